@@ -1,0 +1,221 @@
+// The sale statements on the server: one over the sales as a whole reads the
+// tables a sale refers to once, and every statement gives the rows, in their
+// order, that the statement as written gives.
+#include "CAdoConnection.h"
+#include "CAdoRecordset.h"
+#include "CKvException.h"
+#include "CPgEngine.h"
+#include "KvInstalledServer.h"
+#include "KvReceiptQuery.h"
+#include "KvSaleGenerator.h"
+#include "KvSaleQuerySql.h"
+#include "KvSchema.h"
+#include "KvServerSales.h"
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr Oid kFloat8 = 701;
+constexpr Oid kNumeric = 1700;
+
+// A bare libpq session on the suite's database: the statement as written.
+PGconn* connectRaw(const QString& database)
+{
+    auto conninfo = KvPgTestServer::ParseConninfo(QString::fromLocal8Bit(qgetenv("QUILLMER_TEST_PG")));
+    conninfo.insert(QStringLiteral("dbname"), database);
+    QStringList pairs;
+    for (auto it = conninfo.cbegin(); it != conninfo.cend(); ++it)
+        pairs << QStringLiteral("%1='%2'").arg(it.key(), it.value());
+    PGconn* conn = PQconnectdb(pairs.join(u' ').toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(conn));
+        PQfinish(conn);
+        throw CKvException(message);
+    }
+    return conn;
+}
+
+// A cell as both sides are compared: sums to the micro-unit (added in another
+// order they differ in the last binary place), a date at midnight as its day.
+QString cellText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'f', 6);
+    return value.isNull() ? QStringLiteral("<null>") : value.toString();
+}
+
+QList<QStringList> rawRows(PGconn* conn, const QString& sql)
+{
+    std::unique_ptr<PGresult, void (*)(PGresult*)> result(
+        PQexecParams(conn, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0), PQclear);
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        throw CKvException(QString::fromUtf8(PQresultErrorMessage(result.get())));
+    QList<QStringList> rows;
+    for (int r = 0; r < PQntuples(result.get()); ++r) {
+        QStringList cells;
+        for (int c = 0; c < PQnfields(result.get()); ++c) {
+            const QString text = QString::fromUtf8(PQgetvalue(result.get(), r, c));
+            const Oid type = PQftype(result.get(), c);
+            if (PQgetisnull(result.get(), r, c))
+                cells << QStringLiteral("<null>");
+            else if (type == kFloat8 || type == kNumeric)
+                cells << cellText(text.toDouble());
+            else
+                cells << (text.endsWith(QLatin1String(" 00:00:00")) ? text.left(10) : text);
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
+class ServerSaleQueryTest : public InstalledServerTest
+{
+protected:
+    // A year of sales of 600 users, copied from a generated file, with the
+    // server's planner statistics.
+    static void SetUpTestSuite()
+    {
+        InstalledServerTest::SetUpTestSuite();
+        if (!HasServer())
+            return;
+        try {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("sales.db"));
+            CreateFreshDatabase(path, QDateTime(QDate(2023, 12, 31), QTime(12, 0)));
+            sqlite3* file = nullptr;
+            sqlite3_open(path.toUtf8().constData(), &file);
+            CSaleGeneratorSpec spec;
+            spec.sales = 6000;
+            spec.users = 600;
+            GenerateSales(file, spec);
+            PGconn* raw = connectRaw(Server().DatabaseName());
+            CopySaleTablesToServer(file, raw);
+            sqlite3_close(file);
+            PQclear(PQexec(raw, "analyze"));
+            PQfinish(raw);
+        } catch (const CKvException& e) {
+            SuiteSetupFailed(e.what());
+        }
+    }
+
+    void SetUp() override
+    {
+        InstalledServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        raw.reset(connectRaw(Server().DatabaseName()));
+        engine = dynamic_cast<CPgEngine*>(db.GetEngine());
+        ASSERT_NE(engine, nullptr);
+    }
+
+    // Every row, as the layer runs the statement.
+    QList<QStringList> layerRows(const QString& sql)
+    {
+        CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+        rs->Open(sql);
+        QList<QStringList> rows;
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            QStringList cells;
+            for (int c = 0; c < rs->GetFieldCount(); ++c)
+                cells << cellText(rs->GetFieldValue(c));
+            rows << cells;
+        }
+        return rows;
+    }
+
+    std::unique_ptr<PGconn, void (*)(PGconn*)> raw{nullptr, PQfinish};
+    CPgEngine* engine = nullptr;
+};
+
+} // namespace
+
+TEST_F(ServerSaleQueryTest, EveryGroupingAndQueryGivesTheRowsOfTheStatementAsWritten)
+{
+    struct Narrowing
+    {
+        const char* name;
+        bool readOnce; // the whole file: the tables a sale refers to are read once
+        void (*apply)(CSaleCondition&);
+    };
+    const Narrowing narrowings[] = {
+        {"all periods", true, [](CSaleCondition&) {}},
+        {"a month", true,
+         [](CSaleCondition& k) {
+             k.m_bPeriod = 1;
+             k.m_periodFrom = QDateTime(QDate(2023, 6, 1), QTime());
+             k.m_periodTo = QDateTime(QDate(2023, 6, 30), QTime());
+         }},
+        {"one user", false,
+         [](CSaleCondition& k) {
+             k.m_bClientNo = 1;
+             k.m_clientNo = QStringLiteral("00000123");
+         }},
+    };
+    // A statement with an order gives its rows in that order. A grouping
+    // without one gives them in the order of the server's aggregation, which
+    // the statement does not fix (hashed on a small file, sorted on a large
+    // one): its rows are compared whatever their order.
+    const auto check = [&](QString sql, bool readOnce, const std::string& what) {
+        const QString written = db.ConvertSql(sql);
+        const QString ran = engine->adaptQuery(written);
+        EXPECT_EQ(ran.contains(QLatin1String(" as not materialized (")), readOnce) << what << "\n" << ran.toStdString();
+        QList<QStringList> expected = rawRows(raw.get(), written);
+        QList<QStringList> got = layerRows(sql);
+        EXPECT_FALSE(expected.isEmpty()) << what;
+        if (!written.contains(QLatin1String(" order by "))) {
+            std::sort(expected.begin(), expected.end());
+            std::sort(got.begin(), got.end());
+        }
+        EXPECT_EQ(got, expected) << what;
+    };
+    for (const Narrowing& n : narrowings) {
+        for (int grouping = 0; grouping < kSaleStatGroupingCount; ++grouping) {
+            CSaleStatCondition k;
+            k.m_grouping = grouping;
+            n.apply(k);
+            check(SaleStatSql(k), n.readOnce, std::string(n.name) + ", grouping " + std::to_string(grouping));
+        }
+        CSaleCondition k;
+        n.apply(k);
+        check(SaleRecordQuerySql(k), n.readOnce, std::string(n.name) + ", sale records");
+        check(ReceiptQuerySql(k), n.readOnce, std::string(n.name) + ", receipts");
+    }
+}
+
+// A column named without its table cannot be told apart from the outside: the
+// adapted text names a column the server does not find. The statement then
+// runs as written, and inside a transaction the refused text leaves the
+// caller's work as it was.
+TEST_F(ServerSaleQueryTest, AnAdaptedTextTheServerRefusesRunsAsWritten)
+{
+    const QString unqualified = QStringLiteral(
+        "select ClientName, count(*) as Sales from Client a, CliPre b, WrtRecord c where c.CliPreIndex = "
+        "b.CliPreIndex and b.ClientNo = a.ClientNo group by ClientName");
+    const QString adapted = engine->adaptQuery(unqualified);
+    ASSERT_TRUE(adapted.contains(QLatin1String(" as not materialized (")));
+    std::unique_ptr<PGresult, void (*)(PGresult*)> refused(PQexec(raw.get(), adapted.toUtf8().constData()), PQclear);
+    ASSERT_EQ(PQresultStatus(refused.get()), PGRES_FATAL_ERROR);
+    QList<QStringList> expected = rawRows(raw.get(), unqualified);
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(expected.size(), 600);
+    const auto sortedRows = [&] {
+        QList<QStringList> rows = layerRows(unqualified);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    EXPECT_EQ(sortedRows(), expected);
+
+    db.BeginTrans();
+    db.Execute(QStringLiteral("insert into Block (BlockNo, BlockName) values ('T1', '试验小区')"), QString());
+    EXPECT_EQ(sortedRows(), expected);
+    EXPECT_EQ(Count(QStringLiteral("select BlockNo from Block where BlockNo = 'T1'")), 1);
+    db.CommitTrans();
+    EXPECT_EQ(Count(QStringLiteral("select BlockNo from Block where BlockNo = 'T1'")), 1);
+    db.Execute(QStringLiteral("delete from Block where BlockNo = 'T1'"), QString());
+}

@@ -4,6 +4,7 @@
 #include "CKvException.h"
 #include "KvSql.h"
 
+#include <QStringDecoder>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -270,9 +271,14 @@ QVariant CAdoRecordset::GetFieldValue(const QString& name) const
 
 QVariant CAdoRecordset::GetFieldValue(int index) const
 {
+    return m_result.variant(GetFieldCell(index));
+}
+
+const CDbResult::Cell& CAdoRecordset::GetFieldCell(int index) const
+{
     if (IsBOF() || IsEOF() || index < 0 || index >= GetFieldCount())
         throw CKvException(QStringLiteral("找不到字段: %1").arg(index));
-    return m_result.variant(m_result.cell(m_row, index));
+    return m_result.cell(m_row, index);
 }
 
 bool CAdoRecordset::IsFieldNull(const QString& name) const
@@ -293,6 +299,22 @@ QString CAdoRecordset::ValueToText(const CDbResult::Cell& value) const
     default:
         return QString();
     }
+}
+
+const QString& CAdoRecordset::ValueToText(const CDbResult::Cell& value, QString& buffer) const
+{
+    if (value.type() != CDbResult::Text) {
+        buffer = ValueToText(value);
+        return buffer;
+    }
+    // UTF-8 never takes fewer bytes than UTF-16 takes units; a leading byte
+    // order mark is left out, as QString::fromUtf8 leaves it out.
+    const std::string_view bytes = m_result.textBytes(value);
+    buffer.resize(static_cast<qsizetype>(bytes.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QChar* end = decoder.appendToBuffer(buffer.data(), QByteArrayView(bytes.data(), bytes.size()));
+    buffer.truncate(end - buffer.constData());
+    return buffer;
 }
 
 namespace {

@@ -50,6 +50,9 @@ public:
     // The raw value of the current row (an invalid QVariant for NULL).
     QVariant GetFieldValue(const QString& name) const;
     QVariant GetFieldValue(int index) const;
+    // The stored value of a column of the current row, for a reader that
+    // converts many cells itself (with the ValueTo* conversions below).
+    const CDbResult::Cell& GetFieldCell(int index) const;
     bool IsFieldNull(const QString& name) const;
 
     // Typed reads: a NULL raises the database error, as a typed read of a
@@ -64,6 +67,9 @@ public:
     // Conversions shared by the readers (a value of another stored type is
     // converted, as the engine would).
     QString ValueToText(const CDbResult::Cell& value) const;
+    // The same text written into `buffer`, which keeps its memory from cell
+    // to cell: a reader of many cells makes no string of its own for each.
+    const QString& ValueToText(const CDbResult::Cell& value, QString& buffer) const;
     int ValueToInt(const CDbResult::Cell& value) const;
     double ValueToDouble(const CDbResult::Cell& value) const;
     QDateTime ValueToDateTime(const CDbResult::Cell& value) const;

@@ -4,6 +4,7 @@
 #include "KvPeriodJoin.h"
 #include "KvPlannerStatistics.h"
 #include "KvSql.h"
+#include "KvSqlText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -272,15 +273,35 @@ qint64 countOf(sqlite3* db, const QString& question)
     return count;
 }
 
-QString quotedName(const QString& name)
-{
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 // About the rows of a table, found in one search: its largest row number.
 qint64 roughRowsOf(sqlite3* db, const QString& table)
 {
-    return countOf(db, QStringLiteral("select ifnull(max(rowid), 0) from ") + quotedName(table));
+    return countOf(db, QStringLiteral("select ifnull(max(rowid), 0) from ") + KvSqlQuotedName(table));
+}
+
+// About the rows of the largest of some tables, asked in one statement.
+qint64 roughRowsOfLargest(sqlite3* db, const QStringList& tables)
+{
+    if (tables.size() < 2)
+        return tables.isEmpty() ? 0 : roughRowsOf(db, tables.first());
+    QStringList each;
+    for (const QString& table : tables)
+        each << QStringLiteral("(select ifnull(max(rowid), 0) from %1)").arg(KvSqlQuotedName(table));
+    return countOf(db, QStringLiteral("select max(") + each.join(QStringLiteral(", ")) + u')');
+}
+
+// A statement with the text of its string literals left out: statements of
+// one shape (the same tables, terms and order, for another day or user) read
+// the same tables once.
+QString shapeOf(const QString& sql)
+{
+    const QVector<int> depth = KvSqlNesting(sql);
+    QString shape;
+    shape.reserve(sql.size());
+    for (qsizetype i = 0; i < sql.size(); ++i)
+        if (depth[i] >= 0 || (i > 0 && depth[i - 1] >= 0))
+            shape += sql.at(i); // outside a literal, or the quote that opens one
+    return shape;
 }
 
 } // namespace
@@ -293,13 +314,11 @@ bool CSqliteEngine::readingOncePays(const KvLead& lead, const QStringList& onceT
     // Reading the tables a sale refers to once costs about what finding them
     // again for as many sales as the largest of them has rows does: a day's
     // or a meter's few sales find theirs one by one, as written.
-    qint64 rows = 0;
-    for (const QString& table : onceTables)
-        rows = std::max(rows, roughRowsOf(m_db, table));
+    const qint64 rows = roughRowsOfLargest(m_db, onceTables);
     if (rows <= 0)
         return false;
     const qint64 reached = countOf(m_db, QStringLiteral("select count(*) from (select 1 from %1 %2 where %3 limit %4)")
-                                             .arg(quotedName(lead.table), lead.alias, lead.narrowing)
+                                             .arg(KvSqlQuotedName(lead.table), lead.alias, lead.narrowing)
                                              .arg(rows));
     return reached >= rows;
 }
@@ -312,7 +331,7 @@ bool CSqliteEngine::fewHouseholds(const KvLead& lead) const
     const qint64 limit = rows / 50 + 1;
     const qint64 found =
         countOf(m_db, QStringLiteral("select count(*) from (select 1 from %1 %2 where %3 limit %4)")
-                          .arg(quotedName(lead.householdTable), lead.householdAlias, lead.householdTerms)
+                          .arg(KvSqlQuotedName(lead.householdTable), lead.householdAlias, lead.householdTerms)
                           .arg(limit));
     return found >= 0 && found < limit;
 }
@@ -338,6 +357,7 @@ QString CSqliteEngine::adaptQuery(const QString& sql) const
     if (version != m_answersSchemaVersion) {
         m_leadsIndexAnswers.clear();
         m_uniqueKeyAnswers.clear();
+        m_onceTablesByShape.clear();
         m_answersSchemaVersion = version;
     }
     const auto indexed = [this](const QString& table, const QString& column) {
@@ -355,9 +375,24 @@ QString CSqliteEngine::adaptQuery(const QString& sql) const
         if (byHouseholds != sql)
             return byHouseholds;
     }
+    if (!m_db)
+        return led;
+    // Whether reading once pays is asked before the rewriting, where a
+    // statement of the same shape told which tables it reads once: a day's
+    // few sales then cost no rewriting they would not run.
+    const QString shape = shapeOf(led);
+    const auto known = m_onceTablesByShape.constFind(shape);
+    const bool shapeKnown = known != m_onceTablesByShape.constEnd();
+    if (shapeKnown && (known->isEmpty() || !readingOncePays(lead, *known)))
+        return led;
     QStringList onceTables;
     const QString once = KvDimensionTablesOnce(led, unique, KvOnceForm::Materialized, &onceTables);
-    if (once == led || !m_db || !readingOncePays(lead, onceTables))
+    if (once == led)
+        onceTables.clear();
+    if (m_onceTablesByShape.size() >= kShapesKept)
+        m_onceTablesByShape.clear();
+    m_onceTablesByShape.insert(shape, onceTables);
+    if (once == led || (!shapeKnown && !readingOncePays(lead, onceTables)))
         return led;
     // A column the statement names without its table cannot be told apart
     // from the outside: should the rewritten text not prepare, the statement

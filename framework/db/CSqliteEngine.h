@@ -77,5 +77,9 @@ private:
     std::function<void()> m_progress;
     mutable QHash<QString, bool> m_leadsIndexAnswers;
     mutable QHash<QString, bool> m_uniqueKeyAnswers;
+    // The tables statements of a shape read once (none: nothing is), kept
+    // with the schema's answers; at most kShapesKept shapes.
+    static constexpr int kShapesKept = 256;
+    mutable QHash<QString, QStringList> m_onceTablesByShape;
     mutable qint64 m_answersSchemaVersion = -1;
 };

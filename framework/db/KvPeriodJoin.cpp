@@ -1,11 +1,13 @@
 #include "KvPeriodJoin.h"
 
+#include "KvSql.h"
 #include "KvSqlText.h"
 
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QVector>
+#include <algorithm>
 
 namespace {
 
@@ -178,6 +180,27 @@ int leadingItem(const QString& sql, qsizetype whereEnd, const QVector<FromItem>&
     return best;
 }
 
+// Whether the rows of a lead read by its narrowing come in the order of
+// `orderTerms`: one ascending column of the lead that every term of the
+// narrowing compares with a value, so that the rows are found through that
+// column's index, in its order.
+bool readInOrder(const QString& orderTerms, const QString& alias, const QString& narrowing)
+{
+    static const QRegularExpression single(QStringLiteral(R"(^(\w+\.\w+)(?:\s+asc)?$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = single.match(orderTerms.trimmed());
+    const QString column = m.captured(1);
+    if (!m.hasMatch() || !column.startsWith(alias + u'.', Qt::CaseInsensitive))
+        return false;
+    static const QRegularExpression andWord(QStringLiteral(R"(\s+and\s+)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression comparison(QStringLiteral(R"(^\s*(\w+\.\w+)\s*(?:>=|<=|<(?!>)|>|=)\s*\S)"));
+    const QStringList terms = narrowing.split(andWord);
+    return std::all_of(terms.cbegin(), terms.cend(), [&](const QString& term) {
+        const QRegularExpressionMatch t = comparison.match(term);
+        return t.hasMatch() && t.captured(1).compare(column, Qt::CaseInsensitive) == 0;
+    });
+}
+
 } // namespace
 
 QString KvLeadingTableFirst(const QString& sql,
@@ -280,12 +303,14 @@ QString KvLeadingTableFirst(const QString& sql,
     if (narrowed) {
         // The few rows of a household or a period are sorted once read; an
         // index that gives the order would walk the whole table instead.
+        // Rows read through the index of the one column they are ordered by
+        // already come in that order and stay as written.
         static const QRegularExpression orderBy(
             QStringLiteral(
                 R"(\sorder\s+by\s+((?:\w+\.\w+(?:\s+(?:asc|desc))?\s*,\s*)*\w+\.\w+(?:\s+(?:asc|desc))?)\s*$)"),
             QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = orderBy.match(tail);
-        if (m.hasMatch()) {
+        if (m.hasMatch() && !readInOrder(m.captured(1), order.first().alias, narrowing)) {
             static const QRegularExpression term(QStringLiteral(R"(\b(\w+\.\w+))"));
             QString terms = m.captured(1);
             terms.replace(term, QStringLiteral("+\\1"));
@@ -511,7 +536,7 @@ QString KvDimensionTablesOnce(const QString& sql,
             continue;
         const QRegularExpressionMatch m = bareRef.match(written);
         item += QStringLiteral(" as ") +
-                (m.hasMatch() ? m.captured(2) : u'"' + QString(written).replace(u'"', QStringLiteral("\"\"")) + u'"');
+                (m.hasMatch() ? m.captured(2) : KvSqlQuotedName(written));
     }
     for (QString& term : outerTerms)
         term = fromGroups(term);

@@ -1,5 +1,7 @@
 #include "KvPlannerStatistics.h"
 
+#include "KvSql.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -52,14 +54,9 @@ bool exec(sqlite3* db, const QString& sql)
     return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-QString quoted(const QString& name)
-{
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 long long rowsOf(sqlite3* db, const QString& table)
 {
-    CStatement count(db, QStringLiteral("select count(*) from main.") + quoted(table));
+    CStatement count(db, QStringLiteral("select count(*) from main.") + KvSqlQuotedName(table));
     return count.Step() ? sqlite3_column_int64(count.Get(), 0) : -1;
 }
 
@@ -86,7 +83,7 @@ QVector<IndexColumns> indexesOf(sqlite3* db, const QString& table)
             if (sqlite3_column_type(info.Get(), 0) == SQLITE_NULL || sqlite3_column_int(info.Get(), 2) != 0)
                 usable = false;
             else
-                index.columns << quoted(info.Text(0)) + QStringLiteral(" collate ") + info.Text(1);
+                index.columns << KvSqlQuotedName(info.Text(0)) + QStringLiteral(" collate ") + info.Text(1);
         }
         if (usable && !index.columns.isEmpty())
             indexes.push_back(index);
@@ -107,7 +104,7 @@ double rowsPerKey(sqlite3* db, const QString& table, const QStringList& columns,
         marks << QStringLiteral("?%1").arg(i);
     const QString tuple = columns.size() == 1 ? list : u'(' + list + u')';
     const QString params = columns.size() == 1 ? marks.first() : u'(' + marks.join(QStringLiteral(", ")) + u')';
-    const QString from = QStringLiteral(" from main.") + quoted(table);
+    const QString from = QStringLiteral(" from main.") + KvSqlQuotedName(table);
     CStatement first(db, QStringLiteral("select ") + list + from + QStringLiteral(" where ") + columns.first() +
                              QStringLiteral(" is not null order by ") + list + QStringLiteral(" limit 1"));
     CStatement next(db, QStringLiteral("select ") + list + from + QStringLiteral(" where ") + tuple +
@@ -252,7 +249,7 @@ void Gather(sqlite3* db)
         if (describes(storedOf(db, table), sampled))
             continue;
         if (rows <= kSmallTableRows) {
-            ok = exec(db, QStringLiteral("ANALYZE main.") + quoted(table));
+            ok = exec(db, QStringLiteral("ANALYZE main.") + KvSqlQuotedName(table));
         } else {
             // The statistics table exists once anything was analysed.
             ok = exec(db, QStringLiteral("ANALYZE main.sqlite_schema")) && write(db, table, sampled);

@@ -104,6 +104,11 @@ QString formatReal(double v, const Spec& spec, bool sql)
 
 } // namespace
 
+QString KvSqlQuotedName(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 QString KvSqlQuote(const QString& text)
 {
     // The engines end a statement's text at a NUL: the rest of the statement

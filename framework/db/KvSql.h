@@ -81,6 +81,9 @@ template <typename... Args> QString KvFormatText(const QString& format, const Ar
 // holding a NUL (U+0000) throws CKvException naming it.
 QString KvSqlQuote(const QString& text);
 
+// A name (of a table, a column) between double quotes, its own doubled.
+QString KvSqlQuotedName(const QString& name);
+
 // A typed text matched literally inside a LIKE pattern written with
 // "escape '\'": its '%', '_' and '\' stop acting as wildcards.
 QString KvLikeLiteral(const QString& text);

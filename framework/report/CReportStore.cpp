@@ -18,7 +18,7 @@ constexpr qint64 kEmptyWhole = qint64(1) << 40;
 const quint64 kEmptyFixed = std::bit_cast<quint64>(std::numeric_limits<double>::quiet_NaN());
 
 // "yyyy-MM-dd HH:mm:ss" as the number yyyyMMddHHmmss; -1 for any other text.
-qint64 packDateTime(const QString& text)
+qint64 packDateTime(QStringView text)
 {
     static constexpr int kDigits[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
     if (text.size() != 19 || text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u' ' || text.at(13) != u':' ||
@@ -215,7 +215,7 @@ int CReportStore::AddColumn(EColumnKind kind, int decimals)
     return static_cast<int>(m_columns.size()) - 1;
 }
 
-void CReportStore::AppendText(int column, const QString& text)
+void CReportStore::AppendText(int column, QStringView text)
 {
     Column& target = m_columns[static_cast<size_t>(column)];
     switch (target.kind) {
@@ -238,7 +238,7 @@ void CReportStore::AppendText(int column, const QString& text)
         if (text.isEmpty())
             AppendNull(column);
         else
-            AppendNumber(column, KvAtof(text));
+            AppendNumber(column, KvAtof(text.toString()));
         break;
     }
 }

@@ -33,7 +33,7 @@ public:
     // Adds a column; its index.
     int AddColumn(EColumnKind kind, int decimals = 0);
 
-    void AppendText(int column, const QString& text);
+    void AppendText(int column, QStringView text);
     void AppendNumber(int column, double value);
     // An empty cell (a NULL).
     void AppendNull(int column);

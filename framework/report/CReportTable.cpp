@@ -8,51 +8,44 @@
 #include "KvReportText.h"
 #include "KvSql.h"
 
-#include <QMetaType>
-#include <QVariant>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
-// A layout column resolved once for the whole table: its field (null when the
-// heading is no caption of the catalogue) and the recordset column it reads.
-struct ResolvedColumn
+// How a layout column's cells are made, decided once for the whole table
+// from its field's type: comparing the type's text for every cell cost more
+// than making the cell.
+enum class ECellForm
 {
-    const CReportField* field = nullptr;
-    int source = -1;
-    double sum = 0;
+    None, // no field of that caption, or a type without a form: empty cells
+    Text,
+    Whole,
+    Fixed,
+    DateTime,
+    Date,
 };
 
-QString TextOf(const QVariant& value)
+ECellForm FormOf(const CReportField* field)
 {
-    if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 15);
-    return value.toString();
-}
-
-// The number of a value in a numeric column. A text that is no number is no
-// value of the column: it raises the recordset's conversion error, as a typed
-// read of it would, rather than showing as 0.
-double NumberOf(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        bool ok = false;
-        const double number = KvParseNumber(text, &ok);
-        if (!ok)
-            throw CKvException(QStringLiteral("类型不匹配: %1").arg(text));
-        return number;
-    }
-    return value.toDouble();
-}
-
-// The cell of a date column.
-QString DateCell(const QVariant& value, bool withTime)
-{
-    return KvReportDateText(TextOf(value), withTime);
+    if (!field)
+        return ECellForm::None;
+    const QString type = field->GetType();
+    if (type == KV_CHAR)
+        return ECellForm::Text;
+    if (type == KV_LONG)
+        return ECellForm::Whole;
+    if (type == KV_FLOAT)
+        return ECellForm::Fixed;
+    if (type == KV_DT)
+        return ECellForm::DateTime;
+    if (type == KV_D)
+        return ECellForm::Date;
+    return ECellForm::None;
 }
 
 // The store column of a field: its values kept in their own type.
@@ -70,32 +63,64 @@ CReportStore::EColumnKind KindOf(const CReportField* field)
     return CReportStore::EColumnKind::Text;
 }
 
-// Appends the cell of a value by the field's kind; NULL and unknown kinds
-// give an empty cell. The number shown is returned for the column's sum.
-double AppendCell(CReportStore& store, int c, const CReportField& field, const QVariant& value)
+// A layout column resolved once for the whole table: the form of its cells,
+// the recordset column it reads and, when summed, its sum so far.
+struct ResolvedColumn
 {
-    if (!value.isValid() || value.isNull()) {
+    ECellForm form = ECellForm::None;
+    int decimals = 0;
+    bool summed = false;
+    int source = -1;
+    double sum = 0;
+    // A summed number's value as its shown text reads back, by the number's
+    // bits: the same amounts recur from sale to sale.
+    std::unordered_map<quint64, double> shown;
+
+    double ShownValue(double number)
+    {
+        const quint64 bits = std::bit_cast<quint64>(number);
+        const auto known = shown.find(bits);
+        if (known != shown.end())
+            return known->second;
+        // The sums are those of the texts shown, as the reader adds them up.
+        const double value = KvAtof(KvFixedText(number, decimals));
+        shown.emplace(bits, value);
+        return value;
+    }
+};
+
+// Appends the cell of the current row's value by the column's form; NULL
+// gives an empty cell. A text that is no number, in a number column, raises
+// the recordset's conversion error, as a typed read of it would, rather than
+// showing as 0. The number shown is returned for the column's sum.
+double AppendCell(CReportStore& store, int c, ResolvedColumn& column, const CAdoRecordset& rs, QString& text)
+{
+    const CDbResult::Cell& value = rs.GetFieldCell(column.source);
+    if (value.type() == CDbResult::Null) {
         store.AppendNull(c);
         return 0;
     }
-    const QString& type = field.GetType();
-    if (type == KV_CHAR) {
-        store.AppendText(c, TextOf(value));
-    } else if (type == KV_LONG) {
-        const int number = static_cast<int>(std::llround(NumberOf(value)));
+    switch (column.form) {
+    case ECellForm::Text:
+        store.AppendText(c, rs.ValueToText(value, text));
+        break;
+    case ECellForm::Whole: {
+        const int number = static_cast<int>(std::llround(rs.ValueToDouble(value)));
         store.AppendNumber(c, number);
         return number;
-    } else if (type == KV_FLOAT) {
-        const double number = NumberOf(value);
+    }
+    case ECellForm::Fixed: {
+        const double number = rs.ValueToDouble(value);
         store.AppendNumber(c, number);
-        // The sums are those of the texts shown, as the reader adds them up.
-        return KvAtof(KvFixedText(number, field.GetDecimals()));
-    } else if (type == KV_DT) {
-        store.AppendText(c, DateCell(value, true));
-    } else if (type == KV_D) {
-        store.AppendText(c, DateCell(value, false));
-    } else {
+        return column.summed ? column.ShownValue(number) : 0;
+    }
+    case ECellForm::DateTime:
+    case ECellForm::Date:
+        store.AppendText(c, KvReportDateText(rs.ValueToText(value, text), column.form == ECellForm::DateTime));
+        break;
+    case ECellForm::None:
         store.AppendNull(c);
+        break;
     }
     return 0;
 }
@@ -111,24 +136,30 @@ CReportStore BuildReportStore(CAdoRecordset& rs, int recordCount, const QStringL
     std::vector<ResolvedColumn> columns(static_cast<size_t>(columnCount));
     for (int c = 0; c < columnCount; ++c) {
         ResolvedColumn& column = columns[static_cast<size_t>(c)];
-        column.field = catalogue.FindByCaption(headings.at(c));
-        store.AddColumn(KindOf(column.field), column.field ? column.field->GetDecimals() : 0);
-        if (column.field && recordCount > 0) {
-            column.source = rs.FindField(column.field->GetColumnName());
+        const CReportField* field = catalogue.FindByCaption(headings.at(c));
+        store.AddColumn(KindOf(field), field ? field->GetDecimals() : 0);
+        if (!field)
+            continue; // no field to format it: the cells stay empty
+        column.form = FormOf(field);
+        column.decimals = field->GetDecimals();
+        column.summed = field->IsSummed() && (column.form == ECellForm::Whole || column.form == ECellForm::Fixed);
+        if (recordCount > 0) {
+            column.source = rs.FindField(field->GetColumnName());
             if (column.source < 0)
-                throw CKvException(QStringLiteral("找不到字段: %1").arg(column.field->GetColumnName()));
+                throw CKvException(QStringLiteral("找不到字段: %1").arg(field->GetColumnName()));
         }
     }
 
+    QString text; // a cell's text, its memory kept from cell to cell
     for (int r = 0; r < recordCount; ++r) {
         for (int c = 0; c < columnCount; ++c) {
             ResolvedColumn& column = columns[static_cast<size_t>(c)];
-            if (!column.field) {
-                store.AppendNull(c); // no field to format it: the cell stays empty
+            if (column.source < 0) {
+                store.AppendNull(c);
                 continue;
             }
-            const double shown = AppendCell(store, c, *column.field, rs.GetFieldValue(column.source));
-            if (column.field->IsSummed())
+            const double shown = AppendCell(store, c, column, rs, text);
+            if (column.summed)
                 column.sum += shown;
         }
         store.EndRow();
@@ -141,12 +172,8 @@ CReportStore BuildReportStore(CAdoRecordset& rs, int recordCount, const QStringL
         QString text;
         if (c == 0)
             text = KV_SUMMARY_CAPTION;
-        if (column.field && column.field->IsSummed()) {
-            if (column.field->GetType() == KV_LONG)
-                text = KvFixedText(column.sum, 0);
-            else if (column.field->GetType() == KV_FLOAT)
-                text = KvFixedText(column.sum, column.field->GetDecimals());
-        }
+        if (column.summed)
+            text = KvFixedText(column.sum, column.form == ECellForm::Whole ? 0 : column.decimals);
         summary << text;
     }
     store.SetSummaryRow(summary);

@@ -195,12 +195,20 @@ TEST(SqlitePeriodJoin, APeriodOnAnIndexedColumnDrivesTheJoin)
         QString in;
         QString out; // empty: as written
     } cases[] = {
-        // Reached in the order of the joins: m from w, u from m, c from u; x by nothing, last.
+        // Reached in the order of the joins: m from w, u from m, c from u; x by nothing, last. The period's
+        // rows come through the index of their time, in the order asked for.
         {"select u.Name from U u, X x, C c, M m, W w where w.Meter = m.Meter and m.User = u.User and c.Code = u.Code" +
              period + " order by w.Time",
          "select u.Name from W w cross join M m cross join U u cross join C c cross join X x where w.Meter = m.Meter "
          "and m.User = u.User and c.Code = u.Code" +
-             period + " order by +w.Time"},
+             period + " order by w.Time"},
+        // Ordered by anything else, they are sorted once read: no index walks the whole table for the order.
+        {"select u.Name from U u, W w where w.User = u.User" + period + " order by u.Name",
+         "select u.Name from W w cross join U u where w.User = u.User" + period + " order by +u.Name"},
+        {"select u.Name from U u, W w where w.User = u.User" + period + " order by w.Time desc",
+         "select u.Name from W w cross join U u where w.User = u.User" + period + " order by +w.Time desc"},
+        {"select u.Name from U u, W w where w.User = u.User" + period + " order by w.Time, u.Name",
+         "select u.Name from W w cross join U u where w.User = u.User" + period + " order by +w.Time, +u.Name"},
         {"SELECT count(*) FROM U u, W w WHERE w.User = u.User AND w.TIME >= CDate('2023-06-01') AND w.Time <= "
          "CDate('2023-06-30') group by u.User",
          "SELECT count(*) FROM W w cross join U u WHERE w.User = u.User AND w.TIME >= CDate('2023-06-01') AND w.Time "

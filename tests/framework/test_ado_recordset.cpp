@@ -164,3 +164,16 @@ TEST(DbResultTest, AResultOnReusedBlocksHoldsItsOwnRowsOnly)
     fill(moved, many.mid(0, 5000));
     EXPECT_EQ(textsOf(moved), many.mid(0, 5000));
 }
+
+TEST_F(RecordsetTest, ATextWrittenIntoABufferIsTheTextReadAlone)
+{
+    // One buffer for every cell, longer texts after shorter ones and back:
+    // each reads as the cell read on its own.
+    rs->Open(QStringLiteral("select 'A01', '住户１２３号', '', x'efbbbf41', x'41ff42', '😀 ok', 12.5, 7, 'a much longer text than the "
+                            "others, written to make the buffer grow', 'b'"));
+    QString buffer;
+    for (int i = 0; i < rs->GetFieldCount(); ++i) {
+        const CDbResult::Cell& cell = rs->GetFieldCell(i);
+        EXPECT_EQ(rs->ValueToText(cell, buffer), rs->ValueToText(cell)) << i;
+    }
+}

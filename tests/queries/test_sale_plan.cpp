@@ -164,6 +164,13 @@ TEST(SaleQueryPlan, HouseholdPeriodOrSalesLeadAndTheRowsStayTheSame)
     const char* const bySales = "^(SCAN|SEARCH) c\\b";
     const Narrowing narrowings[] = {
         {"all periods", bySales, Reads::Once, [](CSaleCondition&) {}},
+        // A day, a year and a month are statements of one shape: whichever came
+        // first, each is read as its own reach asks.
+        {"a day", "^SEARCH c USING .*WrtTime", Reads::SaleBySale,
+         [](CSaleCondition& k) {
+             k.m_bPeriod = 1;
+             k.m_periodFrom = k.m_periodTo = QDateTime(QDate(2023, 6, 15), QTime());
+         }},
         {"a year", "^SEARCH c USING .*WrtTime", Reads::Once,
          [](CSaleCondition& k) {
              k.m_bPeriod = 1;
@@ -171,11 +178,6 @@ TEST(SaleQueryPlan, HouseholdPeriodOrSalesLeadAndTheRowsStayTheSame)
              k.m_periodTo = QDateTime(QDate(2023, 12, 31), QTime());
          }},
         {"a month", "^SEARCH c USING .*WrtTime", Reads::SaleBySale, month},
-        {"a day", "^SEARCH c USING .*WrtTime", Reads::SaleBySale,
-         [](CSaleCondition& k) {
-             k.m_bPeriod = 1;
-             k.m_periodFrom = k.m_periodTo = QDateTime(QDate(2023, 6, 15), QTime());
-         }},
         {"one user", "^SEARCH a USING INDEX ClientNoEnd", Reads::ByHousehold,
          [](CSaleCondition& k) {
              k.m_bClientNo = 1;

@@ -219,12 +219,9 @@ void run(CAdoConnection& db, const BenchLine& line)
     if (line.reportType.isEmpty()) {
         CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
         store = ReadReceiptStore(*rs, line.sql, &rows);
-    } else {
+    } else if (catalogue) {
         CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
-        rs->Open(line.sql);
-        rows = rs->GetRecordCount();
-        if (rows > 0 && catalogue)
-            store = BuildReportStore(*rs, rows, headings, *catalogue);
+        store = ReadReportStore(*rs, line.sql, headings, *catalogue, &rows);
     }
     const double ours = timer.nsecsElapsed() / 1e9;
     double listSeconds = 0;

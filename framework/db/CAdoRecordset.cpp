@@ -94,10 +94,6 @@ struct CUsingSideFailed
 {
 };
 
-// Rows a block of a forward read: enough that handing one on costs nothing
-// beside its rows, few enough that the waiting blocks stay small.
-constexpr int kRowsPerBlock = 2048;
-
 } // namespace
 
 CAdoRecordset::CAdoRecordset(CAdoConnection* owner) : m_owner(owner) {}
@@ -120,7 +116,7 @@ void CAdoRecordset::Open(const QString& sql)
     Open(copy);
 }
 
-int CAdoRecordset::ReadEach(const QString& sql, const std::function<void(CAdoRecordset& rs)>& eachRow)
+int CAdoRecordset::ReadEach(const QString& sql, const std::function<void(CAdoRecordset& rs)>& eachRow, int rowsPerBlock)
 {
     QString converted = sql;
     m_owner->ConvertSql(converted);
@@ -148,7 +144,7 @@ int CAdoRecordset::ReadEach(const QString& sql, const std::function<void(CAdoRec
     int rows = 0;
     std::exception_ptr readingFailed;
     try {
-        m_owner->RunQueryBlocks(converted, kRowsPerBlock, [&](CDbResult& block) {
+        m_owner->RunQueryBlocks(converted, rowsPerBlock, [&](CDbResult& block) {
             rows += block.rowCount;
             CDbResult full = queue.Spent();
             std::swap(full, block);

@@ -30,7 +30,11 @@ public:
     // anything of the window. Its first exception ends the reading and is
     // thrown here, as is the query's. The recordset is closed afterwards.
     // Returns the number of rows.
-    int ReadEach(const QString& sql, const std::function<void(CAdoRecordset& rs)>& eachRow);
+    // Rows a block: enough that handing one on costs nothing beside its
+    // rows, few enough that the waiting blocks stay small.
+    static constexpr int kRowsPerBlock = 2048;
+    int ReadEach(const QString& sql, const std::function<void(CAdoRecordset& rs)>& eachRow,
+                 int rowsPerBlock = kRowsPerBlock);
     void MoveFirst();
     void MoveNext();
     void Close();

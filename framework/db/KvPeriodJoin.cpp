@@ -535,8 +535,7 @@ QString KvDimensionTablesOnce(const QString& sql,
         if (item == written || named.match(written).hasMatch())
             continue;
         const QRegularExpressionMatch m = bareRef.match(written);
-        item += QStringLiteral(" as ") +
-                (m.hasMatch() ? m.captured(2) : KvSqlQuotedName(written));
+        item += QStringLiteral(" as ") + (m.hasMatch() ? m.captured(2) : KvSqlQuotedName(written));
     }
     for (QString& term : outerTerms)
         term = fromGroups(term);

@@ -125,60 +125,114 @@ double AppendCell(CReportStore& store, int c, ResolvedColumn& column, const CAdo
     return 0;
 }
 
+// Lays rows out into a store, a row at a time, by the catalogue fields of the
+// headings; the columns are found in the first row's recordset.
+class CReportStoreBuilder
+{
+public:
+    CReportStoreBuilder(const QStringList& headings, const CReportFieldList& catalogue) : m_store(headings)
+    {
+        m_columns.resize(static_cast<size_t>(headings.size()));
+        m_fields.resize(static_cast<size_t>(headings.size()));
+        for (qsizetype c = 0; c < headings.size(); ++c) {
+            const CReportField* field = catalogue.FindByCaption(headings.at(c));
+            m_store.AddColumn(KindOf(field), field ? field->GetDecimals() : 0);
+            m_fields[static_cast<size_t>(c)] = field;
+            if (!field)
+                continue; // no field to format it: the cells stay empty
+            ResolvedColumn& column = m_columns[static_cast<size_t>(c)];
+            column.form = FormOf(field);
+            column.decimals = field->GetDecimals();
+            column.summed = field->IsSummed() && (column.form == ECellForm::Whole || column.form == ECellForm::Fixed);
+        }
+    }
+
+    void Reserve(int rows) { m_store.Reserve(rows); }
+
+    // The current row of a recordset. A field whose column the recordset
+    // lacks throws the recordset's error.
+    void AddRow(const CAdoRecordset& rs)
+    {
+        if (!m_resolved)
+            resolve(rs);
+        const int columnCount = static_cast<int>(m_columns.size());
+        for (int c = 0; c < columnCount; ++c) {
+            ResolvedColumn& column = m_columns[static_cast<size_t>(c)];
+            if (column.source < 0) {
+                m_store.AppendNull(c);
+                continue;
+            }
+            const double shown = AppendCell(m_store, c, column, rs, m_text);
+            if (column.summed)
+                column.sum += shown;
+        }
+        m_store.EndRow();
+    }
+
+    // The store with its summary row: the sums of the summed columns.
+    CReportStore Finish()
+    {
+        QStringList summary;
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const ResolvedColumn& column = m_columns[c];
+            QString text;
+            if (c == 0)
+                text = KV_SUMMARY_CAPTION;
+            if (column.summed)
+                text = KvFixedText(column.sum, column.form == ECellForm::Whole ? 0 : column.decimals);
+            summary << text;
+        }
+        m_store.SetSummaryRow(summary);
+        m_store.Finish();
+        return std::move(m_store);
+    }
+
+private:
+    void resolve(const CAdoRecordset& rs)
+    {
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const CReportField* field = m_fields[c];
+            if (!field)
+                continue;
+            m_columns[c].source = rs.FindField(field->GetColumnName());
+            if (m_columns[c].source < 0)
+                throw CKvException(QStringLiteral("找不到字段: %1").arg(field->GetColumnName()));
+        }
+        m_resolved = true;
+    }
+
+    CReportStore m_store;
+    std::vector<ResolvedColumn> m_columns;
+    std::vector<const CReportField*> m_fields;
+    bool m_resolved = false;
+    QString m_text; // a cell's text, its memory kept from cell to cell
+};
+
+// Rows a block when a report's rows are read forward: a day's few hundred
+// rows are laid out while the last ones are still read.
+constexpr int kReportRowsPerBlock = 128;
+
 } // namespace
 
 CReportStore BuildReportStore(CAdoRecordset& rs, int recordCount, const QStringList& headings,
                               const CReportFieldList& catalogue)
 {
-    CReportStore store(headings);
-    store.Reserve(recordCount);
-    const int columnCount = static_cast<int>(headings.size());
-    std::vector<ResolvedColumn> columns(static_cast<size_t>(columnCount));
-    for (int c = 0; c < columnCount; ++c) {
-        ResolvedColumn& column = columns[static_cast<size_t>(c)];
-        const CReportField* field = catalogue.FindByCaption(headings.at(c));
-        store.AddColumn(KindOf(field), field ? field->GetDecimals() : 0);
-        if (!field)
-            continue; // no field to format it: the cells stay empty
-        column.form = FormOf(field);
-        column.decimals = field->GetDecimals();
-        column.summed = field->IsSummed() && (column.form == ECellForm::Whole || column.form == ECellForm::Fixed);
-        if (recordCount > 0) {
-            column.source = rs.FindField(field->GetColumnName());
-            if (column.source < 0)
-                throw CKvException(QStringLiteral("找不到字段: %1").arg(field->GetColumnName()));
-        }
-    }
-
-    QString text; // a cell's text, its memory kept from cell to cell
+    CReportStoreBuilder builder(headings, catalogue);
+    builder.Reserve(recordCount);
     for (int r = 0; r < recordCount; ++r) {
-        for (int c = 0; c < columnCount; ++c) {
-            ResolvedColumn& column = columns[static_cast<size_t>(c)];
-            if (column.source < 0) {
-                store.AppendNull(c);
-                continue;
-            }
-            const double shown = AppendCell(store, c, column, rs, text);
-            if (column.summed)
-                column.sum += shown;
-        }
-        store.EndRow();
+        builder.AddRow(rs);
         rs.MoveNext();
     }
+    return builder.Finish();
+}
 
-    QStringList summary;
-    for (int c = 0; c < columnCount; ++c) {
-        const ResolvedColumn& column = columns[static_cast<size_t>(c)];
-        QString text;
-        if (c == 0)
-            text = KV_SUMMARY_CAPTION;
-        if (column.summed)
-            text = KvFixedText(column.sum, column.form == ECellForm::Whole ? 0 : column.decimals);
-        summary << text;
-    }
-    store.SetSummaryRow(summary);
-    store.Finish();
-    return store;
+CReportStore ReadReportStore(CAdoRecordset& rs, const QString& sql, const QStringList& headings,
+                             const CReportFieldList& catalogue, int* rows)
+{
+    CReportStoreBuilder builder(headings, catalogue);
+    *rows = rs.ReadEach(
+        sql, [&](CAdoRecordset& row) { builder.AddRow(row); }, kReportRowsPerBlock);
+    return builder.Finish();
 }
 
 CReportTable ReportTableOf(const CReportStore& store)

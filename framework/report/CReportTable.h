@@ -31,6 +31,12 @@ inline const QString KV_SUMMARY_CAPTION = QStringLiteral("汇    总");
 // throws the recordset's error.
 CReportStore BuildReportStore(CAdoRecordset& rs, int recordCount, const QStringList& headings,
                               const CReportFieldList& catalogue);
+// The rows of a query read forward into a store laid out as above: each
+// block of rows is laid out on a second thread while the next ones are read,
+// so that the store is ready about when the last row is read. `rows`
+// receives their number; with none, the store holds no rows.
+CReportStore ReadReportStore(CAdoRecordset& rs, const QString& sql, const QStringList& headings,
+                             const CReportFieldList& catalogue, int* rows);
 // The same rows as a text table.
 CReportTable BuildReportTable(CAdoRecordset& rs, int recordCount, const QStringList& headings,
                               const CReportFieldList& catalogue);

@@ -14,17 +14,7 @@ bool OutputQueryReport(CMainFrame& frame, const QString& sql, const QString& rep
 {
     // Until the list of rows is shown.
     CWaitCursor wait(GetMainDatabase());
-    CRecordsetHold rs(GetMainDatabase()->AcquireRecordset());
-    rs.Get()->Open(sql);
-    if (rs.Get()->GetRecordCount() < 1) {
-        wait.End();
-        PromptBox(QStringLiteral("找不到相关数据！"), &frame);
-        return false;
-    }
     CKvReportFormList layouts;
-    CKvReportForm* layout = layouts.LoadLayout(reportType);
-    if (!layout)
-        return true;
-    frame.OutputReport(rs.HandOver(), layout, title, caption);
-    return true;
+    layouts.LoadByType(reportType);
+    return frame.OutputQueryReport(sql, static_cast<CKvReportForm*>(layouts.GetHead()), title, caption);
 }

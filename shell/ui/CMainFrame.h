@@ -7,6 +7,9 @@
 
 class CAdoRecordset;
 class CKvReportForm;
+class CListPrintSettings;
+class CReportFieldList;
+class CReportStore;
 class QAction;
 class QDockWidget;
 class QLabel;
@@ -81,6 +84,10 @@ public:
     // the main connection's pool, on its first row; it is given back on every
     // way out. No rows, no columns or no catalogue: a message, no list.
     void OutputReport(CAdoRecordset* rs, CKvReportForm* layout, const QString& title, const QString& condition);
+    // The same for a query statement run on the main connection, its rows laid
+    // out while they are read. False when it found no rows ("找不到相关数据！");
+    // a layout that lays out no report is told once rows were found.
+    bool OutputQueryReport(const QString& sql, CKvReportForm* layout, const QString& title, const QString& condition);
 
     // The frame's own command handlers.
     void OnGenerateFixFees();
@@ -94,6 +101,9 @@ public:
     QMenu* createPopupMenu() override { return nullptr; }
 
 private:
+    // Shows laid-out rows in the result list, captioned "title(condition)".
+    void showReport(CReportStore& store, CListPrintSettings settings, CReportFieldList* catalogue, const QString& title,
+                    const QString& condition, int recordCount);
     void createMenuAndToolbar();
     void createStatusBar();
     void createSideBar();

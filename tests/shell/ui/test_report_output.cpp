@@ -136,23 +136,43 @@ TEST_F(ReportOutputTest, AQueryBecomesAListWithItsSummaryRowThatSortsAndKeepsItL
 TEST_F(ReportOutputTest, TheWaitCursorStaysUntilTheFilledListShows)
 {
     addBalances(57);
-    CKvReportFormList layouts;
-    CAdoRecordset* rs = open("select * from Bal order by ClientNo");
-    CCursorWatch watch([](QDialog* d) {
+    {
+        CKvReportFormList layouts;
+        CAdoRecordset* rs = open("select * from Bal order by ClientNo");
+        CCursorWatch watch([](QDialog* d) {
+            auto* dialog = qobject_cast<CQueryResultDlg*>(d);
+            return dialog ? QString::number(dialog->GetList()->GetItemCount()) : QString();
+        });
+        QString whileOpen;
+        CModalScript script;
+        script.Then([&](QWidget* window) {
+            whileOpen = CCursorWatch::CursorNow();
+            CModalScript::Click(window, 1001);
+        });
+        frame.OutputReport(rs, layouts.LoadLayout("余额明细表"), "余额明细表", "全期；");
+        EXPECT_TRUE(script.Exhausted());
+        ASSERT_FALSE(watch.Seen().isEmpty());
+        EXPECT_EQ(watch.Seen().first().section(u' ', 1), QStringLiteral("wait 58"));
+        EXPECT_EQ(whileOpen, QStringLiteral("none"));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+
+    // The same for a statement whose rows are laid out while they are read.
+    CKvReportFormList again;
+    CCursorWatch readWatch([](QDialog* d) {
         auto* dialog = qobject_cast<CQueryResultDlg*>(d);
         return dialog ? QString::number(dialog->GetList()->GetItemCount()) : QString();
     });
-    QString whileOpen;
-    CModalScript script;
-    script.Then([&](QWidget* window) {
-        whileOpen = CCursorWatch::CursorNow();
+    CModalScript read;
+    read.Then([&](QWidget* window) {
+        EXPECT_EQ(window->findChild<QLabel*>("c1262")->text(), QStringLiteral("记录总数：57"));
         CModalScript::Click(window, 1001);
     });
-    frame.OutputReport(rs, layouts.LoadLayout("余额明细表"), "余额明细表", "全期；");
-    EXPECT_TRUE(script.Exhausted());
-    ASSERT_FALSE(watch.Seen().isEmpty());
-    EXPECT_EQ(watch.Seen().first().section(u' ', 1), QStringLiteral("wait 58"));
-    EXPECT_EQ(whileOpen, QStringLiteral("none"));
+    EXPECT_TRUE(frame.OutputQueryReport("select * from Bal order by ClientNo", again.LoadLayout("余额明细表"),
+                                        "余额明细表", "全期；"));
+    EXPECT_TRUE(read.Exhausted());
+    ASSERT_FALSE(readWatch.Seen().isEmpty());
+    EXPECT_EQ(readWatch.Seen().first().section(u' ', 1), QStringLiteral("wait 58"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -195,6 +215,17 @@ TEST_F(ReportOutputTest, EveryWayOutWithoutAListShowsItsMessageAndGivesTheRecord
         frame.OutputReport(rs, c.layout, "t", "c");
         EXPECT_EQ(sink.Texts(), QStringList{c.message});
         EXPECT_FALSE(rs->IsInUse());
+        // Read forward from the statement: the same message, and a report only where rows were found.
+        sink.Clear();
+        EXPECT_EQ(frame.OutputQueryReport(QString::fromUtf8(c.sql), c.layout, "t", "c"),
+                  c.message != QStringLiteral("找不到相关数据！"));
+        EXPECT_EQ(sink.Texts(), QStringList{c.message});
+    }
+    // No rows is told first, whatever the layout.
+    for (CKvReportForm* layout : {static_cast<CKvReportForm*>(nullptr), &empty, &foreign}) {
+        sink.Clear();
+        EXPECT_FALSE(frame.OutputQueryReport("select * from Bal where 1 = 0", layout, "t", "c"));
+        EXPECT_EQ(sink.Texts(), QStringList{"找不到相关数据！"});
     }
 
     // A layout column whose value the query does not select: the failure is
@@ -203,6 +234,9 @@ TEST_F(ReportOutputTest, EveryWayOutWithoutAListShowsItsMessageAndGivesTheRecord
     sink.Clear();
     EXPECT_EQ(ThrownText([&] { frame.OutputReport(rs, sales, "t", "c"); }), QStringLiteral("找不到字段: MeterNo"));
     EXPECT_FALSE(rs->IsInUse());
+    EXPECT_EQ(ThrownText([&] { frame.OutputQueryReport("select * from Bal", sales, "t", "c"); }),
+              QStringLiteral("找不到字段: MeterNo"));
+    EXPECT_TRUE(sink.Texts().isEmpty());
 }
 
 TEST_F(ReportOutputTest, ListsOfOtherQueriesSortAsTextAndSomeNeverSort)

@@ -9,6 +9,8 @@
 // of the cached file with the planner statistics asked for (--statistics
 // none, own: those the program gathers as it closes the file, or full: a
 // whole ANALYZE), opened afresh so that SQLite plans with exactly those.
+// A line whose statement takes well under a second is timed in seven rounds,
+// the program and its peers in turn, and their medians are compared.
 // --receipts-all adds the receipt list over every sale with the peak memory;
 // --only TEXT runs the lines whose name holds TEXT.
 #include "CAdoConnection.h"
@@ -34,9 +36,12 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <vector>
@@ -115,6 +120,21 @@ double kRawLimitSeconds = 60;
 int stopAfterLimit(void* timer)
 {
     return static_cast<QElapsedTimer*>(timer)->nsecsElapsed() / 1e9 > kRawLimitSeconds ? 1 : 0;
+}
+
+// Lines whose statement takes less than this are timed in several rounds.
+constexpr double kShortLineSeconds = 0.2;
+constexpr int kShortRounds = 7;
+
+// The middle of some times; a time stopped at the limit (-1) counts as the longest.
+double medianOf(std::vector<double> times)
+{
+    for (double& t : times)
+        if (t < 0)
+            t = std::numeric_limits<double>::infinity();
+    std::sort(times.begin(), times.end());
+    const double middle = times[times.size() / 2];
+    return std::isinf(middle) ? -1 : middle;
 }
 
 // Seconds to step every row, or -1 when stopped at the limit.
@@ -211,30 +231,43 @@ void run(CAdoConnection& db, const BenchLine& line)
     // in the connection's cache: measured first, the program would pay alone
     // for reading them in, and its peers would be timed on what it read.
     int warmRows = 0;
-    rawSeconds(raw, ran, &warmRows);
-    QElapsedTimer timer;
-    timer.start();
+    const double warm = rawSeconds(raw, ran, &warmRows);
+    // A line of a few milliseconds is at the mercy of the machine for one
+    // run: such lines are timed kShortRounds times, the program and its peers
+    // in turn, and their medians compared.
+    const int rounds = warm >= 0 && warm < kShortLineSeconds ? kShortRounds : 1;
+    std::vector<double> programTimes, asWrittenTimes, steppedTimes, floorTimes;
     int rows = 0;
     CReportStore store;
-    if (line.reportType.isEmpty()) {
-        CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
-        store = ReadReceiptStore(*rs, line.sql, &rows);
-    } else if (catalogue) {
-        CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
-        store = ReadReportStore(*rs, line.sql, headings, *catalogue, &rows);
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        if (line.reportType.isEmpty()) {
+            CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+            store = ReadReceiptStore(*rs, line.sql, &rows);
+        } else if (catalogue) {
+            CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+            store = ReadReportStore(*rs, line.sql, headings, *catalogue, &rows);
+        }
+        programTimes.push_back(timer.nsecsElapsed() / 1e9);
+        // The statement as written, planned by SQLite alone, and as the layer runs it.
+        int rawRows = 0;
+        asWrittenTimes.push_back(rawSeconds(raw, line.sql, &rawRows));
+        steppedTimes.push_back(rawSeconds(raw, ran, &rawRows));
+        int floorRows = 0;
+        floorTimes.push_back(rawSeconds(raw, line.floor, &floorRows));
     }
-    const double ours = timer.nsecsElapsed() / 1e9;
+    const double ours = medianOf(programTimes);
+    const double asWritten = medianOf(asWrittenTimes);
+    const double stepped = medianOf(steppedTimes);
+    const double floor = medianOf(floorTimes);
     double listSeconds = 0;
     double pageSeconds = 0;
     if (store.RowCount() > 0 && !line.reportType.isEmpty())
         listAndFirstPage(store, widths, &listSeconds, &pageSeconds);
     const double toPage = ours + listSeconds + pageSeconds;
-    // The statement as written, planned by SQLite alone, and as the layer runs it.
-    int rawRows = 0;
-    const double asWritten = rawSeconds(raw, line.sql, &rawRows);
-    const double stepped = rawSeconds(raw, ran, &rawRows);
-    int floorRows = 0;
-    const double floor = rawSeconds(raw, line.floor, &floorRows);
+    if (rounds > 1)
+        std::printf("  medians of %d rounds\n", rounds);
     std::printf("  %8d rows: program %.4f s to the %s (first page %.3f s), raw as run %.4f s, as written %s, "
                 "floor %.4f s\n",
                 rows, ours, line.reportType.isEmpty() ? "receipt store" : "list table", toPage, stepped,

@@ -9,8 +9,8 @@
 // of the cached file with the planner statistics asked for (--statistics
 // none, own: those the program gathers as it closes the file, or full: a
 // whole ANALYZE), opened afresh so that SQLite plans with exactly those.
-// A line whose statement takes well under a second is timed in seven rounds,
-// the program and its peers in turn, and their medians are compared.
+// A line whose program and peers all take well under a second is timed in
+// seven rounds, the program and its peers in turn, and their medians compared.
 // --receipts-all adds the receipt list over every sale with the peak memory;
 // --only TEXT runs the lines whose name holds TEXT.
 #include "CAdoConnection.h"
@@ -122,7 +122,7 @@ int stopAfterLimit(void* timer)
     return static_cast<QElapsedTimer*>(timer)->nsecsElapsed() / 1e9 > kRawLimitSeconds ? 1 : 0;
 }
 
-// Lines whose statement takes less than this are timed in several rounds.
+// Lines whose program and peers all take less than this are timed in several rounds.
 constexpr double kShortLineSeconds = 0.2;
 constexpr int kShortRounds = 7;
 
@@ -231,14 +231,15 @@ void run(CAdoConnection& db, const BenchLine& line)
     // in the connection's cache: measured first, the program would pay alone
     // for reading them in, and its peers would be timed on what it read.
     int warmRows = 0;
-    const double warm = rawSeconds(raw, ran, &warmRows);
+    rawSeconds(raw, ran, &warmRows);
     // A line of a few milliseconds is at the mercy of the machine for one
-    // run: such lines are timed kShortRounds times, the program and its peers
-    // in turn, and their medians compared.
-    const int rounds = warm >= 0 && warm < kShortLineSeconds ? kShortRounds : 1;
+    // run: where the program and every peer took less than kShortLineSeconds,
+    // they are timed kShortRounds times in all, in turn, and their medians
+    // compared.
     std::vector<double> programTimes, asWrittenTimes, steppedTimes, floorTimes;
     int rows = 0;
     CReportStore store;
+    int rounds = 1;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
@@ -256,6 +257,11 @@ void run(CAdoConnection& db, const BenchLine& line)
         steppedTimes.push_back(rawSeconds(raw, ran, &rawRows));
         int floorRows = 0;
         floorTimes.push_back(rawSeconds(raw, line.floor, &floorRows));
+        if (round == 0) {
+            const double slowest = std::max({programTimes[0], asWrittenTimes[0], steppedTimes[0], floorTimes[0]});
+            if (asWrittenTimes[0] >= 0 && slowest < kShortLineSeconds)
+                rounds = kShortRounds;
+        }
     }
     const double ours = medianOf(programTimes);
     const double asWritten = medianOf(asWrittenTimes);

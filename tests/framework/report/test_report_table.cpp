@@ -180,6 +180,48 @@ TEST_F(ReportTableTest, ATextInANumericColumnEndsTheOutput)
     }
 }
 
+// Read forward, block after block, the rows are laid out as from the whole
+// result: the same cells and sums, and a failure in a later block ends it.
+TEST_F(ReportTableTest, RowsReadForwardAreLaidOutAsFromTheWholeResult)
+{
+    QString rows;
+    for (int i = 1; i <= 700; ++i)
+        rows += SaleRow(
+            i, QStringLiteral("用户%1").arg(i % 37), i % 50, 0.26 * (i % 3), 0.5883, 1.005 + i % 7,
+            QStringLiteral("2026-12-%1 08:%2:00").arg(1 + i % 28, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')),
+            i % 11 == 0 ? QVariant() : QVariant(QStringLiteral("现金")));
+    auto db = Open(rows);
+    const QStringList headings{"用户代码", "用户姓名", "购买电量", "线损电量", "电  费", "写卡时间", "付款方式"};
+    const QString sql = QStringLiteral("select * from Sale order by ClientNo");
+    const CReportTable whole = Build(*db, headings, sql);
+    int read = 0;
+    CReportStore store;
+    {
+        CAdoLease<CAdoRecordset> rs(db->AcquireRecordset());
+        store = ReadReportStore(*rs, sql, headings, FillSaleDetailFields(), &read);
+    }
+    EXPECT_EQ(read, 700);
+    EXPECT_EQ(Csv(ReportTableOf(store)), Csv(whole));
+    EXPECT_EQ(whole.Cell(700, 4), QStringLiteral("2800.00")) << "the shown 1.00 + i % 7, not the stored 1.005 + i % 7";
+
+    // No rows: an empty store; a text in a number column in row 500 ends the reading.
+    {
+        CAdoLease<CAdoRecordset> rs(db->AcquireRecordset());
+        store = ReadReportStore(*rs, QStringLiteral("select * from Sale where 1 = 0"), headings, FillSaleDetailFields(),
+                                &read);
+    }
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(store.RowCount(), 1) << "the summary row only";
+    CAdoLease<CAdoRecordset> rs(db->AcquireRecordset());
+    EXPECT_EQ(ThrownText([&] {
+                  ReadReportStore(*rs,
+                                  QStringLiteral("select ClientNo, case when ClientNo = '0500' then 'x' else Fee end "
+                                                 "as Fee from Sale order by ClientNo"),
+                                  {"用户代码", "电  费"}, FillSaleDetailFields(), &read);
+              }),
+              QStringLiteral("类型不匹配: x"));
+}
+
 TEST(ReportNumberText, RoundsToItsDecimalsAndDropsTheSignOfZero)
 {
     const struct

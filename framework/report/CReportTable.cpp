@@ -73,7 +73,10 @@ struct ResolvedColumn
     int source = -1;
     double sum = 0;
     // A summed number's value as its shown text reads back, by the number's
-    // bits: the same amounts recur from sale to sale.
+    // bits: the same amounts recur from sale to sale. At most kShownKept
+    // amounts are kept, so that a list of a million different amounts does
+    // not hold a second copy of them.
+    static constexpr size_t kShownKept = 4096;
     std::unordered_map<quint64, double> shown;
 
     double ShownValue(double number)
@@ -84,7 +87,8 @@ struct ResolvedColumn
             return known->second;
         // The sums are those of the texts shown, as the reader adds them up.
         const double value = KvAtof(KvFixedText(number, decimals));
-        shown.emplace(bits, value);
+        if (shown.size() < kShownKept)
+            shown.emplace(bits, value);
         return value;
     }
 };

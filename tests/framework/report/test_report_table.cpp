@@ -93,6 +93,21 @@ TEST_F(ReportTableTest, FiftySevenRowsGiveASummaryRowOfTheShownTexts)
     EXPECT_EQ(table.Cell(57, 6), QString());
 }
 
+TEST_F(ReportTableTest, ThousandsOfDifferentAmountsStillSumAsShown)
+{
+    // More different amounts than the list keeps the shown value of: each
+    // amount i + 0.004 shows as i.00, and the sum is that of the shown texts
+    // for the amounts past the kept ones too.
+    QString rows;
+    for (int i = 1; i <= 6000; ++i)
+        rows += SaleRow(i, QStringLiteral("用户%1").arg(i), 1, 0, 0, i + 0.004, "2026-12-01 08:00:00");
+    auto db = Open(rows);
+    const CReportTable table = Build(*db, {"用户代码", "电  费"});
+    ASSERT_EQ(table.rows, 6001);
+    EXPECT_EQ(table.Cell(5999, 1), QStringLiteral("6000.00"));
+    EXPECT_EQ(table.Cell(6000, 1), QStringLiteral("18003000.00")) << "not the stored 18003024.00";
+}
+
 TEST_F(ReportTableTest, ASummedFirstColumnTakesThePlaceOfTheCaption)
 {
     auto db = Open(SaleRow(1, "甲", 5, 0, 0, 2.5, "2026-12-01") + SaleRow(2, "乙", 7, 0, 0, 3.25, "2026-12-02"));

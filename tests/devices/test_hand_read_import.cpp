@@ -116,7 +116,8 @@ TEST_F(HandReadImportTest, AFigureThatIsNoNumberEndsTheImportAtItsRowAndKeepsThe
             << text.toStdString();
         EXPECT_EQ(fresh.Value(QStringLiteral("select group_concat(MeterNo) from HandReadRaw")),
                   QStringLiteral("00000001"));
-        EXPECT_TRUE(text.contains(QStringLiteral("已导入1条")) && text.contains(QStringLiteral("第2行起的抄表数据未导入")))
+        EXPECT_TRUE(text.contains(QStringLiteral("已导入1条")) &&
+                    text.contains(QStringLiteral("第2行起的抄表数据未导入")))
             << text.toStdString();
         const QStringList kept = KeptExchangeTables(fresh.AppDir(), CHandReadImport::TableName());
         ASSERT_EQ(kept.size(), 1);

@@ -131,8 +131,8 @@ TEST_F(HandSaleImportTest, AFailingInsertStagesNoRowOfTheUpload)
     EXPECT_EQ(fresh.Count(QStringLiteral("select * from HandRaw")), 0);
     const QStringList kept = KeptExchangeTables(fresh.AppDir(), CHandSaleImport::TableName());
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_TRUE(text.contains(QStringLiteral("本次上传的售电数据均未导入，已保留在文件%1中")
-                                  .arg(QDir::toNativeSeparators(kept[0]))))
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("本次上传的售电数据均未导入，已保留在文件%1中").arg(QDir::toNativeSeparators(kept[0]))))
         << text.toStdString();
 }
 
@@ -192,16 +192,16 @@ TEST_F(HandSaleImportTest, ARowOutOfRangeIsLeftOutAndTheOtherSalesAreStaged)
 TEST_F(HandSaleImportTest, EveryRefusedRowIsNamedAndAnUploadOfRefusedRowsOnlyStagesNothing)
 {
     // Each refused figure of a row is named; the sales around them are staged.
-    ASSERT_TRUE(uploadAndImport({"sale=00000001|9999999999|1|1|1|20070315143005",
-                                 "sale=00000002|1|1|1|1|20070315143005",
-                                 "sale=00000003|1|9999999999|1|9e999|20070315143005",
-                                 "sale=00000004|1|1|1|1|2007"}));
+    ASSERT_TRUE(
+        uploadAndImport({"sale=00000001|9999999999|1|1|1|20070315143005", "sale=00000002|1|1|1|1|20070315143005",
+                         "sale=00000003|1|9999999999|1|9e999|20070315143005", "sale=00000004|1|1|1|1|2007"}));
     EXPECT_EQ(stagedMeters(), QStringLiteral("00000002,00000004"));
     ASSERT_EQ(sink.Texts().size(), 2);
     const QString text = sink.Texts()[0];
     for (const char* named : {"已导入2条，以下2条未导入", "第1行的VALCUR", "第3行的TIMES", "第3行的VALUSED"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(named))) << named << " " << text.toStdString();
-    EXPECT_EQ(sink.Texts()[1], QStringLiteral("以下电表的售电数据写卡时间无效，已按本次上传时间导入，请核对：00000004"));
+    EXPECT_EQ(sink.Texts()[1],
+              QStringLiteral("以下电表的售电数据写卡时间无效，已按本次上传时间导入，请核对：00000004"));
 
     // Nothing left to stage: false, and a long list is cut short; the copy
     // holds every row.

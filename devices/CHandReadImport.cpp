@@ -2,6 +2,7 @@
 
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"
+#include "CExchangeTableCopy.h"
 #include "CHandReadRaw.h"
 #include "CKvException.h"
 #include "KvExchangeTable.h"
@@ -11,13 +12,22 @@
 
 #include <climits>
 #include <cmath>
-#include <memory>
-#include <vector>
 
 namespace {
 
 // The tool writes the time as "yy-mm-dd hh:mm".
 constexpr int kReadTimeLength = 14;
+
+// What of an upload an import ended at `row` (0 before the first) did not
+// stage, when `staged` readings before it did.
+QString notStagedText(int row, int staged)
+{
+    if (staged == 0)
+        return QStringLiteral("本次上传的抄表数据均未导入，");
+    return QStringLiteral("本次上传的抄表数据已导入%1条，请再次上传以归档；第%2行起的抄表数据未导入，")
+        .arg(staged)
+        .arg(row);
+}
 
 [[noreturn]] void refuseFigure(const QString& text, const QString& column, int row)
 {
@@ -59,6 +69,9 @@ int CHandReadImport::ToInteger(const QString& text, const QString& column, int r
 
 bool CHandReadImport::ImportReadings(QObject* parent)
 {
+    // Made before the table is opened: whatever ends the import, the readings
+    // it did not stage stay in a file that no later upload replaces.
+    CExchangeTableCopy copy(TableName());
     CAdoConnection exchange;
     if (!OpenExchangeFolder(exchange)) {
         PromptBox(QStringLiteral("无法读取抄表数据！"), parent);
@@ -66,41 +79,43 @@ bool CHandReadImport::ImportReadings(QObject* parent)
     }
 
     QStringList skipped;
-    {
+    int row = 0; // the row being imported, from 1
+    int staged = 0;
+    try {
         CAdoLease<CAdoRecordset> rs(exchange.AcquireRecordset());
         rs->Open(QStringLiteral("select * from %1").arg(TableName()));
         const int count = rs->GetRecordCount();
-        if (count <= 0)
+        if (count <= 0) {
+            copy.Discard(); // it holds no reading
             return false;
-        // A figure that is no number refuses the whole upload: the rows after
-        // it would be lost when the next upload replaces the table.
-        StageExchangeUpload(TableName(), QStringLiteral("抄表"), [&] {
-            std::vector<std::unique_ptr<CHandReadRaw>> readings;
-            for (int i = 0; i < count; ++i, rs->MoveNext()) {
-                const int row = i + 1;
-                QString meterNo = rs->GetFieldText(QStringLiteral("HWNO"));
-                TrimString(meterNo);
-                if (meterNo == QStringLiteral("0"))
-                    continue;
-                auto raw = std::make_unique<CHandReadRaw>();
-                // The record writes its meter number as given: pad it here.
-                raw->SetMeterNo(meterNo.rightJustified(8, u'0'));
-                const QDateTime readTime = ParseReadTime(rs->GetFieldText(QStringLiteral("DATETIM")));
-                if (!IsDateValid(readTime)) {
-                    skipped << raw->GetMeterNo();
-                    continue;
-                }
-                raw->SetReadTime(readTime);
-                raw->SetAccuBuy(ToInteger(rs->GetFieldText(QStringLiteral("ZONGM")), QStringLiteral("ZONGM"), row));
-                raw->SetAccuRemain(ToNumber(rs->GetFieldText(QStringLiteral("SHENG")), QStringLiteral("SHENG"), row));
-                raw->SetAccuUse(ToNumber(rs->GetFieldText(QStringLiteral("LEIJI")), QStringLiteral("LEIJI"), row));
-                readings.push_back(std::move(raw));
+        }
+        // Each reading is staged by itself: a row that fails ends the import
+        // there and the readings before it stay staged for the archive.
+        for (row = 1; row <= count; ++row, rs->MoveNext()) {
+            QString meterNo = rs->GetFieldText(QStringLiteral("HWNO"));
+            TrimString(meterNo);
+            if (meterNo == QStringLiteral("0"))
+                continue;
+            CHandReadRaw raw;
+            // The record writes its meter number as given: pad it here.
+            raw.SetMeterNo(meterNo.rightJustified(8, u'0'));
+            const QDateTime readTime = ParseReadTime(rs->GetFieldText(QStringLiteral("DATETIM")));
+            if (!IsDateValid(readTime)) {
+                skipped << raw.GetMeterNo();
+                continue;
             }
-            for (const auto& raw : readings)
-                raw->Save();
-        });
+            raw.SetReadTime(readTime);
+            raw.SetAccuBuy(ToInteger(rs->GetFieldText(QStringLiteral("ZONGM")), QStringLiteral("ZONGM"), row));
+            raw.SetAccuRemain(ToNumber(rs->GetFieldText(QStringLiteral("SHENG")), QStringLiteral("SHENG"), row));
+            raw.SetAccuUse(ToNumber(rs->GetFieldText(QStringLiteral("LEIJI")), QStringLiteral("LEIJI"), row));
+            raw.Save();
+            ++staged;
+        }
+    } catch (const CKvException& e) {
+        throw CKvException(copy.FailureText(e.text(), notStagedText(row, staged)));
     }
     exchange.Close();
+    copy.Discard();
     if (!skipped.isEmpty())
         PromptBox(QStringLiteral("以下电表的抄表时间无效，未导入：%1").arg(skipped.join(QStringLiteral("、"))), parent);
     return true;

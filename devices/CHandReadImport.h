@@ -7,7 +7,8 @@ class QObject;
 
 // Copies the readings that the meter reader's tool left in the dBASE table
 // ReadCB of the program folder into the staging table HandReadRaw, one row a
-// reading: every row with a reading time or, when one cannot be staged, none.
+// reading, each by itself; a row that cannot be staged ends the import there
+// and the readings before it stay staged.
 class CHandReadImport
 {
 public:
@@ -16,10 +17,12 @@ public:
     static void RemoveExchangeTable();
 
     // False after "无法读取抄表数据！" when the tables cannot be opened, and
-    // false without a message when the table has no row. A missing table
-    // throws. A figure that is no number or a failing insert throws with
-    // nothing staged and names the copy of the table that is kept
-    // (StageExchangeUpload). Rows of meter "0" are skipped; rows whose reading
+    // false without a message when the table has no row. A missing or
+    // unreadable table, a figure that is no number or a failing insert throws:
+    // the text says how many readings were staged before it, from which row
+    // on none was, and names the copy of the table kept for them
+    // (CExchangeTableCopy, made before the table is read and removed when the
+    // import ends whole). Rows of meter "0" are skipped; rows whose reading
     // time cannot be built are not staged and are named in one message.
     static bool ImportReadings(QObject* parent);
 

@@ -2,6 +2,7 @@
 
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"
+#include "CExchangeTableCopy.h"
 #include "CHandRaw.h"
 #include "CKvException.h"
 #include "KvExchangeTable.h"
@@ -14,8 +15,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <memory>
-#include <vector>
 
 QString CHandSaleImport::TablePath()
 {
@@ -67,36 +66,71 @@ QDateTime CHandSaleImport::ParseOperDate(const QString& text)
 
 namespace {
 
-[[noreturn]] void refuseFigure(const QString& text, const QString& column, int row)
-{
-    throw CKvException(QStringLiteral("售电数据第%1行的%2超出范围：\"%3\"").arg(row).arg(column, text));
-}
+// At most this many refused rows are listed; the copy holds them all.
+constexpr int kListedRefusals = 20;
 
-// A whole figure of a row: a clamped value would be a wrong sale.
-int integerField(const CAdoRecordset& rs, const QString& column, int row)
+// The figures of a row, read as the machine wrote them; each one out of range
+// is named (row, column, text) and refuses its row: a clamped value would be
+// a wrong sale.
+class CSaleRowFigures
 {
-    const QString text = rs.GetFieldText(column);
-    bool inRange = true;
-    const int value = CHandSaleImport::LeadingInteger(text, &inRange);
-    if (!inRange)
-        refuseFigure(text, column, row);
-    return value;
-}
+public:
+    CSaleRowFigures(const CAdoRecordset& rs, int row) : m_rs(rs), m_row(row) {}
 
-double numberField(const CAdoRecordset& rs, const QString& column, int row)
+    int Integer(const QString& column)
+    {
+        const QString text = m_rs.GetFieldText(column);
+        bool inRange = true;
+        const int value = CHandSaleImport::LeadingInteger(text, &inRange);
+        if (!inRange)
+            refuse(column, text);
+        return value;
+    }
+    double Number(const QString& column)
+    {
+        const QString text = m_rs.GetFieldText(column);
+        bool inRange = true;
+        const double value = CHandSaleImport::LeadingNumber(text, &inRange);
+        if (!inRange)
+            refuse(column, text);
+        return value;
+    }
+    // "售电数据第2行的VALCUR超出范围：\"9999999999\"" for each figure refused.
+    const QStringList& Refused() const { return m_refused; }
+
+private:
+    void refuse(const QString& column, const QString& text)
+    {
+        m_refused << QStringLiteral("售电数据第%1行的%2超出范围：\"%3\"").arg(m_row).arg(column, text.trimmed());
+    }
+
+    const CAdoRecordset& m_rs;
+    int m_row;
+    QStringList m_refused;
+};
+
+// What the cashier is told of an upload with refused rows: how many sales
+// were staged, which rows were not and where they are kept.
+QString refusedRowsText(int staged, int refusedRows, const QStringList& refused, const CExchangeTableCopy& copy)
 {
-    const QString text = rs.GetFieldText(column);
-    bool inRange = true;
-    const double value = CHandSaleImport::LeadingNumber(text, &inRange);
-    if (!inRange)
-        refuseFigure(text, column, row);
-    return value;
+    QString text = QStringLiteral("本次上传的售电数据已导入%1条，以下%2条未导入：\n").arg(staged).arg(refusedRows);
+    text += QStringList(refused.mid(0, kListedRefusals)).join(u'\n');
+    if (refused.size() > kListedRefusals)
+        text += QStringLiteral("\n……其余%1项未列出").arg(refused.size() - kListedRefusals);
+    const QString kept = copy.WhereKept();
+    if (!kept.isEmpty())
+        text += QStringLiteral("\n\n未导入的售电数据") + kept;
+    return text;
 }
 
 } // namespace
 
 bool CHandSaleImport::ImportSales(QObject* parent)
 {
+    // Made before the table is opened: whatever ends the import (a refused
+    // row, a table that cannot be read, the program stopped), the sales the
+    // machine has written stay in a file that no later upload replaces.
+    CExchangeTableCopy copy(TableName());
     CAdoConnection exchange;
     if (!OpenExchangeFolder(exchange)) {
         PromptBox(QStringLiteral("无法读取售电数据！"), parent);
@@ -104,52 +138,68 @@ bool CHandSaleImport::ImportSales(QObject* parent)
     }
 
     QStringList untimed;
-    {
+    QStringList refused;
+    int refusedRows = 0;
+    int staged = 0;
+    try {
         CAdoLease<CAdoRecordset> rs(exchange.AcquireRecordset());
         rs->Open(QStringLiteral("select * from %1").arg(TableName()));
         const int count = rs->GetRecordCount();
-        if (count <= 0)
+        if (count <= 0) {
+            copy.Discard(); // it holds no sale
             return false;
-        // The machine has written every card of the table already: a row that
-        // cannot be staged refuses the whole upload rather than lose the rows
-        // after it when the next upload replaces the table.
-        StageExchangeUpload(TableName(), QStringLiteral("售电"), [&] {
-            std::vector<std::unique_ptr<CHandRaw>> sales;
-            for (int i = 0; i < count; ++i, rs->MoveNext()) {
-                const int row = i + 1;
-                QString meterNo = rs->GetFieldText(QStringLiteral("BIAOHAO"));
-                TrimString(meterNo);
-                if (meterNo == QStringLiteral("0"))
-                    continue;
-                // A sale whose time does not parse is staged with the time of
-                // this upload, and named, never dropped.
-                QDateTime wrtTime = ParseOperDate(rs->GetFieldText(QStringLiteral("OPERDATE")));
-                if (!IsDateValid(wrtTime)) {
-                    wrtTime = GetServerTime();
-                    untimed << meterNo;
-                }
-                auto raw = std::make_unique<CHandRaw>();
-                raw->SetMeterNo(meterNo);
-                raw->SetWrtValue(integerField(*rs, QStringLiteral("VALCUR"), row));
-                raw->SetWrtNum(integerField(*rs, QStringLiteral("TIMES"), row));
-                raw->SetAccuBuy(integerField(*rs, QStringLiteral("VALALL"), row));
-                raw->SetAccuUse(numberField(*rs, QStringLiteral("VALUSED"), row));
-                raw->SetAccuRemain(raw->GetAccuBuy() - raw->GetAccuUse());
-                raw->SetLimitValue(QStringLiteral("200A"));
-                raw->SetAlarmShold(30);
-                raw->SetCloseShold(20);
-                raw->SetOpMode(QStringLiteral("手持机"));
-                raw->SetWrtTime(wrtTime);
-                sales.push_back(std::move(raw));
+        }
+        // The machine has written every card of the table already: each good
+        // row is staged, in one transaction, and a row out of range is left
+        // out and named, never allowed to hold back the others.
+        CAdoTransaction transaction(*GetMainDatabase());
+        for (int row = 1; row <= count; ++row, rs->MoveNext()) {
+            QString meterNo = rs->GetFieldText(QStringLiteral("BIAOHAO"));
+            TrimString(meterNo);
+            if (meterNo == QStringLiteral("0"))
+                continue;
+            CSaleRowFigures figures(*rs, row);
+            CHandRaw raw;
+            raw.SetMeterNo(meterNo);
+            raw.SetWrtValue(figures.Integer(QStringLiteral("VALCUR")));
+            raw.SetWrtNum(figures.Integer(QStringLiteral("TIMES")));
+            raw.SetAccuBuy(figures.Integer(QStringLiteral("VALALL")));
+            raw.SetAccuUse(figures.Number(QStringLiteral("VALUSED")));
+            if (!figures.Refused().isEmpty()) {
+                refused << figures.Refused();
+                ++refusedRows;
+                continue;
             }
-            for (const auto& raw : sales)
-                raw->Save();
-        });
+            // A sale whose time does not parse is staged with the time of
+            // this upload, and named, never dropped.
+            QDateTime wrtTime = ParseOperDate(rs->GetFieldText(QStringLiteral("OPERDATE")));
+            if (!IsDateValid(wrtTime)) {
+                wrtTime = GetServerTime();
+                untimed << meterNo;
+            }
+            raw.SetAccuRemain(raw.GetAccuBuy() - raw.GetAccuUse());
+            raw.SetLimitValue(QStringLiteral("200A"));
+            raw.SetAlarmShold(30);
+            raw.SetCloseShold(20);
+            raw.SetOpMode(QStringLiteral("手持机"));
+            raw.SetWrtTime(wrtTime);
+            raw.Save();
+            ++staged;
+        }
+        transaction.Commit();
+    } catch (const CKvException& e) {
+        // Nothing of the upload is staged: the copy holds every sale.
+        throw CKvException(copy.FailureText(e.text(), QStringLiteral("本次上传的售电数据均未导入，")));
     }
     exchange.Close();
+    if (refusedRows == 0)
+        copy.Discard();
+    else
+        PromptBox(refusedRowsText(staged, refusedRows, refused, copy), parent);
     if (!untimed.isEmpty())
         PromptBox(QStringLiteral("以下电表的售电数据写卡时间无效，已按本次上传时间导入，请核对：%1")
                       .arg(untimed.join(QStringLiteral("、"))),
                   parent);
-    return true;
+    // An upload whose every sale was refused has nothing to archive.
+    return staged > 0 || refusedRows == 0;
 }

@@ -7,7 +7,8 @@ class QObject;
 
 // Copies the sales that the sale machine's tool left in the dBASE table
 // ReadTempA of the program folder into the staging table HandRaw, one row a
-// sale: every row or, when one cannot be staged, none.
+// sale, all in one transaction; a row with a figure out of range is left out
+// and named, and never holds back the others.
 class CHandSaleImport
 {
 public:
@@ -19,12 +20,15 @@ public:
     static void RemoveExchangeTable();
 
     // False after "无法读取售电数据！" when the tables cannot be opened, and
-    // false without a message when the table has no row. A missing or
-    // unreadable table throws. A figure out of range (named by row and column)
-    // or a failing insert throws with nothing staged and names the copy of the
-    // table that is kept (StageExchangeUpload). Rows of meter "0" are skipped;
-    // rows whose write time is no valid date-time are staged with the time of
-    // the upload and named in one message.
+    // false without a message when the table has no row. A row with a figure
+    // out of range is not staged: one message tells how many sales were
+    // staged, names each refused figure (row, column, text) and the copy of
+    // the table kept for them (CExchangeTableCopy, made before the table is
+    // read and removed when no row was refused); false when no row was
+    // staged. A missing or unreadable table or a failing insert throws with
+    // nothing staged, naming the copy. Rows of meter "0" are skipped; rows
+    // whose write time is no valid date-time are staged with the time of the
+    // upload and named in one message.
     static bool ImportSales(QObject* parent);
 
     // The conversions of the exchange table's texts: the leading integer or

@@ -88,9 +88,10 @@ TEST_F(HandReadImportTest, EachReadingIsStagedWithItsConvertedFigures)
     EXPECT_EQ(sink.Texts(), QStringList{"以下电表的抄表时间无效，未导入：00005555、00006666"});
 }
 
-// A figure that is no number stages no reading of the upload, and the table
-// is kept where no later upload replaces it.
-TEST_F(HandReadImportTest, AFigureThatIsNoNumberRefusesTheWholeUploadAndKeepsItsTable)
+// A figure that is no number ends the import at its row: the readings before
+// it stay staged, and the table is kept for the rest where no later upload
+// replaces it.
+TEST_F(HandReadImportTest, AFigureThatIsNoNumberEndsTheImportAtItsRowAndKeepsTheTableForTheRest)
 {
     const struct
     {
@@ -104,6 +105,7 @@ TEST_F(HandReadImportTest, AFigureThatIsNoNumberRefusesTheWholeUploadAndKeepsIts
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        db().Execute(QStringLiteral("delete from HandReadRaw"), QString());
         for (const QString& kept : KeptExchangeTables(fresh.AppDir(), CHandReadImport::TableName()))
             QFile::remove(kept);
         const QString text = ThrownText([&] {
@@ -112,12 +114,38 @@ TEST_F(HandReadImportTest, AFigureThatIsNoNumberRefusesTheWholeUploadAndKeepsIts
         });
         EXPECT_TRUE(text.contains(QStringLiteral("第2行")) && text.contains(QString::fromLatin1(c.column)))
             << text.toStdString();
-        EXPECT_EQ(staged(), 0);
+        EXPECT_EQ(fresh.Value(QStringLiteral("select group_concat(MeterNo) from HandReadRaw")),
+                  QStringLiteral("00000001"));
+        EXPECT_TRUE(text.contains(QStringLiteral("已导入1条")) &&
+                    text.contains(QStringLiteral("第2行起的抄表数据未导入")))
+            << text.toStdString();
         const QStringList kept = KeptExchangeTables(fresh.AppDir(), CHandReadImport::TableName());
         ASSERT_EQ(kept.size(), 1);
         EXPECT_TRUE(text.contains(QDir::toNativeSeparators(kept[0]))) << text.toStdString();
         EXPECT_EQ(ReadFileBytes(kept[0]), ReadFileBytes(ExchangeTablePath(CHandReadImport::TableName())));
+        CHandReadImport::RemoveExchangeTable(); // as the next upload does
+        EXPECT_TRUE(QFile::exists(kept[0]));
     }
+
+    // A bad first reading stages nothing and says so.
+    db().Execute(QStringLiteral("delete from HandReadRaw"), QString());
+    const QString text = ThrownText([&] {
+        uploadAndImport({"reading=00000001|07-03-15 09:45|x|1|1", "reading=00000002|07-03-15 09:45|1|1|1"});
+    });
+    EXPECT_TRUE(text.contains(QStringLiteral("本次上传的抄表数据均未导入"))) << text.toStdString();
+    EXPECT_EQ(staged(), 0);
+}
+
+// An import that stages every reading keeps no copy of its own, and leaves
+// the copies kept by earlier imports as they are.
+TEST_F(HandReadImportTest, AWholeImportKeepsNoCopyAndLeavesOlderCopies)
+{
+    const QString older = CDbfTable::PathOf(fresh.AppDir(), QStringLiteral("ReadCB_20000101000000"));
+    WriteFileBytes(older, "an earlier refused upload");
+    ASSERT_TRUE(uploadAndImport({"reading=00000001|07-03-15 09:45|1|1|1", "reading=00000002|07-03-15 09:45|1|1|1"}));
+    EXPECT_EQ(staged(), 2);
+    EXPECT_EQ(KeptExchangeTables(fresh.AppDir(), CHandReadImport::TableName()), QStringList{older});
+    EXPECT_EQ(ReadFileBytes(older), QByteArray("an earlier refused upload"));
 }
 
 TEST_F(HandReadImportTest, WhatEndsTheImport)

@@ -30,6 +30,11 @@ protected:
         sink.Clear();
         return CHandSaleImport::ImportSales(nullptr);
     }
+    QString stagedMeters()
+    {
+        return fresh.Value(
+            QStringLiteral("select group_concat(MeterNo) from (select MeterNo from HandRaw order by RawIndex)"));
+    }
 
     CCurrentDirectory cwd;
 };
@@ -103,6 +108,8 @@ TEST_F(HandSaleImportTest, WhatEndsTheImport)
     InstallStandin(fresh.AppDir(), QStringLiteral("Gostrel"), {"table=none"});
     CHandSaleImport::RemoveExchangeTable();
     EXPECT_TRUE(ThrownText([] { CHandSaleImport::ImportSales(nullptr); }).contains(QStringLiteral("ReadTempA")));
+    // Neither an empty table nor a missing one leaves a copy.
+    EXPECT_TRUE(KeptExchangeTables(fresh.AppDir(), CHandSaleImport::TableName()).isEmpty());
 
     // A folder that cannot be read: the connection does not open.
     SetAppDirectory(fresh.AppDir() + QStringLiteral("/gone"));
@@ -122,7 +129,11 @@ TEST_F(HandSaleImportTest, AFailingInsertStagesNoRowOfTheUpload)
     });
     EXPECT_TRUE(text.startsWith(QStringLiteral("向数据库增加售电数据时发生错误！"))) << text.toStdString();
     EXPECT_EQ(fresh.Count(QStringLiteral("select * from HandRaw")), 0);
-    EXPECT_EQ(KeptExchangeTables(fresh.AppDir(), CHandSaleImport::TableName()).size(), 1);
+    const QStringList kept = KeptExchangeTables(fresh.AppDir(), CHandSaleImport::TableName());
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("本次上传的售电数据均未导入，已保留在文件%1中").arg(QDir::toNativeSeparators(kept[0]))))
+        << text.toStdString();
 }
 
 TEST_F(HandSaleImportTest, StagedRowsAreDeletedOnlyThroughTheirOwnList)
@@ -139,39 +150,86 @@ TEST_F(HandSaleImportTest, StagedRowsAreDeletedOnlyThroughTheirOwnList)
     EXPECT_EQ(fresh.Value(QStringLiteral("select MeterNo from HandRaw")), QStringLiteral("00000002"));
 }
 
-// The machine has written every card of the upload: a figure out of range
-// stages none of them, and the table is kept where no later upload replaces it.
-TEST_F(HandSaleImportTest, AFigureOutOfRangeRefusesTheWholeUploadAndKeepsItsTable)
+// The machine has written every card of the upload: a row with a figure out
+// of range is left out and named, every other sale is staged, and the table
+// is kept for the refused row where no later upload replaces it.
+TEST_F(HandSaleImportTest, ARowOutOfRangeIsLeftOutAndTheOtherSalesAreStaged)
 {
     const struct
     {
         const char* bad;
         const char* column;
+        const char* value;
     } cases[] = {
-        {"sale=00000002|9999999999|1|1|1|20070315143005", "VALCUR"},
-        {"sale=00000002|1|9999999999|1|1|20070315143005", "TIMES"},
-        {"sale=00000002|1|1|9999999999|1|20070315143005", "VALALL"},
-        {"sale=00000002|1|1|1|9e999|20070315143005", "VALUSED"},
+        {"sale=00000002|9999999999|1|1|1|20070315143005", "VALCUR", "9999999999"},
+        {"sale=00000002|1|9999999999|1|1|20070315143005", "TIMES", "9999999999"},
+        {"sale=00000002|1|1|9999999999|1|20070315143005", "VALALL", "9999999999"},
+        {"sale=00000002|1|1|1|9e999|20070315143005", "VALUSED", "9e999"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
+        db().Execute(QStringLiteral("delete from HandRaw"), QString());
         for (const QString& kept : KeptExchangeTables(fresh.AppDir(), CHandSaleImport::TableName()))
             QFile::remove(kept);
-        const QString text = ThrownText([&] {
-            uploadAndImport({"sale=00000001|1|1|1|1|20070315143005", QString::fromUtf8(c.bad),
-                             "sale=00000003|1|1|1|1|20070315143005"});
-        });
-        EXPECT_TRUE(text.contains(QStringLiteral("第2行")) && text.contains(QString::fromLatin1(c.column)))
-            << text.toStdString();
-        EXPECT_EQ(fresh.Count(QStringLiteral("select * from HandRaw")), 0);
+        EXPECT_TRUE(uploadAndImport({"sale=00000001|1|1|1|1|20070315143005", QString::fromUtf8(c.bad),
+                                     "sale=00000003|1|1|1|1|20070315143005"}));
+        EXPECT_EQ(stagedMeters(), QStringLiteral("00000001,00000003"));
         const QStringList kept = KeptExchangeTables(fresh.AppDir(), CHandSaleImport::TableName());
         ASSERT_EQ(kept.size(), 1);
+        ASSERT_EQ(sink.Texts().size(), 1);
+        const QString text = sink.Texts()[0];
+        EXPECT_TRUE(text.contains(QStringLiteral("已导入2条")) && text.contains(QStringLiteral("以下1条未导入")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("第2行的%1超出范围：\"%2\"").arg(c.column, c.value)))
+            << text.toStdString();
         EXPECT_TRUE(text.contains(QDir::toNativeSeparators(kept[0]))) << text.toStdString();
         EXPECT_EQ(ReadFileBytes(kept[0]), ReadFileBytes(CHandSaleImport::TablePath()));
-        // The next upload replaces the exchange table, not the copy.
-        CHandSaleImport::RemoveExchangeTable();
+        CHandSaleImport::RemoveExchangeTable(); // as the next upload does
         EXPECT_TRUE(QFile::exists(kept[0]));
     }
+}
+
+TEST_F(HandSaleImportTest, EveryRefusedRowIsNamedAndAnUploadOfRefusedRowsOnlyStagesNothing)
+{
+    // Each refused figure of a row is named; the sales around them are staged.
+    ASSERT_TRUE(
+        uploadAndImport({"sale=00000001|9999999999|1|1|1|20070315143005", "sale=00000002|1|1|1|1|20070315143005",
+                         "sale=00000003|1|9999999999|1|9e999|20070315143005", "sale=00000004|1|1|1|1|2007"}));
+    EXPECT_EQ(stagedMeters(), QStringLiteral("00000002,00000004"));
+    ASSERT_EQ(sink.Texts().size(), 2);
+    const QString text = sink.Texts()[0];
+    for (const char* named : {"已导入2条，以下2条未导入", "第1行的VALCUR", "第3行的TIMES", "第3行的VALUSED"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(named))) << named << " " << text.toStdString();
+    EXPECT_EQ(sink.Texts()[1],
+              QStringLiteral("以下电表的售电数据写卡时间无效，已按本次上传时间导入，请核对：00000004"));
+
+    // Nothing left to stage: false, and a long list is cut short; the copy
+    // holds every row.
+    db().Execute(QStringLiteral("delete from HandRaw"), QString());
+    QStringList scenario;
+    for (int i = 1; i <= 25; ++i)
+        scenario << QStringLiteral("sale=%1|9999999999|1|1|1|20070315143005").arg(i, 8, 10, QChar(u'0'));
+    EXPECT_FALSE(uploadAndImport(scenario));
+    EXPECT_EQ(stagedMeters(), QString());
+    ASSERT_EQ(sink.Texts().size(), 1);
+    EXPECT_TRUE(sink.Texts()[0].contains(QStringLiteral("已导入0条，以下25条未导入")));
+    EXPECT_TRUE(sink.Texts()[0].contains(QStringLiteral("第20行")));
+    EXPECT_FALSE(sink.Texts()[0].contains(QStringLiteral("第21行")));
+    EXPECT_TRUE(sink.Texts()[0].contains(QStringLiteral("其余5项未列出")));
+    EXPECT_EQ(KeptExchangeTables(fresh.AppDir(), CHandSaleImport::TableName()).size(), 2);
+}
+
+// An import that stages every sale keeps no copy of its own, and leaves the
+// copies kept by earlier imports as they are.
+TEST_F(HandSaleImportTest, AWholeImportKeepsNoCopyAndLeavesOlderCopies)
+{
+    const QString older = CDbfTable::PathOf(fresh.AppDir(), QStringLiteral("ReadTempA_20000101000000"));
+    WriteFileBytes(older, "an earlier refused upload");
+    ASSERT_TRUE(uploadAndImport({"sale=00000001|1|1|1|1|20070315143005", "sale=00000002|1|1|1|1|20070315143005"}));
+    EXPECT_EQ(stagedMeters(), QStringLiteral("00000001,00000002"));
+    EXPECT_TRUE(sink.Texts().isEmpty());
+    EXPECT_EQ(KeptExchangeTables(fresh.AppDir(), CHandSaleImport::TableName()), QStringList{older});
+    EXPECT_EQ(ReadFileBytes(older), QByteArray("an earlier refused upload"));
 }
 
 TEST_F(HandSaleImportTest, AnUnreadableExchangeTableSaysWhatIsWrongWithIt)
@@ -210,8 +268,15 @@ TEST_F(HandSaleImportTest, AnUnreadableExchangeTableSaysWhatIsWrongWithIt)
             SCOPED_TRACE((importer.table + u' ' + QString::fromLatin1(c.name)).toStdString());
             const QString path = ExchangeTablePath(importer.table);
             WriteFileBytes(path, c.bytes);
+            for (const QString& kept : KeptExchangeTables(fresh.AppDir(), importer.table))
+                QFile::remove(kept);
             const QString text = ThrownText(importer.import);
             EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path))) << text.toStdString();
+            // The copy was made before the table was opened, and is named.
+            const QStringList kept = KeptExchangeTables(fresh.AppDir(), importer.table);
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(ReadFileBytes(kept[0]), c.bytes);
+            EXPECT_TRUE(text.contains(QDir::toNativeSeparators(kept[0]))) << text.toStdString();
             EXPECT_TRUE(std::any_of(c.said.begin(), c.said.end(), [&](const QString& s) { return text.contains(s); }))
                 << text.toStdString();
         }

@@ -111,7 +111,10 @@ TEST_F(HandReadDlgTest, AnUploadStagesTheReadingsAndOpensTheirArchive)
     EXPECT_EQ(stagedMeters(), QStringLiteral("00001001,00001002"));
 }
 
-TEST_F(HandReadDlgTest, AFigureThatIsNoNumberRefusesTheUploadAndTheNextUploadStagesEveryReading)
+// A figure that is no number ends the upload at its row; the readings before
+// it show in the archive at the next upload command, and the table is kept
+// for the rest.
+TEST_F(HandReadDlgTest, AFigureThatIsNoNumberEndsTheUploadAndTheRowsBeforeItWaitForTheArchive)
 {
     InstallStandin(fresh.AppDir(), QStringLiteral("Lumvex"),
                    {"reading=1001|26-12-09 10:45|500|20|150", "reading=1002|26-12-09 10:50|5x|10|80.5",
@@ -119,24 +122,24 @@ TEST_F(HandReadDlgTest, AFigureThatIsNoNumberRefusesTheUploadAndTheNextUploadSta
     {
         CModalScript none;
         click(1017);
-        EXPECT_EQ(none.Handled(), 0); // no archive after the refusal
+        EXPECT_EQ(none.Handled(), 0); // no archive after the failure
     }
     const QString kept =
         RefusedUploadCopy(sink.Texts(), fresh.AppDir(), QStringLiteral("ReadCB"), QStringLiteral("ZONGM"));
     ASSERT_FALSE(kept.isEmpty()) << sink.Texts().join(u'|').toStdString();
-    EXPECT_EQ(stagedMeters(), QString());
+    EXPECT_TRUE(sink.Texts()[1].contains(QStringLiteral("已导入1条"))) << sink.Texts()[1].toStdString();
+    EXPECT_EQ(stagedMeters(), QStringLiteral("00001001"));
+    const QByteArray rest = ReadFileBytes(kept);
 
-    // Nothing waits: the next upload starts the tool and stages every reading.
+    // The next upload shows what waits instead of starting the tool.
     sink.Clear();
-    InstallStandin(fresh.AppDir(), QStringLiteral("Lumvex"),
-                   {"reading=1001|26-12-09 10:45|500|20|150", "reading=1002|26-12-09 10:50|5|10|80.5",
-                    "reading=1003|26-12-09 10:55|300|10|80.5"});
+    QFile::remove(QDir(fresh.AppDir()).filePath("standins.log"));
     const ArchiveSeen seen = uploadToArchive();
-    EXPECT_EQ(sink.Texts(), QStringList{"上传成功"});
-    EXPECT_EQ(seen.caption, QStringLiteral("上传数据"));
-    EXPECT_EQ(seen.rows, 3);
-    EXPECT_EQ(stagedMeters(), QStringLiteral("00001001,00001002,00001003"));
-    EXPECT_TRUE(QFile::exists(kept)); // the refused upload stays as it came
+    EXPECT_EQ(sink.Texts(), QStringList{"上次上传的抄表数据尚有未归档的！"});
+    EXPECT_EQ(seen.caption, QStringLiteral("归档抄表记录"));
+    EXPECT_EQ(seen.rows, 1);
+    EXPECT_FALSE(QFile::exists(QDir(fresh.AppDir()).filePath("standins.log")));
+    EXPECT_EQ(ReadFileBytes(kept), rest); // the rest stays as it came
 }
 
 TEST_F(HandReadDlgTest, UploadsThatStopBeforeTheArchive)

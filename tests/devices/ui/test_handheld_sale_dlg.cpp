@@ -144,35 +144,39 @@ TEST_F(HandheldSaleDlgTest, UploadsThatStopBeforeTheArchive)
     }
 }
 
-// The cards of an upload are written: a figure out of range stages none of
-// its sales, and the table is kept beside the one the next upload replaces.
-TEST_F(HandheldSaleDlgTest, AFigureOutOfRangeRefusesTheUploadAndTheNextUploadStagesEverySale)
+// The cards of an upload are written: a sale with a figure out of range is
+// left out and named, the others go to the archive, and the table is kept for
+// the one refused.
+TEST_F(HandheldSaleDlgTest, ASaleOutOfRangeIsLeftOutAndTheOtherSalesGoToTheArchive)
 {
     InstallStandin(fresh.AppDir(), QStringLiteral("Gostrel"),
                    {"sale=00000001|10|1|10|2.5|20070315143005", "sale=00000002|9999999999|2|40|7|20070315143005",
                     "sale=00000003|30|3|70|9|20070315143005"});
-    {
-        CModalScript none;
-        click(1017);
-        EXPECT_EQ(none.Handled(), 0); // no archive after the refusal
-    }
+    const ArchiveSeen seen = uploadToArchive();
     const QString kept =
         RefusedUploadCopy(sink.Texts(), fresh.AppDir(), QStringLiteral("ReadTempA"), QStringLiteral("VALCUR"));
     ASSERT_FALSE(kept.isEmpty()) << sink.Texts().join(u'|').toStdString();
-    EXPECT_EQ(staged(), 0);
-    const QByteArray refused = ReadFileBytes(kept);
-
-    // Nothing waits: the next upload starts the tool and stages every sale.
-    sink.Clear();
-    InstallStandin(fresh.AppDir(), QStringLiteral("Gostrel"),
-                   {"sale=00000001|10|1|10|2.5|20070315143005", "sale=00000002|20|2|40|7|20070315143005",
-                    "sale=00000003|30|3|70|9|20070315143005"});
-    const ArchiveSeen seen = uploadToArchive();
-    EXPECT_EQ(sink.Texts(), QStringList{"上传成功"});
+    EXPECT_TRUE(sink.Texts()[1].contains(QStringLiteral("已导入2条"))) << sink.Texts()[1].toStdString();
     EXPECT_EQ(seen.caption, QStringLiteral("上传数据"));
-    EXPECT_EQ(seen.rows, 3);
-    EXPECT_EQ(staged(), 3);
-    EXPECT_EQ(ReadFileBytes(kept), refused); // the refused upload stays as it came
+    EXPECT_EQ(seen.rows, 2);
+    EXPECT_EQ(fresh.Value(QStringLiteral("select group_concat(MeterNo) from HandRaw")),
+              QStringLiteral("00000001,00000003"));
+    EXPECT_EQ(ReadFileBytes(kept), ReadFileBytes(QDir(fresh.AppDir()).filePath("ReadTempA.dbf")));
+
+    // An upload whose every sale is refused has nothing to archive.
+    db().Execute(QStringLiteral("delete from HandRaw"), QString());
+    sink.Clear();
+    InstallStandin(fresh.AppDir(), QStringLiteral("Gostrel"), {"sale=00000002|9999999999|2|40|7|20070315143005"});
+    {
+        CModalScript none;
+        click(1017);
+        EXPECT_EQ(none.Handled(), 0);
+    }
+    ASSERT_EQ(sink.Texts().size(), 3);
+    EXPECT_TRUE(sink.Texts()[1].contains(QStringLiteral("已导入0条，以下1条未导入"))) << sink.Texts()[1].toStdString();
+    EXPECT_EQ(sink.Texts()[2], QStringLiteral("数据转换失败"));
+    EXPECT_EQ(staged(), 0);
+    EXPECT_TRUE(QFile::exists(kept)); // the earlier copy is never touched
 }
 
 TEST_F(HandheldSaleDlgTest, AStaleAnswerDoesNotStageTheLastUploadAgain)

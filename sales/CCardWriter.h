@@ -45,8 +45,8 @@ public:
     void GetTransferFields(QStringList& fields, int& count) const;
     QString GetReplyLine() const { return m_replyLine; }
     QString GetTransferReplyLine() const { return m_transferReplyLine; }
-    // The reply the last write was judged on ("ERROR" when the tool failed),
-    // whatever a read-back after it read.
+    // The reply the last write was judged on ("ERROR" when the tool failed,
+    // empty when it left none), whatever a read-back after it read.
     QString GetWriteReplyLine() const { return m_writeReplyLine; }
 
     // Infrared writes. Result 1 when the write is confirmed, else 0; `result`

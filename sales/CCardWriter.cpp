@@ -54,6 +54,23 @@ QString PaddedMeter(const QString& meterNo)
     return KvFormatText("%08s", meterNo);
 }
 
+// The fields of a card read that show what a write put on the card.
+constexpr int kCountField = 3;  // 写卡次数; a setting card's limit
+constexpr int kAmountField = 4; // 充值数据; an emergency card's energy
+constexpr int kAlarmField = 5;  // a setting card's alarm threshold
+constexpr int kCutOffField = 6; // a setting card's cut-off threshold
+constexpr int kPulsesField = 7; // a setting card's pulse constant
+constexpr int kOutStateField = 9;
+
+// Whether a read field holds the whole number: an empty or unreadable field
+// holds none.
+bool FieldHolds(const QString& field, int value)
+{
+    bool ok = false;
+    const double read = field.trimmed().toDouble(&ok);
+    return ok && read == value;
+}
+
 } // namespace
 
 CCardWriter::CCardWriter(int port, QObject* owner)
@@ -111,7 +128,7 @@ QString CCardWriter::SaleCommand(int family, const QString& opAndFields) const
     return KvFormatText("%d %d %d ", family, 1, m_port) + opAndFields;
 }
 
-QString CCardWriter::RunTool(const QString& toolName, const QString& arguments, const QString& replyFile)
+CCardWriter::ToolReply CCardWriter::RunTool(const QString& toolName, const QString& arguments, const QString& replyFile)
 {
     const QDir folder(GetAppDirectory());
     QDir::setCurrent(folder.path());
@@ -121,51 +138,85 @@ QString CCardWriter::RunTool(const QString& toolName, const QString& arguments, 
         throw CKvException(QStringLiteral("无法删除接口数据文件: %1!").arg(QDir::toNativeSeparators(replyPath)));
     m_lastArguments = arguments;
     RunProgramAndWait(folder.filePath(toolName), arguments);
-    if (!QFile::exists(replyPath))
-        throw CKvException(QStringLiteral("找不到接口数据文件: %1!").arg(QDir::toNativeSeparators(replyPath)));
+    ToolReply reply;
+    if (!QFile::exists(replyPath)) {
+        reply.missing = QStringLiteral("找不到接口数据文件: %1!").arg(QDir::toNativeSeparators(replyPath));
+        return reply;
+    }
+    // One line's worth: a reply without a line end is never read whole.
     QFile file(replyPath);
     QByteArray content;
     if (file.open(QIODevice::ReadOnly))
-        content = file.readAll();
-    if (content.isEmpty())
-        throw CKvException(QStringLiteral("打开接口数据文件失败！"));
+        content = file.read(MaxReplyBytes);
+    if (content.isEmpty()) {
+        reply.missing = QStringLiteral("打开接口数据文件失败！");
+        return reply;
+    }
     const qsizetype end = content.indexOf('\n');
     QByteArray line = end < 0 ? content : content.left(end);
     if (line.endsWith('\r'))
         line.chop(1);
-    return GbkDecode(line);
+    reply.line = GbkDecode(line);
+    return reply;
 }
 
-void CCardWriter::RunSaleTool(const QString& command)
+QString CCardWriter::ShownReply(const QString& reply)
+{
+    if (reply.size() <= ShownReplyChars)
+        return reply;
+    // Never half a character of two code units.
+    const int cut = reply.at(ShownReplyChars - 1).isHighSurrogate() ? ShownReplyChars - 1 : ShownReplyChars;
+    return reply.left(cut) + QStringLiteral("…");
+}
+
+bool CCardWriter::RunSaleTool(const QString& command)
 {
     m_replyLine = kError; // what a run that throws leaves behind
-    const QString reply = RunTool(SaleToolName(), QStringLiteral("0 ") + command, SaleReplyFileName());
-    if (reply.contains(kError)) {
+    const ToolReply reply = RunTool(SaleToolName(), QStringLiteral("0 ") + command, SaleReplyFileName());
+    m_noReply = reply.missing;
+    if (!m_noReply.isEmpty()) {
+        m_replyLine.clear();
+        return false;
+    }
+    if (reply.line.contains(kError)) {
         // The tool's own words, except for the handshake, which only tests the port.
         if (command.section(u' ', 3, 3) != QStringLiteral("20"))
-            PromptBoxStr(reply, m_owner);
-        return;
+            PromptBoxStr(ShownReply(reply.line), m_owner);
+        return true;
     }
-    m_replyLine = reply;
+    m_replyLine = reply.line;
+    return true;
 }
 
 void CCardWriter::RunTransferTool(const QString& command)
 {
     m_transferReplyLine = kError;
-    const QString reply = RunTool(TransferToolName(), QStringLiteral("0 0 0 ") + command, TransferReplyFileName());
-    if (reply.contains(kError)) {
-        PromptBoxStr(reply, m_owner);
+    const ToolReply reply = RunTool(TransferToolName(), QStringLiteral("0 0 0 ") + command, TransferReplyFileName());
+    if (!reply.missing.isEmpty())
+        throw CKvException(reply.missing);
+    if (reply.line.contains(kError)) {
+        PromptBoxStr(ShownReply(reply.line), m_owner);
         return;
     }
-    m_transferReplyLine = reply;
+    m_transferReplyLine = reply.line;
+}
+
+bool CCardWriter::ReadFields(int family)
+{
+    m_fields = QStringList(FieldCount);
+    if (!RunSaleTool(SaleCommand(family, QStringLiteral("01"))))
+        return false;
+    if (m_replyLine != kError)
+        SplitReply();
+    return true;
 }
 
 void CCardWriter::Read(int family)
 {
-    m_fields = QStringList(FieldCount);
-    RunSaleTool(SaleCommand(family, QStringLiteral("01")));
-    if (m_replyLine != kError)
-        SplitReply();
+    if (ReadFields(family))
+        return;
+    m_replyLine = kError;
+    throw CKvException(m_noReply);
 }
 
 void CCardWriter::ReadCard()
@@ -181,7 +232,10 @@ void CCardWriter::ReadIcCard()
 int CCardWriter::TestPort()
 {
     m_fields = QStringList(FieldCount);
-    RunSaleTool(SaleCommand(Ic, QStringLiteral("20")));
+    if (!RunSaleTool(SaleCommand(Ic, QStringLiteral("20")))) {
+        m_replyLine = kError;
+        throw CKvException(m_noReply);
+    }
     return m_replyLine == kReplyOk ? 1 : 0;
 }
 
@@ -193,8 +247,8 @@ void CCardWriter::UploadReadingCard()
         SplitTransferReply();
 }
 
-int CCardWriter::Write(int family, const QString& opAndFields, const QString& label, const QString& meterNo,
-                       QString& result, bool hasAmount, int amount)
+int CCardWriter::Write(int family, const QString& opAndFields, const WriteMark& mark, QString& result, bool hasAmount,
+                       int amount)
 {
     if (hasAmount && (amount < 0 || amount > 9999)) {
         PromptBoxStr(QStringLiteral("写卡量超出有效值范围！"), m_owner);
@@ -203,10 +257,18 @@ int CCardWriter::Write(int family, const QString& opAndFields, const QString& la
     m_writeReplyLine.clear();
     RunSaleTool(SaleCommand(family, opAndFields));
     m_writeReplyLine = m_replyLine;
-    return CheckWriteResult(family, label, meterNo, result);
+    return CheckWriteResult(family, mark, result);
 }
 
-int CCardWriter::CheckWriteResult(int family, const QString& label, const QString& meterNo, QString& result)
+CCardWriter::ShownFigures CCardWriter::TopUpFigures(int amount) const
+{
+    ShownFigures figures{{kAmountField, amount}};
+    if (m_expectedCount >= 0)
+        figures.append({kCountField, m_expectedCount});
+    return figures;
+}
+
+int CCardWriter::CheckWriteResult(int family, const WriteMark& mark, QString& result)
 {
     if (m_replyLine == kReplyOk) {
         PromptBoxStr(QStringLiteral("写卡成功！"), m_owner);
@@ -229,6 +291,11 @@ int CCardWriter::CheckWriteResult(int family, const QString& label, const QStrin
                 ? QStringLiteral("在规定时间内没有收到写卡机应答信号！\n\n可能是没有按购电按钮，或串口连接有故障！"
                                  "是否再次读卡以确认？")
                 : QStringLiteral("在规定时间内没有收到写卡机应答信号！\n\n可能是串口连接有故障！是否再次读卡以确认？");
+    } else if (!m_noReply.isEmpty()) {
+        // The tool may have written the card and then failed before its reply
+        // was whole (it crashed, or the disk filled): only the card can tell.
+        result = QStringLiteral("未知错误");
+        question = QStringLiteral("%1\n\n写卡机没有留下应答，该卡可能已写入！\n\n是否再次读卡以确认？").arg(m_noReply);
     } else if (m_replyLine == kError) {
         // The tool said the write failed, in its own words the run step showed.
         result = QStringLiteral("未知错误");
@@ -241,21 +308,38 @@ int CCardWriter::CheckWriteResult(int family, const QString& label, const QStrin
     }
     if (AskBoxStr(question, m_owner) == IDNO)
         return 0;
-    return VerifyWrite(family, label, meterNo, result);
+    return VerifyWrite(family, mark, result);
 }
 
-int CCardWriter::VerifyWrite(int family, const QString& label, const QString& meterNo, QString& result)
+QString CCardWriter::ReadBackMismatch(int family, const WriteMark& mark) const
 {
-    const QString code = ExpectedCode(family, label);
+    if (m_replyLine == kError)
+        return QStringLiteral("是否继续读卡？");
+    const QString code = ExpectedCode(family, mark.label);
+    if (!code.isEmpty() && m_fields[1] != code)
+        return QStringLiteral("写后读卡状态不符，是否继续读卡？");
+    if (mark.meterNo != kAnyMeter && m_fields[2] != PaddedMeter(mark.meterNo))
+        return QStringLiteral("写后读卡卡号不符，是否继续读卡？");
+    // A card of the right code and meter that does not carry the figures just
+    // written is the card as it was: a top-up card not yet used reads 03 of
+    // the same meter whether or not a rewrite reached it.
+    for (const ShownFigure& figure : mark.figures) {
+        if (!FieldHolds(m_fields[figure.field], figure.value))
+            return QStringLiteral("写后读卡状态不符，是否继续读卡？");
+    }
+    return QString();
+}
+
+int CCardWriter::VerifyWrite(int family, const WriteMark& mark, QString& result)
+{
     for (;;) {
-        Read(family);
-        QString question;
-        if (m_replyLine == kError)
-            question = QStringLiteral("是否继续读卡？");
-        else if (!code.isEmpty() && m_fields[1] != code)
-            question = QStringLiteral("写后读卡状态不符，是否继续读卡？");
-        else if (meterNo != kAnyMeter && m_fields[2] != PaddedMeter(meterNo))
-            question = QStringLiteral("写后读卡卡号不符，是否继续读卡？");
+        // A read that leaves no reply is a failed read, not the end of the
+        // read-back.
+        if (!ReadFields(family)) {
+            PromptBoxStr(m_noReply, m_owner);
+            m_replyLine = kError;
+        }
+        const QString question = ReadBackMismatch(family, mark);
         if (question.isEmpty()) {
             result = QStringLiteral("写卡成功");
             PromptBoxStr(result, m_owner);
@@ -271,73 +355,79 @@ int CCardWriter::VerifyWrite(int family, const QString& label, const QString& me
 int CCardWriter::ClearCard()
 {
     QString result;
-    return Write(Infrared, QStringLiteral("00"), QStringLiteral("清卡"), QStringLiteral("00000000"), result);
+    return Write(Infrared, QStringLiteral("00"),
+                 {QStringLiteral("清卡"), QStringLiteral("00000000"), {{kCountField, 0}, {kAmountField, 0}}}, result);
 }
 
 int CCardWriter::WriteOpenCard(const QString& meterNo, int amount, QString& result)
 {
     return Write(Infrared, KvFormatText("02 %08s %04d %03dA %03d %02d", meterNo, amount, 200, 30, 20),
-                 QStringLiteral("开户写卡"), meterNo, result, true, amount);
+                 {QStringLiteral("开户写卡"), meterNo, {{kCountField, 0}, {kAmountField, amount}}}, result, true,
+                 amount);
 }
 
 int CCardWriter::WriteRechargeCard(const QString& meterNo, int amount, QString& result)
 {
     return Write(Infrared, KvFormatText("03 %08s %04d %03dA %03d %02d", meterNo, amount, 200, 30, 20),
-                 QStringLiteral("充值写卡"), meterNo, result, true, amount);
+                 {QStringLiteral("充值写卡"), meterNo, TopUpFigures(amount)}, result, true, amount);
 }
 
 int CCardWriter::WriteReplacementCard(const QString& meterNo, QString& result)
 {
     return Write(Infrared, KvFormatText("04 %8s %04d %03dA %03d %02d", meterNo, 0, 200, 30, 20),
-                 QStringLiteral("写补卡"), meterNo, result);
+                 {QStringLiteral("写补卡"), meterNo, {{kCountField, 0}, {kAmountField, 0}}}, result);
 }
 
 int CCardWriter::WriteCancelCard(const QString& meterNo, QString& result)
 {
     return Write(Infrared, KvFormatText("05 %8s %04d %03dA %03d %02d", meterNo, 0, 200, 30, 20),
-                 QStringLiteral("取消授权"), meterNo, result);
+                 {QStringLiteral("取消授权"), meterNo, {{kAmountField, 0}}}, result);
 }
 
 int CCardWriter::WriteSettingCard(const QString& meterNo, int limit, int alarm, int cutOff, QString& result)
 {
-    return Write(Infrared, KvFormatText("06 %8s %04d %03dA %03d %02d", meterNo, 0, limit, alarm, cutOff),
-                 QStringLiteral("写设置卡"), meterNo, result);
+    return Write(
+        Infrared, KvFormatText("06 %8s %04d %03dA %03d %02d", meterNo, 0, limit, alarm, cutOff),
+        {QStringLiteral("写设置卡"), meterNo, {{kCountField, limit}, {kAlarmField, alarm}, {kCutOffField, cutOff}}},
+        result);
 }
 
 int CCardWriter::WriteEmergencyCard(int energy)
 {
     QString result;
-    return Write(Infrared, KvFormatText("07 00000000 %d", energy), QStringLiteral("写应急卡"), kAnyMeter, result);
+    return Write(Infrared, KvFormatText("07 00000000 %d", energy),
+                 {QStringLiteral("写应急卡"), kAnyMeter, {{kAmountField, energy}}}, result);
 }
 
 int CCardWriter::WriteRefundCard()
 {
     QString result;
-    return Write(Infrared, QStringLiteral("08"), QStringLiteral("写退费卡"), kAnyMeter, result);
+    return Write(Infrared, QStringLiteral("08"), {QStringLiteral("写退费卡"), kAnyMeter, {}}, result);
 }
 
 int CCardWriter::WriteClearMeterCard()
 {
     QString result;
-    return Write(Infrared, QStringLiteral("09"), QStringLiteral("写清表卡"), kAnyMeter, result);
+    return Write(Infrared, QStringLiteral("09"), {QStringLiteral("写清表卡"), kAnyMeter, {}}, result);
 }
 
 int CCardWriter::WriteContinueCard(const QString& meterNo, int amount, QString& result)
 {
     return Write(Infrared, KvFormatText("13 %08s %04d %03dA %03d %02d", meterNo, amount, 200, 30, 20),
-                 QStringLiteral("续用充值"), meterNo, result, true, amount);
+                 {QStringLiteral("续用充值"), meterNo, TopUpFigures(amount)}, result, true, amount);
 }
 
 int CCardWriter::WriteReplacementRecharge(const QString& meterNo, int writeCount, int amount, QString& result)
 {
     return Write(Infrared, KvFormatText("14 %08s %03d %04d %03dA %03d %02d", meterNo, writeCount, amount, 200, 30, 20),
-                 QStringLiteral("补卡充值"), meterNo, result, true, amount);
+                 {QStringLiteral("补卡充值"), meterNo, {{kCountField, writeCount}, {kAmountField, amount}}}, result,
+                 true, amount);
 }
 
 int CCardWriter::WriteSuperCard()
 {
     QString result;
-    return Write(Infrared, QStringLiteral("15 99999999 0000 200A 030 20"), QStringLiteral("写超级卡"), kAnyMeter,
+    return Write(Infrared, QStringLiteral("15 99999999 0000 200A 030 20"), {QStringLiteral("写超级卡"), kAnyMeter, {}},
                  result);
 }
 
@@ -346,13 +436,20 @@ int CCardWriter::WriteSettingCardEx(const QString& meterNo, int alarm, int cutOf
 {
     return Write(Infrared,
                  KvFormatText("16 %8s %04d %03dA %03d %02d %04d %1d", meterNo, 0, 200, alarm, cutOff, pulses, outState),
-                 QStringLiteral("写设置卡"), meterNo, result);
+                 {QStringLiteral("写设置卡"),
+                  meterNo,
+                  {{kCountField, 200},
+                   {kAlarmField, alarm},
+                   {kCutOffField, cutOff},
+                   {kPulsesField, pulses},
+                   {kOutStateField, outState}}},
+                 result);
 }
 
 int CCardWriter::WriteUsedCard(const QString& meterNo)
 {
     QString result;
-    return Write(Infrared, QStringLiteral("17"), QStringLiteral("写已用卡"), meterNo, result);
+    return Write(Infrared, QStringLiteral("17"), {QStringLiteral("写已用卡"), meterNo, {}}, result);
 }
 
 // IC operations.
@@ -360,35 +457,37 @@ int CCardWriter::WriteUsedCard(const QString& meterNo)
 int CCardWriter::ClearIcCard()
 {
     QString result;
-    return Write(Ic, QStringLiteral("00"), QStringLiteral("清卡"), QStringLiteral("00000000"), result);
+    return Write(Ic, QStringLiteral("00"),
+                 {QStringLiteral("清卡"), QStringLiteral("00000000"), {{kCountField, 0}, {kAmountField, 0}}}, result);
 }
 
 int CCardWriter::WriteIcOpenCard(const QString& meterNo, int amount, int limit, int alarm, int cutOff, QString& result)
 {
     return Write(Ic, KvFormatText("02 %08s %04d %03d%% %03d %02d", meterNo, amount, limit, alarm, cutOff),
-                 QStringLiteral("开户写卡"), meterNo, result, true, amount);
+                 {QStringLiteral("开户写卡"), meterNo, {{kCountField, 0}, {kAmountField, amount}}}, result, true,
+                 amount);
 }
 
 int CCardWriter::WriteIcRechargeCard(const QString& meterNo, int amount, int alarm, int cutOff, QString& result)
 {
     return Write(Ic, KvFormatText("03 %08s %04d %03d%% %03d %02d", meterNo, amount, 800, alarm, cutOff),
-                 QStringLiteral("充值写卡"), meterNo, result, true, amount);
+                 {QStringLiteral("充值写卡"), meterNo, TopUpFigures(amount)}, result, true, amount);
 }
 
 int CCardWriter::WriteIcModifyCard(const QString& meterNo, int amount, int alarm, int cutOff, QString& result)
 {
     return Write(Ic, KvFormatText("04 %08s %04d %03d%% %03d %02d", meterNo, amount, 800, alarm, cutOff),
-                 QStringLiteral("修改充值"), meterNo, result, true, amount);
+                 {QStringLiteral("修改充值"), meterNo, TopUpFigures(amount)}, result, true, amount);
 }
 
 int CCardWriter::WriteIcCancelCard(const QString& meterNo, QString& result)
 {
-    return Write(Ic, KvFormatText("05 %8s %04d %03d%% %03d %02d", meterNo, 0, 800, 30, 20), QStringLiteral("取消授权"),
-                 meterNo, result);
+    return Write(Ic, KvFormatText("05 %8s %04d %03d%% %03d %02d", meterNo, 0, 800, 30, 20),
+                 {QStringLiteral("取消授权"), meterNo, {{kAmountField, 0}}}, result);
 }
 
 int CCardWriter::WriteIcCapacityCard(const QString& meterNo, int amount, int limit, QString& result)
 {
     return Write(Ic, KvFormatText("07 %08s %04d %03d%% %03d %02d", meterNo, amount, limit, 30, 20),
-                 QStringLiteral("增容充值"), meterNo, result, true, amount);
+                 {QStringLiteral("增容充值"), meterNo, TopUpFigures(amount)}, result, true, amount);
 }

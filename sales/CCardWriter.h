@@ -14,8 +14,9 @@ class QObject;
 //
 // Built on the stack for one card operation with the serial port (1 for com1)
 // and the window that owns its message boxes. The run steps throw CKvException
-// when the tool is missing or leaves no readable reply; nothing is confirmed
-// then.
+// when the tool is missing, or when a read leaves no readable reply; nothing is
+// confirmed then. A write that leaves no readable reply may still have reached
+// the card: it is judged as a reply of no known word.
 class CCardWriter
 {
 public:
@@ -44,15 +45,19 @@ public:
     void GetTransferFields(QStringList& fields, int& count) const;
     QString GetReplyLine() const { return m_replyLine; }
     QString GetTransferReplyLine() const { return m_transferReplyLine; }
-    // The reply the last write was judged on ("ERROR" when the tool failed),
-    // whatever a read-back after it read.
+    // The reply the last write was judged on ("ERROR" when the tool failed,
+    // empty when it left none), whatever a read-back after it read.
     QString GetWriteReplyLine() const { return m_writeReplyLine; }
 
     // Infrared writes. Result 1 when the write is confirmed, else 0; `result`
     // receives "写卡成功", "写卡失败", "应答信号错误", "无应答信号" or "未知错误"
     // (untouched when the amount is refused before anything runs). A reply
-    // left open ("ALARM!", "TIMEOUT!" or one of no known word) offers a read
-    // of the card to confirm the write; a tool's "ERROR" does not.
+    // left open ("ALARM!", "TIMEOUT!", one of no known word, or none at all)
+    // offers a read of the card to confirm the write; a tool's "ERROR" does
+    // not. The read-back confirms only a card that shows the write: the code
+    // and meter number of the operation and the figures it put on the card
+    // (its amount, its write count where the card decides it, the settings of
+    // a setting card).
     int ClearCard();
     int WriteOpenCard(const QString& meterNo, int amount, QString& result);
     int WriteRechargeCard(const QString& meterNo, int amount, QString& result);
@@ -67,6 +72,12 @@ public:
     int WriteSuperCard();
     int WriteSettingCardEx(const QString& meterNo, int alarm, int cutOff, int pulses, int outState, QString& result);
     int WriteUsedCard(const QString& meterNo);
+
+    // The write count the next top-up must leave on the card (ops whose count
+    // the card decides: one more, or kept on a top-up card not yet used). The
+    // sale knows it from its row; without it the read-back of a top-up finds
+    // its code, meter number and amount only.
+    void ExpectWriteCount(int count) { m_expectedCount = count; }
 
     // IC writes.
     int TestPort(); // 1 when the tool answers "OK!" to the handshake
@@ -92,32 +103,77 @@ public:
     static QString TransferReplyFileName() { return QStringLiteral("TempTran.dat"); }
     static QString ReaderFileName() { return QStringLiteral("ReaderNo.dat"); }
 
+    // A reply is its file's first line, read from at most this many bytes: a
+    // file of any size is read in bounded time.
+    static constexpr int MaxReplyBytes = 4096;
+    // A reply as a message box shows it: at most this many characters, a cut
+    // one ending in "…".
+    static constexpr int ShownReplyChars = 200;
+    static QString ShownReply(const QString& reply);
+
     // Splits a reply at ";" into at most `maxFields` pieces, each one ended by
     // ";" (a last piece without one is no field); the rest stay empty.
     static QStringList SplitFields(const QString& reply, int maxFields);
 
 private:
+    // A figure a write puts on the card: the field of a read that shows it
+    // and the whole number it must hold.
+    struct ShownFigure
+    {
+        int field;
+        int value;
+    };
+    using ShownFigures = QList<ShownFigure>;
+
+    // What a card read back must show once the write reached it: the code of
+    // the operation's label, the meter number ("-": none checked) and the
+    // figures the write put on it.
+    struct WriteMark
+    {
+        QString label;
+        QString meterNo;
+        ShownFigures figures;
+    };
+
     // One write: the amount check (when the op has an amount), the run and
-    // the result check of the family. `meterNo` is what the read-back must
-    // find ("-": no meter check).
-    int Write(int family, const QString& opAndFields, const QString& label, const QString& meterNo, QString& result,
-              bool hasAmount = false, int amount = 0);
-    void RunSaleTool(const QString& command);
+    // the result check of the family, whose read-back looks for `mark`.
+    int Write(int family, const QString& opAndFields, const WriteMark& mark, QString& result, bool hasAmount = false,
+              int amount = 0);
+    // The figures of a top-up of `amount`: its amount, and the write count
+    // when the caller gave one.
+    ShownFigures TopUpFigures(int amount) const;
+    // False when the tool left no readable reply (m_noReply says why, the
+    // reply line is empty).
+    bool RunSaleTool(const QString& command);
     void RunTransferTool(const QString& command);
-    // Runs one tool and returns the first line of its reply file.
-    QString RunTool(const QString& toolName, const QString& arguments, const QString& replyFile);
+    // The first line of a tool's reply file, or why there is none.
+    struct ToolReply
+    {
+        QString line;
+        QString missing; // empty when the line was read
+    };
+    // Runs one tool and reads the first line of its reply file.
+    ToolReply RunTool(const QString& toolName, const QString& arguments, const QString& replyFile);
     void SplitReply();
     void SplitTransferReply();
+    // A read that throws when the tool leaves no reply; ReadFields returns
+    // false then.
     void Read(int family);
+    bool ReadFields(int family);
 
     // The result check and the read-back, one shape for both families: the
     // family decides the texts, the read and the codes to find.
-    int CheckWriteResult(int family, const QString& label, const QString& meterNo, QString& result);
-    int VerifyWrite(int family, const QString& label, const QString& meterNo, QString& result);
+    int CheckWriteResult(int family, const WriteMark& mark, QString& result);
+    int VerifyWrite(int family, const WriteMark& mark, QString& result);
+    // The question of the read-back about the card just read; empty when it
+    // shows the write.
+    QString ReadBackMismatch(int family, const WriteMark& mark) const;
     QString SaleCommand(int family, const QString& opAndFields) const;
 
     QString m_replyLine;
     QString m_writeReplyLine;
+    QString m_noReply;        // why the last sale-tool run left no reply; empty when it left one
+    int m_expectedCount = -1; // ExpectWriteCount; -1: none given
     QStringList m_fields;
     QString m_transferReplyLine;
     QStringList m_transferFields;

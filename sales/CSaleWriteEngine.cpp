@@ -380,6 +380,8 @@ bool CSaleWriteEngine::WriteCard()
     bool toolFailed = false;
     {
         CCardWriter writer(m_host.CardPort(), m_host.WriteParent());
+        // A read-back confirms only a card that carries this row's write.
+        writer.ExpectWriteCount(row->GetWrtNum());
         written = d.cardWrite(writer, *row, result);
         toolFailed = writer.GetWriteReplyLine() == QStringLiteral("ERROR");
     }

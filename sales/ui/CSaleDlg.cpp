@@ -408,7 +408,7 @@ void CSaleDlg::ClassifyCard(bool ic)
         // archive's. The tool's own error line has been shown by the card
         // writer; any other reply is shown here.
         if (reply != QLatin1String("ERROR"))
-            PromptBox(QStringLiteral("读卡失败！\n\n") + reply, this);
+            PromptBox(QStringLiteral("读卡失败！\n\n") + CCardWriter::ShownReply(reply), this);
         ShowCardFields(QStringList(CCardWriter::FieldCount));
         ClearArchiveDisplay();
         return;

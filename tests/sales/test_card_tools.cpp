@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,28 +157,176 @@ TEST_F(CardToolsTest, TheToolsFailuresReachTheOperatorAsTheyAre)
     EXPECT_EQ(writer.GetReplyLine(), QStringLiteral("\"O"));
     EXPECT_EQ(sim.Card(1).code, QStringLiteral("00"));
 
+    // An empty reply to a write says nothing of the card: it may be written.
     sim.QueueReply(QStringLiteral("EMPTY"));
-    EXPECT_EQ(ThrownText([&] { writer.WriteRechargeCard(kMeter, 20, result); }),
-              QStringLiteral("打开接口数据文件失败！"));
+    sink.Clear();
+    sink.QueueAnswer(IDNO);
+    EXPECT_EQ(writer.WriteRechargeCard(kMeter, 20, result), 0);
+    EXPECT_EQ(result, QStringLiteral("未知错误"));
+    EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("打开接口数据文件失败！\n\n写卡机没有留下应答，该卡可能已写入！"
+                                                       "\n\n是否再次读卡以确认？")});
+    // After a read it stays a failed read.
+    sim.QueueReply(QStringLiteral("EMPTY"));
+    EXPECT_EQ(ThrownText([&] { writer.ReadCard(); }), QStringLiteral("打开接口数据文件失败！"));
+    EXPECT_EQ(writer.GetReplyLine(), QStringLiteral("ERROR"));
 
     sim.QueueReply(QStringLiteral("FAIL!"));
     EXPECT_EQ(writer.WriteRechargeCard(kMeter, 20, result), 0);
     EXPECT_EQ(result, QStringLiteral("写卡失败"));
 }
 
-TEST_F(CardToolsTest, AStaleOkNeverConfirmsAWriteThatLeftNoReply)
+// A write that leaves no reply file may have reached the card or not: the
+// card read back decides, and a reply left by an earlier run never does.
+TEST_F(CardToolsTest, AWriteThatLeftNoReplyIsSettledByTheCardItself)
 {
+    const QString question = QStringLiteral("找不到接口数据文件: %1!\n\n写卡机没有留下应答，该卡可能已写入！\n\n"
+                                            "是否再次读卡以确认？")
+                                 .arg(QDir(app.Path()).filePath(QStringLiteral("TempSale.dat")));
     CCardWriter writer(1, nullptr);
     QString result;
     ASSERT_EQ(writer.WriteRechargeCard(kMeter, 20, result), 1); // TempSale.dat now holds "OK!"
+
+    // The tool wrote nothing and left no reply: the card still holds 20.
+    sim.QueueReply(QStringLiteral("NOFILE nowrite"));
+    sink.Clear();
+    sink.QueueAnswer(IDYES);
+    sink.QueueAnswer(IDNO);
+    result.clear();
+    EXPECT_EQ(writer.WriteRechargeCard(kMeter, 30, result), 0);
+    EXPECT_EQ(result, QStringLiteral("未知错误"));
+    EXPECT_EQ(sink.Texts(), (QStringList{question, QStringLiteral("写后读卡状态不符，是否继续读卡？")}));
+    EXPECT_EQ(sim.Card(1).amount, 20);
+
+    // The tool wrote the card and then left no reply: the card shows it.
+    sim.QueueReply(QStringLiteral("NOFILE write"));
+    sink.Clear();
+    sink.QueueAnswer(IDYES);
+    EXPECT_EQ(writer.WriteRechargeCard(kMeter, 30, result), 1);
+    EXPECT_EQ(result, QStringLiteral("写卡成功"));
+    EXPECT_EQ(sink.Texts(), (QStringList{question, QStringLiteral("写卡成功")}));
+    EXPECT_EQ(sim.Card(1).amount, 30);
+
+    // A read-back whose read leaves no reply is a failed read, asked again.
+    sim.QueueReply(QStringLiteral("ALARM!"));
     sim.QueueReply(QStringLiteral("NOFILE"));
     sink.Clear();
-    result.clear();
-    EXPECT_EQ(ThrownText([&] { writer.WriteRechargeCard(kMeter, 30, result); }),
-              QStringLiteral("找不到接口数据文件: %1!").arg(QDir(app.Path()).filePath(QStringLiteral("TempSale.dat"))));
-    EXPECT_TRUE(result.isEmpty());
-    EXPECT_TRUE(sink.Texts().isEmpty());
-    EXPECT_EQ(sim.Card(1).amount, 20);
+    sink.QueueAnswer(IDYES);
+    sink.QueueAnswer(IDYES);
+    EXPECT_EQ(writer.WriteRechargeCard(kMeter, 40, result), 1);
+    EXPECT_EQ(
+        sink.Texts().mid(1, 2),
+        (QStringList{
+            QStringLiteral("找不到接口数据文件: %1!").arg(QDir(app.Path()).filePath(QStringLiteral("TempSale.dat"))),
+            QStringLiteral("是否继续读卡？")}));
+
+    // After a read the missing reply stays a failed read.
+    sim.QueueReply(QStringLiteral("NOFILE"));
+    EXPECT_FALSE(ThrownText([&] { writer.ReadCard(); }).isEmpty());
+    EXPECT_EQ(writer.GetReplyLine(), QStringLiteral("ERROR"));
+}
+
+// Every write kind against a card that did not change: a reply that leaves
+// the write open (ALARM!, TIMEOUT!, a garbled one) is confirmed by the read-back
+// only when the card shows what was written, never by a card of the right code
+// and meter that still holds what it held.
+TEST_F(CardToolsTest, TheReadBackConfirmsOnlyACardThatShowsTheWrite)
+{
+    using Write = std::function<int(CCardWriter&, QString&)>;
+    struct Case
+    {
+        const char* name;
+        QStringList before; // the card in the reader, key=value as --card sets it
+        Write write;
+    };
+    const QString ir = QStringLiteral("family=1");
+    const QString ic = QStringLiteral("family=2");
+    const QStringList used{"meter=1234", "count=4", "amount=50", "use=30", "purchase=200", "remaining=170"};
+    const Case cases[] = {
+        // The rewrite of a top-up card not yet in the meter: code 03 before and after.
+        {"修改充值 (infrared op 03 on an unused top-up card)", QStringList{ir, "code=03"} + used,
+         [](CCardWriter& w, QString& r) { return w.WriteRechargeCard(kMeter, 80, r); }},
+        {"修改充值 (IC op 04)", QStringList{ic, "code=03"} + used,
+         [](CCardWriter& w, QString& r) { return w.WriteIcModifyCard(kMeter, 80, 30, 20, r); }},
+        // The same amount again: the write count tells the write apart.
+        {"IC 充值写卡 of the amount the card holds, count given", QStringList{ic, "code=03"} + used,
+         [](CCardWriter& w, QString& r) {
+             w.ExpectWriteCount(5);
+             return w.WriteIcRechargeCard(kMeter, 50, 30, 20, r);
+         }},
+        {"IC 增容充值, count given", QStringList{ic, "code=03"} + used,
+         [](CCardWriter& w, QString& r) {
+             w.ExpectWriteCount(5);
+             return w.WriteIcCapacityCard(kMeter, 50, 60, r);
+         }},
+        {"正常充值 on a used top-up card", QStringList{ir, "code=04"} + used,
+         [](CCardWriter& w, QString& r) { return w.WriteRechargeCard(kMeter, 80, r); }},
+        {"续用充值", QStringList{ir, "code=03"} + used,
+         [](CCardWriter& w, QString& r) { return w.WriteContinueCard(kMeter, 80, r); }},
+        {"IC 正常充值", QStringList{ic, "code=03"} + used,
+         [](CCardWriter& w, QString& r) { return w.WriteIcRechargeCard(kMeter, 80, 30, 20, r); }},
+        // Replacement: a replacement card of the meter written again.
+        {"补卡充值", QStringList{ir, "code=05", "meter=1234", "count=0", "amount=0"},
+         [](CCardWriter& w, QString& r) { return w.WriteReplacementRecharge(kMeter, 5, 80, r); }},
+        {"写补卡", QStringList{ir, "code=05", "meter=1234", "count=5", "amount=80"},
+         [](CCardWriter& w, QString& r) { return w.WriteReplacementCard(kMeter, r); }},
+        // Account opening: an opening card of the meter with another amount.
+        {"开户写卡", QStringList{ir, "code=01", "meter=1234", "count=0", "amount=50"},
+         [](CCardWriter& w, QString& r) { return w.WriteOpenCard(kMeter, 100, r); }},
+        {"IC 开户写卡", QStringList{ic, "code=01", "meter=1234", "count=0", "amount=50"},
+         [](CCardWriter& w, QString& r) { return w.WriteIcOpenCard(kMeter, 100, 80, 30, 20, r); }},
+        {"取消授权", QStringList{ir, "code=04"} + used,
+         [](CCardWriter& w, QString& r) { return w.WriteCancelCard(kMeter, r); }},
+        {"IC 取消授权", QStringList{ic, "code=04"} + used,
+         [](CCardWriter& w, QString& r) { return w.WriteIcCancelCard(kMeter, r); }},
+        {"清卡", QStringList{ir, "code=00", "meter=0", "count=4", "amount=50"},
+         [](CCardWriter& w, QString&) { return w.ClearCard(); }},
+        {"写已用卡", QStringList{ir, "code=01", "meter=1234"},
+         [](CCardWriter& w, QString&) { return w.WriteUsedCard(kMeter); }},
+        // Special cards: a card of the same kind holding other settings or energy.
+        {"写设置卡", QStringList{ir, "code=08", "meter=1234", "limit=60", "alarm=10", "cutoff=5"},
+         [](CCardWriter& w, QString& r) { return w.WriteSettingCard(kMeter, 80, 25, 15, r); }},
+        {"写设置卡 of a controller", QStringList{ir, "code=08", "meter=1234", "limit=200", "alarm=30", "cutoff=20"},
+         [](CCardWriter& w, QString& r) { return w.WriteSettingCardEx(kMeter, 30, 20, 3200, 1, r); }},
+        {"写应急卡", QStringList{ir, "code=10", "meter=0", "amount=50"},
+         [](CCardWriter& w, QString&) { return w.WriteEmergencyCard(30); }},
+        {"写退费卡", QStringList{ir, "code=00", "meter=0"},
+         [](CCardWriter& w, QString&) { return w.WriteRefundCard(); }},
+        {"写清表卡", QStringList{ir, "code=00", "meter=0"},
+         [](CCardWriter& w, QString&) { return w.WriteClearMeterCard(); }},
+        {"写超级卡", QStringList{ir, "code=00", "meter=0"},
+         [](CCardWriter& w, QString&) { return w.WriteSuperCard(); }},
+    };
+    const char* const lost[] = {"ALARM! nowrite", "TIMEOUT! nowrite", "RAW GARBLE nowrite"};
+    const char* const written[] = {"ALARM!", "TIMEOUT!", "RAW GARBLE write"};
+    int round = 0;
+    for (const Case& c : cases) {
+        for (bool reached : {false, true}) {
+            const char* reply = reached ? written[round % 3] : lost[round % 3];
+            SCOPED_TRACE(testing::Message() << c.name << ", " << reply);
+            CSimCard card;
+            for (const QString& value : c.before)
+                ASSERT_TRUE(card.Set(value.section(u'=', 0, 0), value.section(u'=', 1)));
+            sim.SetCard(1, card);
+            const QString before = CCardToolSim::ReadReply(sim.Card(1));
+            sim.QueueReply(QString::fromLatin1(reply));
+            sink.Clear();
+            sink.QueueAnswer(IDYES); // read the card back
+            sink.QueueAnswer(IDNO);  // and not again
+            CCardWriter writer(1, nullptr);
+            QString result;
+            const int confirmed = c.write(writer, result);
+            if (reached) {
+                EXPECT_EQ(confirmed, 1);
+                EXPECT_EQ(sink.Texts().last(), QStringLiteral("写卡成功"));
+            } else {
+                EXPECT_EQ(confirmed, 0);
+                EXPECT_EQ(sink.Texts().last(), QStringLiteral("写后读卡状态不符，是否继续读卡？"));
+                EXPECT_FALSE(sink.Texts().contains(QStringLiteral("写卡成功")));
+                EXPECT_EQ(CCardToolSim::ReadReply(sim.Card(1)), before);
+            }
+        }
+        ++round;
+    }
 }
 
 TEST_F(CardToolsTest, AnAmountOutOfRangeNeverReachesTheTool)

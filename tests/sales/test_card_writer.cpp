@@ -65,10 +65,13 @@ protected:
     std::vector<Run> runs;
 };
 
-// A card read reply of the given code and meter.
-QString CardReply(const char* code, const char* meter)
+// A card read reply of the given code and meter, write count and amount.
+QString CardReply(const char* code, const char* meter, int count = 5, int amount = 100)
 {
-    return QStringLiteral("X;%1;%2;5;100;20;120;100;40;").arg(QLatin1String(code), QLatin1String(meter));
+    return QStringLiteral("X;%1;%2;%3;%4;20;120;100;40;")
+        .arg(QLatin1String(code), QLatin1String(meter))
+        .arg(count)
+        .arg(amount);
 }
 
 } // namespace
@@ -327,19 +330,25 @@ TEST_F(CardWriterTest, TheHandshakeAnswersWithoutShowingAnError)
 TEST_F(CardWriterTest, TheReadBackAsksUntilTheCardShowsTheWrite)
 {
     // ALARM!, then: a failed read, a card of the wrong code, a card of the
-    // wrong meter, the written card.
-    replies = {kAlarm, QStringLiteral("ERROR:读卡失败"), CardReply("04", "1234"), CardReply("03", "4321"),
-               CardReply("03", "1234")};
-    for (int i = 0; i < 4; ++i)
+    // wrong meter, the card as it was before the write (an unused top-up card
+    // of the same meter with the earlier amount), the written card.
+    replies = {kAlarm,
+               QStringLiteral("ERROR:读卡失败"),
+               CardReply("04", "1234", 5, 10),
+               CardReply("03", "4321", 5, 10),
+               CardReply("03", "1234", 5, 100),
+               CardReply("03", "1234", 5, 10)};
+    for (int i = 0; i < 5; ++i)
         sink.QueueAnswer(IDYES);
     CCardWriter writer(1, nullptr);
     QString result;
     EXPECT_EQ(writer.WriteRechargeCard(QStringLiteral("00001234"), 10, result), 1);
     EXPECT_EQ(result, QStringLiteral("写卡成功"));
-    EXPECT_EQ(sink.Texts(), (QStringList{"写卡后没有收到正确应答，\n\n可能是移卡太快！是否再次读卡以确认？",
-                                         "ERROR:读卡失败", "是否继续读卡？", "写后读卡状态不符，是否继续读卡？",
-                                         "写后读卡卡号不符，是否继续读卡？", "写卡成功"}));
-    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_EQ(sink.Texts(),
+              (QStringList{"写卡后没有收到正确应答，\n\n可能是移卡太快！是否再次读卡以确认？", "ERROR:读卡失败",
+                           "是否继续读卡？", "写后读卡状态不符，是否继续读卡？", "写后读卡卡号不符，是否继续读卡？",
+                           "写后读卡状态不符，是否继续读卡？", "写卡成功"}));
+    ASSERT_EQ(runs.size(), 6u);
     for (size_t i = 1; i < runs.size(); ++i)
         EXPECT_EQ(runs[i].arguments, (QStringList{"0", "1", "1", "1", "01"}));
 }
@@ -366,33 +375,38 @@ TEST_F(CardWriterTest, TheReadBackLooksForTheCodeOfTheOperation)
         Op op;
         const char* code;  // the card read back
         const char* meter; // the meter read back
+        int count;         // the write count and amount read back
+        int amount;
         int expected;
     } cases[] = {
         {"充值写卡 finds 03", [](CCardWriter& w, QString& r) { return w.WriteRechargeCard("00001234", 5, r); }, "03",
-         "1234", 1},
+         "1234", 5, 5, 1},
         {"续用充值 finds 03", [](CCardWriter& w, QString& r) { return w.WriteContinueCard("00001234", 5, r); }, "03",
-         "1234", 1},
+         "1234", 5, 5, 1},
         {"补卡充值 needs 05",
-         [](CCardWriter& w, QString& r) { return w.WriteReplacementRecharge("00001234", 4, 5, r); }, "03", "1234", 0},
+         [](CCardWriter& w, QString& r) { return w.WriteReplacementRecharge("00001234", 4, 5, r); }, "03", "1234", 4, 5,
+         0},
         {"补卡充值 finds 05",
-         [](CCardWriter& w, QString& r) { return w.WriteReplacementRecharge("00001234", 4, 5, r); }, "05", "1234", 1},
-        {"清卡 finds a blank card", [](CCardWriter& w, QString&) { return w.ClearCard(); }, "00", "0", 1},
+         [](CCardWriter& w, QString& r) { return w.WriteReplacementRecharge("00001234", 4, 5, r); }, "05", "1234", 4, 5,
+         1},
+        {"清卡 finds a blank card", [](CCardWriter& w, QString&) { return w.ClearCard(); }, "00", "0", 0, 0, 1},
         {"写已用卡 finds 02 of its meter", [](CCardWriter& w, QString&) { return w.WriteUsedCard("91234567"); }, "02",
-         "91234567", 1},
+         "91234567", 5, 100, 1},
         {"IC 修改充值 finds 03",
-         [](CCardWriter& w, QString& r) { return w.WriteIcModifyCard("00001234", 5, 30, 20, r); }, "03", "1234", 1},
+         [](CCardWriter& w, QString& r) { return w.WriteIcModifyCard("00001234", 5, 30, 20, r); }, "03", "1234", 5, 5,
+         1},
         {"IC 取消授权 needs 07", [](CCardWriter& w, QString& r) { return w.WriteIcCancelCard("00001234", r); }, "03",
-         "1234", 0},
+         "1234", 5, 0, 0},
         // The special cards carry no meter of their own: the read-back checks none.
-        {"写应急卡", [](CCardWriter& w, QString&) { return w.WriteEmergencyCard(30); }, "10", "0", 1},
-        {"写退费卡", [](CCardWriter& w, QString&) { return w.WriteRefundCard(); }, "11", "0", 1},
-        {"写清表卡", [](CCardWriter& w, QString&) { return w.WriteClearMeterCard(); }, "12", "0", 1},
-        {"写超级卡", [](CCardWriter& w, QString&) { return w.WriteSuperCard(); }, "17", "99999999", 1},
+        {"写应急卡", [](CCardWriter& w, QString&) { return w.WriteEmergencyCard(30); }, "10", "0", 0, 30, 1},
+        {"写退费卡", [](CCardWriter& w, QString&) { return w.WriteRefundCard(); }, "11", "0", 0, 0, 1},
+        {"写清表卡", [](CCardWriter& w, QString&) { return w.WriteClearMeterCard(); }, "12", "0", 0, 0, 1},
+        {"写超级卡", [](CCardWriter& w, QString&) { return w.WriteSuperCard(); }, "17", "99999999", 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CRecordingMessageSink sink;
-        replies = {kAlarm, CardReply(c.code, c.meter)};
+        replies = {kAlarm, CardReply(c.code, c.meter, c.count, c.amount)};
         sink.QueueAnswer(IDYES);
         sink.QueueAnswer(IDNO); // refuses a second read
         CCardWriter writer(1, nullptr);
@@ -405,19 +419,56 @@ TEST_F(CardWriterTest, TheReadBackLooksForTheCodeOfTheOperation)
 
 TEST_F(CardWriterTest, AReplyLeftByAnEarlierRunNeverConfirmsAWrite)
 {
-    // An earlier run left "OK!"; this run's tool leaves no reply.
+    // An earlier run left "OK!"; this run's tool leaves no reply. The card may
+    // have been written all the same: the read-back is offered, declined here.
     QFile stale(app.FilePath(CCardWriter::SaleReplyFileName()));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write("\"OK!\"\r\n");
     stale.close();
+    sink.QueueAnswer(IDNO);
     CCardWriter writer(1, nullptr);
     QString result;
     const QString path = QDir(app.Path()).filePath(QStringLiteral("TempSale.dat"));
-    EXPECT_EQ(ThrownText([&] { writer.WriteRechargeCard(QStringLiteral("1234"), 10, result); }),
-              QStringLiteral("找不到接口数据文件: %1!").arg(path));
-    EXPECT_TRUE(result.isEmpty());
-    EXPECT_FALSE(sink.Texts().contains(QStringLiteral("写卡成功！")));
+    EXPECT_EQ(writer.WriteRechargeCard(QStringLiteral("1234"), 10, result), 0);
+    EXPECT_EQ(result, QStringLiteral("未知错误"));
+    EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("找不到接口数据文件: %1!\n\n写卡机没有留下应答，该卡可能已写入！"
+                                                       "\n\n是否再次读卡以确认？")
+                                            .arg(path)});
+    EXPECT_EQ(writer.GetReplyLine(), QString());
+    EXPECT_NE(writer.GetWriteReplyLine(), QStringLiteral("ERROR")); // the tool never said it failed
+    EXPECT_EQ(runs.size(), 1u);
+}
+
+// A reply file of any size is read as one line of a bounded length, and a
+// message box shows only its beginning.
+TEST_F(CardWriterTest, AHugeReplyIsReadAndShownInPart)
+{
+    const auto writeReply = [this](const QByteArray& content) {
+        SetProgramRunner([this, content](const QString&, const QStringList&) {
+            QFile reply(app.FilePath(CCardWriter::SaleReplyFileName()));
+            EXPECT_TRUE(reply.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            reply.write(content);
+            return 0;
+        });
+    };
+    const qsizetype huge = 10 * 1024 * 1024;
+    writeReply(QByteArray(huge, 'x'));
+    CCardWriter writer(1, nullptr);
+    writer.ReadCard();
+    EXPECT_EQ(writer.GetReplyLine(), QString(CCardWriter::MaxReplyBytes, u'x'));
+
+    // The tool's own error words, without a line end.
+    writeReply("ERROR:" + QByteArray(huge, 'y'));
+    writer.ReadCard();
     EXPECT_EQ(writer.GetReplyLine(), QStringLiteral("ERROR"));
+    ASSERT_EQ(sink.Texts().size(), 1);
+    EXPECT_EQ(sink.Texts().first(),
+              QStringLiteral("ERROR:") + QString(CCardWriter::ShownReplyChars - 6, u'y') + QStringLiteral("…"));
+
+    // A short reply is shown whole; a character of two code units is never cut.
+    EXPECT_EQ(CCardWriter::ShownReply(QStringLiteral("ERROR:无卡")), QStringLiteral("ERROR:无卡"));
+    const QString pairs = QString(CCardWriter::ShownReplyChars - 1, u'a') + QStringLiteral("\U0001F600\U0001F600");
+    EXPECT_EQ(CCardWriter::ShownReply(pairs), QString(CCardWriter::ShownReplyChars - 1, u'a') + QStringLiteral("…"));
 }
 
 TEST_F(CardWriterTest, AnEmptyReplyFileOrAMissingToolIsAFailure)

@@ -243,6 +243,142 @@ TEST_F(WriteMembersTest, EachMemberStoresItsRowSendsItsCommandAndIsPaidOrNot)
     }
 }
 
+namespace {
+
+// Reads the card back once at every offer and never a second time; every
+// other question is answered Yes.
+class ReadBackOnceSink : public IKvMessageSink
+{
+public:
+    ReadBackOnceSink() : m_previous(SetMessageSink(this)) {}
+    ~ReadBackOnceSink() override { SetMessageSink(m_previous); }
+    int Show(QObject*, const QString&, const QString& text, int style) override
+    {
+        texts << text;
+        return text.contains(QStringLiteral("是否继续读卡")) ? IDNO : KvDefaultAnswer(style);
+    }
+    QStringList texts;
+
+private:
+    IKvMessageSink* m_previous;
+};
+
+} // namespace
+
+// Every write kind that writes a card, under a reply that leaves the write
+// open: a card that did not change is never taken as written (the row stays
+// unpaid under the answer, the earlier sale and the card image as they were),
+// and a card that shows the write is confirmed and paid as after "OK!".
+TEST_F(WriteMembersTest, AnOpenReplyIsConfirmedOnlyByACardThatShowsTheWrite)
+{
+    std::vector<MemberCase> members;
+    MemberCase topUp{};
+    topUp.name = "正常充值 by kWh";
+    topUp.make = [] { return CSaleWriteEngine::TopUp(SalePayment::Energy); };
+    topUp.lastOp = kNormal;
+    topUp.imageLimit = "080";
+    topUp.cardCode = "04";
+    topUp.family = 1;
+    topUp.command = "03";
+    topUp.afterPayment = "收讫";
+    topUp.paid = true;
+    members.push_back(topUp);
+    for (const MemberCase& c : kMembers) {
+        if (*c.command)
+            members.push_back(c);
+    }
+    const struct
+    {
+        const char* lost;
+        const char* state;
+        const char* reached;
+    } replies[] = {
+        {"ALARM! nowrite", "应答信号错误", "ALARM!"},
+        {"TIMEOUT! nowrite", "无应答信号", "TIMEOUT!"},
+        {"RAW GARBLE nowrite", "未知错误", "RAW GARBLE write"},
+    };
+    int round = 0;
+    for (const MemberCase& c : members) {
+        const auto& reply = replies[round++ % 3];
+        for (bool reached : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << (reached ? reply.reached : reply.lost));
+            ClearArchive();
+            QFile::remove(QDir(fresh.AppDir()).filePath(QStringLiteral("CardSim.log")));
+            Archive(QString::fromUtf8(c.lastOp), QString::fromUtf8(c.imageLimit));
+            PutCard(QString::fromUtf8(c.cardCode), c.family);
+            if (c.family == 2 && QString::fromUtf8(c.name).contains(QStringLiteral("补卡补值"))) {
+                // An IC replacement card whose old card's purchase is not yet
+                // in the meter reads one write behind the archive.
+                CSimCard card = sim.Card(1);
+                card.count = 3;
+                sim.SetCard(1, card);
+            }
+            const QString before = CCardToolSim::ReadReply(sim.Card(1));
+            sim.QueueReply(QString::fromLatin1(reached ? reply.reached : reply.lost));
+            ReadBackOnceSink answers;
+
+            Run(c.make());
+
+            ASSERT_EQ(Count(QStringLiteral("select * from WrtRecord")), 2);
+            const QMap<QString, QString> row = NewestRow();
+            const int paid = Count(QStringLiteral("select * from ClientPay where WrtIndex = %1").arg(row["WrtIndex"]));
+            if (reached) {
+                EXPECT_EQ(row["State"], QString::fromUtf8(c.afterPayment));
+                EXPECT_EQ(paid, c.paid ? 1 : 0);
+                EXPECT_EQ(answers.texts.filter(QStringLiteral("写后读卡")), QStringList());
+                EXPECT_NE(CCardToolSim::ReadReply(sim.Card(1)), before);
+            } else {
+                EXPECT_EQ(row["State"], QString::fromUtf8(reply.state));
+                EXPECT_EQ(paid, 0);
+                EXPECT_EQ(EarlierState(), QStringLiteral("收讫"));
+                EXPECT_EQ(fresh.Value(QStringLiteral("select WrtIndex from PreLastWrt")).toInt(), kEarlier);
+                EXPECT_EQ(answers.texts.last(), QStringLiteral("写后读卡状态不符，是否继续读卡？"));
+                EXPECT_FALSE(answers.texts.contains(QStringLiteral("写卡成功")));
+                EXPECT_EQ(CCardToolSim::ReadReply(sim.Card(1)), before);
+            }
+        }
+    }
+}
+
+// A card write the tool reports failed removes its pending row, the rewrite
+// as the ordinary top-up: nothing of the sale stays, its key stays unused
+// (the gap the README names), and the next write of the same card goes on
+// from the archive as it was.
+TEST_F(WriteMembersTest, AFailedCardWriteRemovesItsRowAndTheNextWriteGoesOn)
+{
+    const struct
+    {
+        const char* name;
+        std::function<SaleWriteDescriptor()> make;
+        const char* cardCode;
+        const char* earlierAfter; // the earlier sale once the next write is confirmed
+    } cases[] = {
+        {"修改充值", [] { return ModifyTopUpWrite(SalePayment::Energy); }, "03", "作废"},
+        {"正常充值", [] { return CSaleWriteEngine::TopUp(SalePayment::Energy); }, "04", "收讫"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearArchive();
+        exec(QStringLiteral("update SysPara set WrtIndex = 1000, PayIndex = 1000"));
+        Archive();
+        PutCard(QString::fromUtf8(c.cardCode), 1);
+        sim.QueueReply(QStringLiteral("FAIL!"));
+        Run(c.make());
+        EXPECT_EQ(Count(QStringLiteral("select * from WrtRecord")), 1);
+        EXPECT_EQ(Count(QStringLiteral("select * from WrtPrice where WrtIndex <> %1").arg(kEarlier)), 0);
+        EXPECT_EQ(Count(QStringLiteral("select * from ClientPay")), 1);
+        EXPECT_EQ(EarlierState(), QStringLiteral("收讫"));
+        EXPECT_EQ(fresh.Value(QStringLiteral("select WrtIndex from PreLastWrt")).toInt(), kEarlier);
+        EXPECT_EQ(host.SaleHistory().GetCount(), 1);
+
+        Run(c.make());
+        const QMap<QString, QString> row = NewestRow();
+        EXPECT_EQ(row["WrtIndex"].toInt(), 100001001); // 100001000 went with the failed write
+        EXPECT_EQ(row["State"], QStringLiteral("收讫"));
+        EXPECT_EQ(EarlierState(), QString::fromUtf8(c.earlierAfter));
+    }
+}
+
 // A write kind put together wrongly fails before anything is asked, sent or
 // stored: a row claimed to go onto a card without a command must not pass
 // for written and paid.

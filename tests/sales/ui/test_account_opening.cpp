@@ -4,14 +4,15 @@
 
 #include "CCardWriteDlg.h"
 #include "CCliPre.h"
+#include "CClient.h"
+#include "CMainFrame.h"
 #include "CPrintPreviewDlg.h"
 #include "CReceiptDocument.h"
 #include "CReceiptValues.h"
-#include "CClient.h"
-#include "CMainFrame.h"
-#include "KvSalesCommands.h"
 #include "CSysPara.h"
 #include "KvDialogScript.h"
+#include "KvModalScript.h"
+#include "KvSalesCommands.h"
 #include "MeterCardTest.h"
 
 #include <QComboBox>
@@ -51,8 +52,11 @@ protected:
         sink.Clear();
         MouseClick(Button(dialog, 1132));
     }
-    QString Sales() { return fresh.Value("select group_concat(WrtNum || ':' || OpMode || ':' || State, ',') from "
-                                         "(select * from WrtRecord order by WrtNum)"); }
+    QString Sales()
+    {
+        return fresh.Value("select group_concat(WrtNum || ':' || OpMode || ':' || State, ',') from "
+                           "(select * from WrtRecord order by WrtNum)");
+    }
 
     CCliPreList m_meters;
     CClientList m_users;
@@ -91,7 +95,8 @@ TEST_F(AccountOpeningTest, AnInfraredOpeningInKwhWritesTheOpenCardAndStartsANewH
     EXPECT_EQ(fresh.Value("select LastRead || ',' || ThisRead || ',' || substr(LastReadTime, 1, 10) from "
                           "HandReadBase"),
               "0.0,0.0,2026-12-01");
-    EXPECT_EQ(fresh.Value("select TotFee || ',' || RealPay || ',' || ThisBalance from ClientPay where WrtNum = 0"), "52.0,52.0,0.0");
+    EXPECT_EQ(fresh.Value("select TotFee || ',' || RealPay || ',' || ThisBalance from ClientPay where WrtNum = 0"),
+              "52.0,52.0,0.0");
     EXPECT_EQ(Carrier(), QStringList{"ReOpenAccountInCarrier 00001234 150.00 0 0 => 1"});
 }
 
@@ -182,6 +187,67 @@ TEST_F(AccountOpeningTest, TheOpeningStopsBeforeAnyChange)
     }
 }
 
+// A reply that leaves the open card's write open is settled by reading the
+// card back: the blank card that did not change keeps the row unpaid under the
+// answer; an open card that shows the amount is confirmed and paid.
+TEST_F(AccountOpeningTest, AnOpenReplyIsSettledByTheCardReadBack)
+{
+    // Reads the card back once at every offer, never a second time.
+    class ReadBackOnce : public IKvMessageSink
+    {
+    public:
+        ReadBackOnce() : m_previous(SetMessageSink(this)) {}
+        ~ReadBackOnce() override { SetMessageSink(m_previous); }
+        int Show(QObject*, const QString&, const QString& text, int style) override
+        {
+            texts << text;
+            return text.contains(QStringLiteral("是否继续读卡")) ? IDNO : KvDefaultAnswer(style);
+        }
+        QStringList texts;
+
+    private:
+        IKvMessageSink* m_previous;
+    };
+    const struct
+    {
+        int family;
+        const char* reply;
+        const char* state;
+        bool paid;
+    } cases[] = {
+        {1, "ALARM! nowrite", "0:开户:应答信号错误", false},
+        {2, "RAW GARBLE nowrite", "0:开户:未知错误", false},
+        {1, "TIMEOUT!", "0:开户:收讫", true},
+        {2, "RAW GARBLE write", "0:开户:收讫", true},
+    };
+    const QString infrared = fresh.Value("select ModelId from CliPre where CliPreIndex = 1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        exec(QStringLiteral("delete from WrtRecord"));
+        exec(QStringLiteral("delete from ClientPay"));
+        exec(QStringLiteral("delete from HandReadBase"));
+        AddReadingBase(-1);
+        SetModel(1, c.family == 2 ? QStringLiteral("K1") : infrared);
+        ReadBackOnce answers;
+        CDialogScript script;
+        const QString reply = QString::fromLatin1(c.reply);
+        // The reply is forced once the card has been read.
+        script.Then([this, reply](QWidget* input) {
+            sim.QueueReply(reply);
+            CModalScript::Type(input, 1029, QStringLiteral("100"));
+            CModalScript::Click(input, 1000);
+        });
+        if (c.paid)
+            script.Confirm();
+        OpenAccount(c.family);
+        EXPECT_TRUE(script.Exhausted());
+        EXPECT_EQ(Sales(), QString::fromUtf8(c.state));
+        EXPECT_EQ(fresh.Count("select * from ClientPay"), c.paid ? 1 : 0);
+        EXPECT_EQ(sim.Card(1).code, c.paid ? QStringLiteral("01") : QStringLiteral("00"));
+        EXPECT_EQ(answers.texts.contains(QStringLiteral("写后读卡状态不符，是否继续读卡？")), !c.paid);
+    }
+}
+
 // Rate 0 lets the balance pay; a rate adds the withholding to what is due
 // and to the balance.
 TEST_F(AccountOpeningTest, TheAmountsOfAnOpening)
@@ -192,9 +258,8 @@ TEST_F(AccountOpeningTest, TheAmountsOfAnOpening)
         double balance;
         double price;
         const char* pay; // TotFee, RealPay, ThisBalance, LastBalance
-    } cases[] = {{0, 30, 0.2, "20.0,0.0,10.0,30.0"},
-                 {0, 5, 0.2, "20.0,15.0,0.0,5.0"},
-                 {10, 0, 0.5, "55.0,55.0,5.0,0.0"}};
+    } cases[] = {
+        {0, 30, 0.2, "20.0,0.0,10.0,30.0"}, {0, 5, 0.2, "20.0,15.0,0.0,5.0"}, {10, 0, 0.5, "55.0,55.0,5.0,0.0"}};
     for (const auto& c : cases) {
         exec(QStringLiteral("delete from WrtRecord"));
         exec(QStringLiteral("delete from ClientPay"));
@@ -254,7 +319,8 @@ TEST_F(AccountOpeningTest, TheMoneyOpeningRefusesWhatTheMoneyCannotPay)
         // No money, 3 kWh of transformer loss: 0 kWh cost 1.56 without a
         // subsidy; with 5 free kWh the loss is paid at 2 units, 3 short of it.
         CDialogScript script;
-        script.Confirm({{1029, QStringLiteral("0")}, {1036, QStringLiteral("3")}, {1019, QString::fromUtf8(c.subsidy)}});
+        script.Confirm(
+            {{1029, QStringLiteral("0")}, {1036, QStringLiteral("3")}, {1019, QString::fromUtf8(c.subsidy)}});
         OpenAccount();
         EXPECT_TRUE(script.Exhausted());
         EXPECT_EQ(sink.Texts(), QStringList{QString::fromUtf8(c.message)});

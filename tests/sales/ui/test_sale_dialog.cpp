@@ -1,6 +1,7 @@
 // The sales dialog against the card tool stand-ins: a card read shows the
 // card beside the archive, classifies it and decides the write button.
 
+#include "CCardWriter.h"
 #include "CMainFrame.h"
 #include "CSubLastReadDlg.h"
 #include "CSysPara.h"
@@ -147,21 +148,25 @@ TEST_F(SaleDialogFlowTest, ACardOfAnUnknownMeterLeavesNothingToSell)
 // writer) and the dialog is left with nothing to sell.
 TEST_F(SaleDialogFlowTest, ACardThatCannotBeReadIsToldAsSuch)
 {
+    // A reply far longer than a line is shown by its beginning only.
+    const QString longReply(6000, u'z');
     const struct
     {
-        const char* scenario; // empty: no card in the reader
-        const char* message;
+        QString scenario; // empty: no card in the reader
+        QString message;
     } cases[] = {
         {"TIMEOUT!", "读卡失败！\n\n\"TIMEOUT!\""},
         {"", "ERROR:卡座内无卡"},
         {"TORN", ""},
         {"RAW ???", "读卡失败！\n\n???"},
+        {"RAW " + longReply, "读卡失败！\n\n" + longReply.left(CCardWriter::ShownReplyChars) + "…"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario.left(20).toStdString());
         CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
         ReadAgreeingCard(dialog);
 
-        const QString scenario = QString::fromLatin1(c.scenario);
+        const QString& scenario = c.scenario;
         if (scenario.isEmpty()) {
             CSimCard card = sim.Card(1);
             card.present = false;
@@ -170,16 +175,17 @@ TEST_F(SaleDialogFlowTest, ACardThatCannotBeReadIsToldAsSuch)
             sim.QueueReply(scenario);
         }
         Read(dialog);
-        ASSERT_EQ(sink.Texts().size(), 1) << c.scenario;
-        QString message = QString::fromUtf8(c.message);
+        ASSERT_EQ(sink.Texts().size(), 1);
+        QString message = c.message;
         if (message.isEmpty()) // a torn reply is shown as the tool left it
             message = QStringLiteral("读卡失败！\n\n");
-        EXPECT_TRUE(sink.Texts().front().startsWith(message)) << c.scenario;
-        EXPECT_FALSE(sink.Texts().front().contains(QStringLiteral("档案"))) << c.scenario;
-        EXPECT_EQ(dialog.m_nCardState, -1) << c.scenario;
-        EXPECT_FALSE(Button(dialog, 1132)->isEnabled()) << c.scenario;
-        EXPECT_EQ(Values(dialog, 1155, 0, 17), QStringList(18)) << c.scenario;
-        EXPECT_EQ(Values(dialog, 1086, 0, 4), QStringList(5)) << c.scenario;
+        EXPECT_TRUE(sink.Texts().front().startsWith(message));
+        EXPECT_LE(sink.Texts().front().size(), message.size() + 20);
+        EXPECT_FALSE(sink.Texts().front().contains(QStringLiteral("档案")));
+        EXPECT_EQ(dialog.m_nCardState, -1);
+        EXPECT_FALSE(Button(dialog, 1132)->isEnabled());
+        EXPECT_EQ(Values(dialog, 1155, 0, 17), QStringList(18));
+        EXPECT_EQ(Values(dialog, 1086, 0, 4), QStringList(5));
         for (int id : {1152, 1074, 1170, 1106})
             EXPECT_EQ(List(dialog, id)->GetItemCount(), 0) << id;
     }

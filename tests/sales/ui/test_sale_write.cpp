@@ -292,6 +292,11 @@ TEST_F(SaleWriteTest, TheCardToolsAnswerDecidesThePendingRow)
 {
     const QString unknown = QStringLiteral("写卡机的应答无法识别，该卡可能已写入！\n\n是否再次读卡以确认？");
     const QString toolFailed = QStringLiteral("写卡机报告写卡失败，本次售电未完成！\n\n请检查写卡机后重新读卡售电。");
+    const QString noReply = QStringLiteral("写卡机没有留下应答，该卡可能已写入！\n\n是否再次读卡以确认？");
+    const QString noFile = QStringLiteral("找不到接口数据文件: %1!\n\n")
+                               .arg(QDir(fresh.AppDir()).filePath(QStringLiteral("TempSale.dat"))) +
+                           noReply;
+    const QString emptyFile = QStringLiteral("打开接口数据文件失败！\n\n") + noReply;
     const struct
     {
         const char* reply;
@@ -317,6 +322,12 @@ TEST_F(SaleWriteTest, TheCardToolsAnswerDecidesThePendingRow)
         // A card that reads back written is paid for and gets its receipt.
         {"ALARM!", {IDYES}, "收讫", true, {}},
         {"RAW OK! write", {IDYES}, "收讫", true, unknown},
+        // No reply, or an empty one, after the write: the card may be
+        // written, and only a card that shows the write is paid for.
+        {"NOFILE", {IDNO}, "未知错误", false, noFile},
+        {"EMPTY nowrite", {IDYES, IDNO}, "未知错误", false, QStringLiteral("写后读卡状态不符，是否继续读卡？")},
+        {"NOFILE write", {IDYES}, "收讫", true, noFile},
+        {"EMPTY write", {IDYES}, "收讫", true, emptyFile},
     };
     for (const auto& c : cases) {
         exec(QStringLiteral("delete from WrtPrice where WrtIndex >= 100000010"));

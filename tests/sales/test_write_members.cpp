@@ -712,18 +712,21 @@ TEST_F(WriteMembersTest, ARewriteOfOneMeterTakesBackOnlyItsOwnSaleAndKeepsTheOth
     {
         const char* name;
         std::function<SaleWriteDescriptor()> make;
+        int family;           // of the card
         int otherWrtNum;      // B's write number (A's card counts 4)
         bool otherAtPayment;  // B's payment lands while the rewrite's payment is asked for
         const char* payments; // the payment asked, and again after B's
         double thisBalance;   // the rewrite's payment leaves (B' is 50.00)
     } cases[] = {
-        {"B's write number equal to the card's", [] { return ModifyTopUpWrite(SalePayment::Energy); }, 4, false,
+        {"B's write number equal to the card's", [] { return ModifyTopUpWrite(SalePayment::Energy); }, 1, 4, false,
          "pay by energy 0.00 ", 10},
-        {"B's write number above the card's", [] { return ModifyTopUpWrite(SalePayment::Energy); }, 9, false,
+        {"B's write number above the card's", [] { return ModifyTopUpWrite(SalePayment::Energy); }, 1, 9, false,
          "pay by energy 0.00 ", 10},
         // Nothing handed over: the 10.00 left is handed back as change.
-        {"by money", [] { return ModifyTopUpWrite(SalePayment::Money); }, 9, false, "pay by money 40.00 0.00", 0},
-        {"B paid while the rewrite is paid", [] { return ModifyTopUpWrite(SalePayment::Energy); }, 9, true,
+        {"by money", [] { return ModifyTopUpWrite(SalePayment::Money); }, 1, 9, false, "pay by money 40.00 0.00", 0},
+        {"B paid while the rewrite is paid", [] { return ModifyTopUpWrite(SalePayment::Energy); }, 1, 9, true,
+         "pay by energy 0.00 |pay by energy 0.00 ", 10},
+        {"IC, B paid while the rewrite is paid", [] { return IcModifyTopUpWrite(SalePayment::Energy); }, 2, 9, true,
          "pay by energy 0.00 |pay by energy 0.00 ", 10},
     };
     const QString meterB = QStringLiteral("00005678");
@@ -761,7 +764,7 @@ TEST_F(WriteMembersTest, ARewriteOfOneMeterTakesBackOnlyItsOwnSaleAndKeepsTheOth
             payOther();
         };
         host.money = 0;
-        PutCard(QStringLiteral("03"), 1);
+        PutCard(QStringLiteral("03"), c.family);
         sink.Clear();
 
         Run(c.make());

@@ -535,12 +535,10 @@ void CSaleWriteEngine::RetakePayment(const CCliBalance& current)
     const double wasBalance = m_host.SaleBalance().GetThisBalance();
     m_host.SaleBalance() = current;
     m_host.SaleBalance().SetState(CKvPersistance::StateStored);
-    if (d.rebase) {
-        if (!d.rebase(c, current))
-            throw CKvException(QStringLiteral("付款数据发生错误！"));
-    } else {
+    if (d.rebase)
+        d.rebase(c, current);
+    else
         c.balance = current.GetThisBalance();
-    }
     c.figures.balance = c.balance;
     if (d.amounts)
         d.amounts(c);

@@ -141,8 +141,9 @@ struct SaleWriteDescriptor
     std::function<void(SaleWriteContext&)> amounts;
     // When the user's balance row changed between the card read and the
     // payment: takes the base balance (and what was received) from the row as
-    // it is now; false refuses the payment. Default: the row's balance.
-    std::function<bool(SaleWriteContext&, const CCliBalance&)> rebase;
+    // it is now. The card is written by then, so it cannot refuse: the
+    // payment is figured on the row as it is. Default: the row's balance.
+    std::function<void(SaleWriteContext&, const CCliBalance&)> rebase;
     // Replaces the text of the breakdown.
     std::function<QString(const SaleWriteContext&)> breakdown;
     // After No to the breakdown.

@@ -3,17 +3,21 @@
 #include "CCardWriter.h"
 #include "CCliBalance.h"
 #include "CCliPre.h"
+#include "CClientPay.h"
 #include "CPreLastWrt.h"
 #include "CWrtRecord.h"
 #include "KvMessage.h"
 #include "KvWriteMemberFigures.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
 const QString kContinuedUse = QStringLiteral("续用充值");
 const QString kCapacity = QStringLiteral("增容充值");
+const QString kRewrite = QStringLiteral("修改充值");
+const QString kCampusRefund = QStringLiteral("校园退费");
 
 // The meter's last write (the last row of the history) must be there and
 // carry the last card image's write number. Both messages have no owner.
@@ -48,12 +52,40 @@ SaleWriteDescriptor IcTwin(SaleWriteDescriptor d)
     return d;
 }
 
-// What the rewrite starts from on the user's balance row: the card's earlier
-// sale paid or not.
+// The payment of a sale, none when it was not paid.
+std::optional<EarlierPayment> PaymentOf(const CWrtRecord& sale)
+{
+    CClientPay pay;
+    if (!sale.GetClientPay(pay))
+        return std::nullopt;
+    return EarlierPayment{pay.GetWrtNum(), pay.GetLastBalance(), pay.GetThisBalance(), pay.GetRealPay()};
+}
+
+// What the rewrite starts from: the household's balance as `balance` holds
+// it, without what the card's earlier sale did to it. The balance row itself
+// may be another meter's or another counter's latest payment: only the
+// earlier sale's own payment says whether it was paid and what it changed.
 RewriteBase RewriteBaseOf(const SaleWriteContext& c, const CCliBalance& balance)
 {
-    return RewriteBaseFor(balance.GetWrtNum(), c.card.count, balance.GetThisBalance(), balance.GetLastBalance(),
-                          balance.GetRealPay());
+    return RewriteBaseFor(balance.GetThisBalance(), c.card.count, PaymentOf(*c.earlier));
+}
+
+// Whether the earlier sale a rewrite replaces restarted the meter's figures:
+// a 续用充值, or a rewrite of one, which keeps its restarted figures (units
+// bought, nothing used) right after the 校园退费 that called for the restart.
+// The rewrite must restart them again: an ordinary top-up would add its units
+// to the figures the meter had before the refund.
+bool ReplacesARestart(const SaleWriteContext& c)
+{
+    const CWrtRecord& earlier = *c.earlier;
+    if (earlier.GetOpMode() == kContinuedUse)
+        return true;
+    if (earlier.GetOpMode() != kRewrite || earlier.GetAccuUse() != 0 || earlier.GetAccuBuy() != earlier.GetWrtValue())
+        return false;
+    // The earlier sale is the history's last row; the one before it called for the restart.
+    const CWrtRecordList& history = c.host->SaleHistory();
+    const int count = history.GetCount();
+    return count >= 2 && history.At(count - 2)->GetOpMode() == kCampusRefund;
 }
 
 // The rewrite's checks: the earlier sale whose energy is still on the card,
@@ -93,9 +125,27 @@ bool RewriteChecks(SaleWriteContext& c)
 SaleWriteDescriptor ModifyTopUpWrite(SalePayment payment)
 {
     SaleWriteDescriptor d = CSaleWriteEngine::TopUp(payment);
-    d.opMode = QStringLiteral("修改充值");
+    d.opMode = kRewrite;
     d.wrtNumStep = 0; // the new sale replaces the earlier one under its number
     d.checks = &RewriteChecks;
+    // The rewrite keeps the kind of the sale it replaces: a restart is
+    // written again as a restart (op 13, the figures starting anew), an
+    // ordinary top-up as one (op 03).
+    const auto restart = std::make_shared<bool>(false);
+    d.fillRow = [restart](SaleWriteContext& c, CWrtRecord& row) {
+        *restart = ReplacesARestart(c);
+        if (!*restart)
+            return;
+        const int units = row.GetWrtValue();
+        row.SetAccuBuy(units);
+        row.SetAccuUse(0);
+        row.SetAccuRemain(units);
+    };
+    d.cardWrite = [restart](CCardWriter& writer, const CWrtRecord& row, QString& result) {
+        if (*restart)
+            return writer.WriteContinueCard(row.GetMeterNo(), row.GetWrtValue(), result);
+        return CSaleWriteEngine::WriteRecharge(writer, row, result);
+    };
     // The last line nets what was received for the earlier sale; the payment
     // still asks for the new sale's full amount.
     d.breakdown = [](const SaleWriteContext& c) {
@@ -110,15 +160,14 @@ SaleWriteDescriptor ModifyTopUpWrite(SalePayment payment)
     };
     // The void and the new write's confirmation are one unit.
     d.beforeConfirm = [](SaleWriteContext& c) { c.earlier->SetVoid(); };
-    // The balance row changed before the payment: the base as the checks
-    // take it, from the row as it is now.
+    // The balance row changed before the payment, the card already written:
+    // the base figured again on the row as it is now, with the earlier
+    // sale's payment read again (another counter may have stored it since).
+    // Never refused here: the card holds the new sale.
     d.rebase = [](SaleWriteContext& c, const CCliBalance& balance) {
         const RewriteBase base = RewriteBaseOf(c, balance);
-        if (base.outcome == RewriteBase::Inconsistent)
-            return false;
         c.balance = base.baseBalance;
         c.received = base.received;
-        return true;
     };
     return d;
 }
@@ -127,6 +176,7 @@ SaleWriteDescriptor IcModifyTopUpWrite(SalePayment payment)
 {
     SaleWriteDescriptor d = IcTwin(ModifyTopUpWrite(payment));
     d.accumulation = SaleAccumulation::IcRewrite;
+    d.fillRow = nullptr; // IC cards know no continued use
     return d;
 }
 
@@ -307,4 +357,13 @@ SaleWriteDescriptor ReturnCardRefundWrite(const QString& refundMode, const QStri
         row.SetPriceList(&c.earlier->GetPriceList());
     };
     return d;
+}
+
+double RewriteStartBalance(const CWrtRecordList& history, const CCliBalance& balance)
+{
+    const auto* earlier = static_cast<const CWrtRecord*>(history.GetTail());
+    if (!earlier)
+        return balance.GetThisBalance();
+    // The figures alone: whether the payment is the card's write is the rewrite's own check.
+    return RewriteBaseFor(balance.GetThisBalance(), 0, PaymentOf(*earlier)).baseBalance;
 }

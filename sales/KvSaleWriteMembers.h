@@ -14,6 +14,10 @@
 // number, and what was paid for the earlier sale is netted in the breakdown.
 // By kWh or by money; there is no remote variant.
 SaleWriteDescriptor ModifyTopUpWrite(SalePayment payment);
+// The balance that rewrite starts from, shown when the card is read: the
+// household's balance without what the card's earlier sale (the last row of
+// the meter's history) did to it.
+double RewriteStartBalance(const CWrtRecordList& history, const CCliBalance& balance);
 // The IC twin: op 04, the meter's thresholds, the unused amount taken off the
 // cumulative figures.
 SaleWriteDescriptor IcModifyTopUpWrite(SalePayment payment);

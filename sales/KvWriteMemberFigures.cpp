@@ -21,18 +21,15 @@ int LimitTextValue(const QString& limit)
     return CCardClassifier::CellInt(limit);
 }
 
-RewriteBase RewriteBaseFor(int balanceWrtNum, int cardCount, double thisBalance, double lastBalance, double realPay)
+RewriteBase RewriteBaseFor(double balanceNow, int cardCount, const std::optional<EarlierPayment>& payment)
 {
     RewriteBase base;
-    if (balanceWrtNum < cardCount) {
-        base.outcome = RewriteBase::Unpaid;
-        base.baseBalance = thisBalance;
-        base.received = 0;
-    } else if (balanceWrtNum == cardCount) {
-        base.outcome = RewriteBase::Paid;
-        base.baseBalance = lastBalance;
-        base.received = realPay;
-    }
+    base.baseBalance = balanceNow;
+    if (!payment)
+        return base;
+    base.outcome = payment->wrtNum == cardCount ? RewriteBase::Paid : RewriteBase::Inconsistent;
+    base.baseBalance = balanceNow - (payment->thisBalance - payment->lastBalance);
+    base.received = payment->realPay;
     return base;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // The figures in which the other writes of the sales dialog differ from the
 // ordinary top-up: the rewrite of a top-up not yet used, the return-card
@@ -19,22 +20,37 @@ bool IsCapacityIncrease(const QString& meterLimit, const QString& imageLimit);
 // The limit an op 07 sends: the leading digits of the limit text, 0 without.
 int LimitTextValue(const QString& limit);
 
-// What the rewrite of an unused top-up starts from, by the write number of
-// the user's last payment against the card's count.
+// The payment of the sale whose energy an unused top-up card still holds:
+// the write it paid, the household's balance before and after it, and the
+// money then received.
+struct EarlierPayment
+{
+    int wrtNum = 0;
+    double lastBalance = 0;
+    double thisBalance = 0;
+    double realPay = 0;
+};
+
+// What the rewrite of an unused top-up starts from. The household's balance
+// is shared by its meters and counters: only what the card's own earlier sale
+// did to it is taken back, from the balance as it is now.
 struct RewriteBase
 {
     enum Outcome
     {
-        Unpaid,       // the earlier sale was not paid: the current balance, nothing received
-        Paid,         // it was: the balance before that payment, and what was received
-        Inconsistent, // the payment is ahead of the card: "付款数据发生错误！"
+        Unpaid,       // the earlier sale has no payment: the current balance, nothing received
+        Paid,         // it has: its payment's change to the balance taken back, and what was received
+        Inconsistent, // its payment is of another write than the card's: "付款数据发生错误！"
     };
-    Outcome outcome = Inconsistent;
+    Outcome outcome = Unpaid;
     double baseBalance = 0; // B'
     double received = 0;    // P0
 };
 
-RewriteBase RewriteBaseFor(int balanceWrtNum, int cardCount, double thisBalance, double lastBalance, double realPay);
+// `payment` is the earlier sale's own payment, none when it was not paid.
+// The figures are filled whatever the outcome: a payment figured again after
+// the card was written takes them as they are.
+RewriteBase RewriteBaseFor(double balanceNow, int cardCount, const std::optional<EarlierPayment>& payment);
 
 // Whether declining a rewrite reminds the operator that the card still holds
 // an unpaid top-up: nothing was received for it, P0 rounding to a whole 0.

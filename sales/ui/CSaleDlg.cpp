@@ -17,6 +17,7 @@
 #include "KvGuard.h"
 #include "KvMessage.h"
 #include "KvSaleArithmetic.h"
+#include "KvSaleWriteMembers.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
 
@@ -327,7 +328,7 @@ void CSaleDlg::OnReadCard()
             if (state == 2 || state == 4 || state == 6 || state == 13)
                 ShowBalanceMessage(m_Balance.GetThisBalance());
             else if (state == 3)
-                ShowBalanceMessage(m_Balance.GetLastBalance());
+                ShowBalanceMessage(RewriteStartBalance(m_history, m_Balance));
         } else if (state == 2 || state == 4 || state == 6) {
             if (AskBox(QStringLiteral("该卡没有退费标志，是否继续？"), this) != IDYES) {
                 EnableWrite(false);
@@ -347,7 +348,7 @@ void CSaleDlg::OnReadCard()
         if (state == 102 || state == 104 || state == 106)
             ShowBalanceMessage(m_Balance.GetThisBalance());
         else if (state == 103)
-            ShowBalanceMessage(m_Balance.GetLastBalance());
+            ShowBalanceMessage(RewriteStartBalance(m_history, m_Balance));
     } else if (state == 102 || state == 104 || state == 106) {
         m_strRefundMode = QStringLiteral("返卡退费");
         LoadFeesDue(false);

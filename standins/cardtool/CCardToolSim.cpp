@@ -134,7 +134,7 @@ const Effect kEffects[] = {
     {1, "07", 2, "10", M::Zeros, C::Zero, A::Command, F::Zero, S::Clear, ""},                       // 写应急卡
     {1, "08", 0, "11", M::Zeros, C::Zero, A::Zero, F::Zero, S::Clear, ""},                          // 写退费卡
     {1, "09", 0, "12", M::Zeros, C::Zero, A::Zero, F::Zero, S::Clear, ""},                          // 写清表卡
-    {1, "13", 5, "03", M::Command, C::Next, A::Command, F::Restart, S::Command, ""},                // 续用充值
+    {1, "13", 5, "03", M::Command, C::NextUnlessPending, A::Command, F::Restart, S::Command, "03"}, // 续用充值
     {1, "14", 6, "05", M::Command, C::FromCommand, A::Command, F::Zero, S::Command, ""},            // 补卡充值
     {1, "15", 5, "17", M::Command, C::Zero, A::Zero, F::Zero, S::Command, ""},                      // 写超级卡
     {1, "16", 7, "08", M::Command, C::Zero, A::Zero, F::Zero, S::Command, ""}, // 写设置卡 (controller)

@@ -428,6 +428,13 @@ TEST_F(CardToolsTest, EachTopUpLeavesTheCardAsARealOneWould)
          "13",
          [](CCardWriter& w, QString& r) { return w.WriteContinueCard(kMeter, 80, r); },
          {"03", "5", "80", "0", "0", "0", "200"}},
+        // Its rewrite before it went into the meter replaces the amount and
+        // keeps the count, as 充值写卡 does on a card not yet used.
+        {"续用充值 again on the continued-use card not yet used",
+         1,
+         "03",
+         [](CCardWriter& w, QString& r) { return w.WriteContinueCard(kMeter, 80, r); },
+         {"03", "4", "80", "0", "0", "0", "200"}},
         {"IC 正常充值",
          2,
          "04",

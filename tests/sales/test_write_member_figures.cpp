@@ -36,21 +36,40 @@ TEST(WriteMemberFigures, OnlyAByteForByteEqualLimitIsANormalIcTopUp)
     EXPECT_EQ(LimitTextValue(QString()), 0);
 }
 
-TEST(WriteMemberFigures, TheRewriteStartsFromTheBalanceBeforeWhatWasPaidForTheCard)
+// The rewrite takes back only what the card's earlier sale did to the
+// household's balance, from the balance as it is now: with one meter that is
+// the balance before that payment, with two the other meter's payments stay.
+TEST(WriteMemberFigures, TheRewriteTakesBackOnlyWhatTheEarlierSalesOwnPaymentDid)
 {
-    // Balance row: this 10, before it 2, received 50; the card counts 4.
-    const RewriteBase unpaid = RewriteBaseFor(3, 4, 10, 2, 50);
-    EXPECT_EQ(unpaid.outcome, RewriteBase::Unpaid);
-    EXPECT_DOUBLE_EQ(unpaid.baseBalance, 10);
-    EXPECT_DOUBLE_EQ(unpaid.received, 0);
+    struct Case
+    {
+        const char* name;
+        double balanceNow;
+        std::optional<EarlierPayment> payment; // of the earlier sale
+        RewriteBase::Outcome outcome;
+        double base;
+        double received;
+    };
+    const Case cases[] = {
+        {"not paid: the balance as it is", 10, std::nullopt, RewriteBase::Unpaid, 10, 0},
+        // Its payment is the household's latest: the balance before it.
+        {"paid, the latest payment", 10, EarlierPayment{4, 2, 10, 50}, RewriteBase::Paid, 2, 50},
+        // 100.00, meter A sells 40.00 (-> 60.00), meter B 50.00 (-> 10.00):
+        // A's payment taken back leaves 50.00, B's payment kept.
+        {"paid, another meter paid since", 10, EarlierPayment{4, 100, 60, 0}, RewriteBase::Paid, 50, 0},
+        {"paid for another write than the card's", 10, EarlierPayment{5, 2, 10, 50}, RewriteBase::Inconsistent, 2, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RewriteBase base = RewriteBaseFor(c.balanceNow, 4, c.payment);
+        EXPECT_EQ(base.outcome, c.outcome);
+        EXPECT_DOUBLE_EQ(base.baseBalance, c.base);
+        EXPECT_DOUBLE_EQ(base.received, c.received);
+    }
+}
 
-    const RewriteBase paid = RewriteBaseFor(4, 4, 10, 2, 50);
-    EXPECT_EQ(paid.outcome, RewriteBase::Paid);
-    EXPECT_DOUBLE_EQ(paid.baseBalance, 2);
-    EXPECT_DOUBLE_EQ(paid.received, 50);
-
-    EXPECT_EQ(RewriteBaseFor(5, 4, 10, 2, 50).outcome, RewriteBase::Inconsistent);
-
+TEST(WriteMemberFigures, DecliningARewriteRemindsOnlyWhenNothingWasReceived)
+{
     // The reminder on No: P0 rounds to a whole amount, not to cents.
     EXPECT_TRUE(RewriteNeedsZeroReminder(0));
     EXPECT_TRUE(RewriteNeedsZeroReminder(0.498));

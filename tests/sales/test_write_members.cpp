@@ -470,7 +470,9 @@ TEST_F(WriteMembersTest, TheChecksOfTheLastWriteStopBeforeAnyInput)
     }
 }
 
-TEST_F(WriteMembersTest, TheRewriteAsksBeforeItVoidsAndRefusesAPaymentAheadOfTheCard)
+// Whether the earlier sale was paid is its own payment's matter, not the
+// household's balance row's (which may be another meter's latest payment).
+TEST_F(WriteMembersTest, TheRewriteAsksBeforeItVoidsAndRefusesAPaymentOfAnotherWrite)
 {
     const QString voidQuestion = QStringLiteral("对未用充值卡写卡，将使卡上电量作废，继续吗？");
     struct Case
@@ -486,18 +488,23 @@ TEST_F(WriteMembersTest, TheRewriteAsksBeforeItVoidsAndRefusesAPaymentAheadOfThe
          {},
          {"该卡是未用的补卡补值卡，不能进行改写电量！"}},
         {"No to the void", "", {IDNO}, {voidQuestion}},
-        {"unpaid, No", "update CliBalance set WrtNum = 3", {IDYES, IDNO}, {voidQuestion, "未用充值尚未付款，确认吗？"}},
+        {"unpaid, No", "delete from ClientPay", {IDYES, IDNO}, {voidQuestion, "未用充值尚未付款，确认吗？"}},
+        // The balance row's write number belongs to whatever payment is the
+        // household's latest: it decides nothing.
+        {"paid, another meter's payment of a higher write number since, No",
+         "update CliBalance set WrtNum = 9, PayIndex = 100000502",
+         {IDYES, IDNO},
+         {voidQuestion, "未用充值已经付款，确认吗？"}},
         {"paid, No", "", {IDYES, IDNO}, {voidQuestion, "未用充值已经付款，确认吗？"}},
-        {"a payment ahead of the card",
-         "update CliBalance set WrtNum = 5",
+        {"a payment of another write",
+         "update ClientPay set WrtNum = 5",
          {IDYES},
          {voidQuestion, "付款数据发生错误！"}},
     };
-    Archive();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("update PreLastWrt set OpMode = '正常充值'"));
-        exec(QStringLiteral("update CliBalance set WrtNum = 4"));
+        ClearArchive();
+        Archive();
         if (*c.change)
             exec(QString::fromUtf8(c.change));
         host.Load(kClient, kMeter);
@@ -542,11 +549,12 @@ TEST_F(WriteMembersTest, ARewriteForLessShowsTheRefundButIsPaidInFull)
 TEST_F(WriteMembersTest, DecliningTheRewriteOfAnUnpaidTopUpRemindsToWriteZero)
 {
     const QString reminder = QStringLiteral("未用充值未收费，请充零值后再交给用户！");
-    for (const auto& [balanceWrtNum, reminded] : {std::pair{3, true}, std::pair{4, false}}) {
-        SCOPED_TRACE(balanceWrtNum);
+    for (const bool reminded : {true, false}) {
+        SCOPED_TRACE(reminded ? "unpaid" : "paid");
         ClearArchive();
         Archive(QStringLiteral("正常充值"), QStringLiteral("080"), 0);
-        exec(QStringLiteral("update CliBalance set WrtNum = %1").arg(balanceWrtNum));
+        if (reminded) // the earlier sale has no payment
+            exec(QStringLiteral("delete from ClientPay"));
         host.Load(kClient, kMeter);
         sink.Clear();
         for (int answer : {IDYES, IDYES, IDNO})
@@ -758,10 +766,10 @@ TEST_F(WriteMembersTest, APaymentOnABalanceChangedSinceTheCardReadIsFiguredAgain
         // it lacks stays owed.
         {"补卡充值 remote, short", [] { return ReissueTopUpWrite(SalePayment::Remote); }, "06", 30, 0,
          "confirm remote 40.00 30.00|confirm remote 40.00 30.00", 0, -10, 30},
-        // Paid earlier: the rewrite starts from the balance before the
-        // latest payment, as the row holds it now.
+        // Paid earlier (2 -> 10): the rewrite takes that payment back from
+        // the balance as it is now, 100 - 8, and keeps the other payment.
         {"修改充值 by kWh", [] { return ModifyTopUpWrite(SalePayment::Energy); }, "03", 0, 100,
-         "pay by energy 38.00 |pay by energy 30.00 ", 10, 0, 30},
+         "pay by energy 38.00 |pay by energy 0.00 ", 92, 52, 0},
         // 30 units left of 100 bought and 50 free at 0.6: 18.00 back, with
         // the balance.
         {"返卡退费", [] { return ReturnCardRefundWrite(QStringLiteral("返卡退费"), kMeter, 4); }, "04", 0, 100,
@@ -826,4 +834,165 @@ TEST_F(WriteMembersTest, ADuePaidAsShownLeavesNoFractionOfACentOnTheBalance)
     EXPECT_EQ(stored, 0.0);
     EXPECT_EQ(context.amounts.newBalance, 0.0);
     EXPECT_FALSE(std::signbit(context.amounts.newBalance));
+}
+
+// A household with two meters and one balance: 100.00; meter A (the card's)
+// sold 40.00 (100.00 -> 60.00); then meter B sold 50.00 (-> 10.00), before the
+// rewrite or while its payment is asked for, under B's own write number.
+// A's unused card rewritten with the same 80 units at 0.5 takes back only
+// A's payment: the household ends at 10.00 with B's payment kept, and the
+// rewrite is neither refused before the card is written nor after.
+TEST_F(WriteMembersTest, ARewriteOfOneMeterTakesBackOnlyItsOwnSaleAndKeepsTheOtherMetersPayments)
+{
+    const struct
+    {
+        const char* name;
+        std::function<SaleWriteDescriptor()> make;
+        int family;           // of the card
+        int otherWrtNum;      // B's write number (A's card counts 4)
+        bool otherAtPayment;  // B's payment lands while the rewrite's payment is asked for
+        const char* payments; // the payment asked, and again after B's
+        double thisBalance;   // the rewrite's payment leaves (B' is 50.00)
+    } cases[] = {
+        {"B's write number equal to the card's", [] { return ModifyTopUpWrite(SalePayment::Energy); }, 1, 4, false,
+         "pay by energy 0.00 ", 10},
+        {"B's write number above the card's", [] { return ModifyTopUpWrite(SalePayment::Energy); }, 1, 9, false,
+         "pay by energy 0.00 ", 10},
+        // Nothing handed over: the 10.00 left is handed back as change.
+        {"by money", [] { return ModifyTopUpWrite(SalePayment::Money); }, 1, 9, false, "pay by money 40.00 0.00", 0},
+        {"B paid while the rewrite is paid", [] { return ModifyTopUpWrite(SalePayment::Energy); }, 1, 9, true,
+         "pay by energy 0.00 |pay by energy 0.00 ", 10},
+        {"IC, B paid while the rewrite is paid", [] { return IcModifyTopUpWrite(SalePayment::Energy); }, 2, 9, true,
+         "pay by energy 0.00 |pay by energy 0.00 ", 10},
+    };
+    const QString meterB = QStringLiteral("00005678");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearArchive();
+        Archive(QStringLiteral("正常充值"), QStringLiteral("080"), 0);
+        exec(QStringLiteral("update ClientPay set TotFee = 40, RealPay = 0, LastBalance = 100, ThisBalance = 60"));
+        exec(QStringLiteral("update CliBalance set TotFee = 40, RealPay = 0, LastBalance = 100, ThisBalance = 60"));
+        exec(KvFormatSql("insert into CliPre values(2, 'C001', '%s', 'M1', 1, 1, 0, 0, 0, '', '', '80', 25, 15, 0, "
+                         "'常闭', '', '正常', '01', '2020-01-01', '2050-12-31', '2020-01-01')",
+                         meterB));
+        const QString otherSale =
+            KvFormatSql("insert into WrtRecord values(100000002, '%s', 2, 100, '080', 30, 20, %d, 1, 100, 0, 900, 0, "
+                        "100, 0, 0, 0.5, 50, 0, 0, 0, '正常充值', '收讫', '01', '2026-12-01 11:00:00')",
+                        meterB, c.otherWrtNum);
+        const QString otherPayment = KvFormatSql(
+            "insert into ClientPay values(100000502, 100000002, %d, 50, 0, '现金', 10, 60, '', '正常')", c.otherWrtNum);
+        const QString otherBalance = KvFormatSql("update CliBalance set PayIndex = 100000502, WrtNum = %d, TotFee = "
+                                                 "50, RealPay = 0, ThisBalance = 10, LastBalance = 60",
+                                                 c.otherWrtNum);
+        const auto payOther = [&] {
+            exec(otherSale);
+            exec(otherPayment);
+            exec(otherBalance);
+        };
+        if (!c.otherAtPayment)
+            payOther();
+        host.Load(kClient, kMeter);
+        bool landed = !c.otherAtPayment;
+        host.atPayment = [&] {
+            if (landed)
+                return;
+            landed = true;
+            payOther();
+        };
+        host.money = 0;
+        PutCard(QStringLiteral("03"), c.family);
+        sink.Clear();
+
+        Run(c.make());
+        host.atPayment = nullptr;
+
+        EXPECT_EQ(sink.Texts().filter(QStringLiteral("付款数据发生错误！")), QStringList());
+        EXPECT_EQ(sink.Texts().filter(QStringLiteral("未用充值已经付款，确认吗？")).size(), 1);
+        EXPECT_EQ(host.calls.filter(QRegularExpression(QStringLiteral("^pay "))).join(u'|'),
+                  QString::fromUtf8(c.payments));
+        EXPECT_EQ(EarlierState(), QStringLiteral("作废"));
+        const QMap<QString, QString> row = NewestRow();
+        EXPECT_EQ(row["State"], QStringLiteral("收讫"));
+        const QMap<QString, QString> pay =
+            fresh.Row(QStringLiteral("select * from ClientPay where WrtIndex = %1").arg(row["WrtIndex"]));
+        EXPECT_DOUBLE_EQ(pay["LastBalance"].toDouble(), 50);
+        EXPECT_DOUBLE_EQ(pay["ThisBalance"].toDouble(), c.thisBalance);
+        EXPECT_DOUBLE_EQ(fresh.Value(QStringLiteral("select ThisBalance from CliBalance")).toDouble(), c.thisBalance);
+        EXPECT_EQ(fresh.Value(QStringLiteral("select PayIndex from CliBalance")), pay["PayIndex"]);
+        // B's sale and payment stay as they were.
+        EXPECT_EQ(fresh.Value(QStringLiteral("select State from WrtRecord where WrtIndex = 100000002")),
+                  QStringLiteral("收讫"));
+        EXPECT_EQ(Count(QStringLiteral("select * from ClientPay where WrtIndex = 100000002")), 1);
+    }
+}
+
+// An unused continued-use card (op 13 after a 校园退费: the meter starts its
+// figures anew) is rewritten as a restart again, and so is the rewrite of that
+// rewrite: op 13 with the restarted figures, the count kept. Put into the
+// meter, it starts the meter at the new amount and the card reads level with
+// the archive, so the next sale of the meter goes through. An ordinary unused
+// top-up after the same refund is rewritten with op 03.
+TEST_F(WriteMembersTest, ARewriteOfAContinuedUseCardRestartsTheMeterAgain)
+{
+    const int kRefund = kEarlier - 1;
+    Archive(QStringLiteral("续用充值"), QStringLiteral("080"), 0);
+    // The refund of write 3, then the continued use of 50 units as write 4.
+    exec(KvFormatSql("insert into WrtRecord values(%d, '%s', 1, -20, '080', 30, 20, 3, 1, -20, 0, 950, 30, 40, 0, 0, "
+                     "0.5, -10, 0, 0, 0, '校园退费', '收讫', '01', '2026-11-30 10:00:00')",
+                     kRefund, kMeter));
+    exec(KvFormatSql("update WrtRecord set AccuBuy = 50, AccuUse = 0, AccuRemain = 50 where WrtIndex = %d", kEarlier));
+    exec(QStringLiteral("update PreLastWrt set AccuBuy = 50, AccuUse = 0, AccuRemain = 50"));
+    CSimMeter meter;
+    meter.count = 3;
+    meter.purchase = 950;
+    meter.use = 910;
+    meter.remaining = 40;
+    sim.SetMeter(kMeter, meter);
+    // The card as op 13 left it, not yet in the meter.
+    host.card.use = 0;
+    host.card.purchase = 0;
+    host.card.remaining = 0;
+    CSimCard card;
+    card.code = QStringLiteral("03");
+    card.meterNo = kMeter;
+    card.count = 4;
+    card.amount = 50;
+    card.restart = true;
+    sim.SetCard(1, card);
+
+    for (const int units : {80, 60}) {
+        SCOPED_TRACE(units);
+        host.Load(kClient, kMeter);
+        host.units = units;
+        Run(ModifyTopUpWrite(SalePayment::Energy));
+        const QMap<QString, QString> row = NewestRow();
+        EXPECT_EQ(row["OpMode"], QStringLiteral("修改充值"));
+        EXPECT_EQ(row["State"], QStringLiteral("收讫"));
+        EXPECT_EQ(row["WrtNum"].toInt(), 4);
+        EXPECT_EQ(row["AccuBuy"].toInt(), units);
+        EXPECT_DOUBLE_EQ(row["AccuUse"].toDouble(), 0);
+        EXPECT_DOUBLE_EQ(row["AccuRemain"].toDouble(), units);
+        EXPECT_EQ(Commands().last(), QStringLiteral("13 00001234 %1 200A 030 20").arg(units, 4, 10, QLatin1Char('0')));
+        EXPECT_EQ(sim.Card(1).count, 4);
+        EXPECT_TRUE(sim.Card(1).restart);
+    }
+
+    sim.InsertCard(1);
+    EXPECT_EQ(sim.Meter(kMeter).purchase, 60);
+    EXPECT_EQ(sim.Meter(kMeter).use, 0);
+    EXPECT_EQ(sim.Meter(kMeter).remaining, 60);
+    EXPECT_EQ(sim.Meter(kMeter).count, 4);
+    EXPECT_EQ(fresh.Value(QStringLiteral("select AccuBuy from PreLastWrt")).toInt(), 60);
+
+    // An ordinary top-up sold after the same refund is no restart.
+    ClearArchive();
+    Archive(QStringLiteral("正常充值"), QStringLiteral("080"), 0);
+    exec(KvFormatSql("insert into WrtRecord values(%d, '%s', 1, -20, '080', 30, 20, 3, 1, -20, 0, 950, 30, 40, 0, 0, "
+                     "0.5, -10, 0, 0, 0, '校园退费', '收讫', '01', '2026-11-30 10:00:00')",
+                     kRefund, kMeter));
+    host.Load(kClient, kMeter);
+    PutCard(QStringLiteral("03"), 1);
+    host.card.purchase = 1000;
+    Run(ModifyTopUpWrite(SalePayment::Energy));
+    EXPECT_EQ(Commands().last(), QStringLiteral("03 00001234 0060 200A 030 20"));
 }

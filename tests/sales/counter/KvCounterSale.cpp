@@ -3,6 +3,7 @@
 #include "CAdoConnection.h"
 #include "CKvException.h"
 #include "KvSaleReceipt.h"
+#include "KvSaleWriteMembers.h"
 #include "KvSql.h"
 #include "SysGlobals.h"
 
@@ -102,7 +103,7 @@ bool OpenCounterConnections(QString& failure)
     }
 }
 
-bool CCounterSaleHost::LoadSale(const QString& clientNo, const QString& meterNo)
+bool CCounterSaleHost::LoadSale(const QString& clientNo, const QString& meterNo, bool unusedCard)
 {
     Load(clientNo, meterNo);
     if (!Loaded())
@@ -112,8 +113,9 @@ bool CCounterSaleHost::LoadSale(const QString& clientNo, const QString& meterNo)
     card.count = lastWrt.GetWrtNum();
     card.lastAmount = lastWrt.GetWrtValue();
     card.use = lastWrt.GetAccuUse();
-    card.purchase = lastWrt.GetAccuBuy();
-    card.remaining = lastWrt.GetAccuRemain();
+    const int notLoaded = unusedCard ? lastWrt.GetWrtValue() : 0;
+    card.purchase = lastWrt.GetAccuBuy() - notLoaded;
+    card.remaining = lastWrt.GetAccuRemain() - notLoaded;
     card.archiveLimit = SaleMeter().GetLimitValue();
     soldIndex = 0;
     soldState.clear();
@@ -145,19 +147,16 @@ void CCounterSaleHost::LinkFeesToSale(const CWrtRecord& sale)
     SaleWriteTestHost::LinkFeesToSale(sale);
 }
 
-CounterSaleResult SellCounterTopUp(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo,
-                                   bool writeCard)
+namespace {
+
+CounterSaleResult RunCounterSale(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo,
+                                 const SaleWriteDescriptor& descriptor, bool unusedCard)
 {
     CounterSaleResult result;
     try {
-        if (!host.LoadSale(clientNo, meterNo)) {
+        if (!host.LoadSale(clientNo, meterNo, unusedCard)) {
             result.failure = QStringLiteral("no current meter %1 of user %2").arg(meterNo, clientNo);
             return result;
-        }
-        SaleWriteDescriptor descriptor = CSaleWriteEngine::TopUp(SalePayment::Energy);
-        if (!writeCard) {
-            descriptor.writesCard = false;
-            descriptor.cardWrite = nullptr;
         }
         CSaleWriteEngine engine(host);
         engine.Run(descriptor);
@@ -169,4 +168,22 @@ CounterSaleResult SellCounterTopUp(CCounterSaleHost& host, const QString& client
         result.failure = e.text();
     }
     return result;
+}
+
+} // namespace
+
+CounterSaleResult SellCounterTopUp(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo,
+                                   bool writeCard)
+{
+    SaleWriteDescriptor descriptor = CSaleWriteEngine::TopUp(SalePayment::Energy);
+    if (!writeCard) {
+        descriptor.writesCard = false;
+        descriptor.cardWrite = nullptr;
+    }
+    return RunCounterSale(host, clientNo, meterNo, descriptor, false);
+}
+
+CounterSaleResult SellCounterRewrite(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo)
+{
+    return RunCounterSale(host, clientNo, meterNo, ModifyTopUpWrite(SalePayment::Energy), true);
 }

@@ -39,7 +39,9 @@ bool OpenCounterConnections(QString& failure);
 class CCounterSaleHost : public SaleWriteTestHost
 {
 public:
-    bool LoadSale(const QString& clientNo, const QString& meterNo);
+    // `unusedCard`: the card carries the meter's last write, not yet put into
+    // the meter (its purchase and remaining without that write's amount).
+    bool LoadSale(const QString& clientNo, const QString& meterNo, bool unusedCard = false);
     void TakePaymentByEnergy(double due, double& change, double& paid, const QString& mode) override;
     void PrintReceipt(CWrtRecord& sale, CClientPay& pay) override;
     void LinkFeesToSale(const CWrtRecord& sale) override;
@@ -72,3 +74,7 @@ struct CounterSaleResult
 // card command runs (the database part of the sale alone).
 CounterSaleResult SellCounterTopUp(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo,
                                    bool writeCard = true);
+
+// The rewrite (修改充值) by kWh of the meter's unused top-up card, the host's
+// units written over the last write that the card stand-in still holds.
+CounterSaleResult SellCounterRewrite(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo);

@@ -7,6 +7,7 @@
 //
 //   counter_seller --folder DIR --operator NO [--password PW] --station N
 //                  --first U --count N [--client NO] [--no-card]
+//                  [--units N] [--rewrite]
 //                  [--hold-in-confirmation | --hold-before-payment |
 //                   --hold-before-receipt]
 //
@@ -14,7 +15,10 @@
 // "TOLD <text>" for each message the sale showed, then "DONE <n>", and ends
 // with 0; the first failure prints "FAILED <what>: <text>" and ends with 1.
 // --client sells every meter to that user (a household with meters of
-// several workstations' numbers). --hold-in-confirmation prints "HOLD" inside
+// several workstations' numbers). --units sells that many kWh (80 without).
+// --rewrite sells each as a rewrite (修改充值) of the meter's unused top-up
+// card, the one its last sale at this counter left in the reader, every
+// question answered Yes. --hold-in-confirmation prints "HOLD" inside
 // the first sale's confirmation transaction and waits there for a line on its
 // input (a test cuts the connection meanwhile); --hold-before-payment and
 // --hold-before-receipt do so when the first sale's payment is asked for and
@@ -64,8 +68,10 @@ int main(int argc, char** argv)
                                          QStringLiteral("wait at the first payment"));
     const QCommandLineOption holdReceipt(QStringLiteral("hold-before-receipt"),
                                          QStringLiteral("wait before the first receipt"));
-    parser.addOptions(
-        {folder, operatorNo, password, station, first, count, household, noCard, hold, holdPayment, holdReceipt});
+    const QCommandLineOption units(QStringLiteral("units"), QStringLiteral("kWh a sale"), QStringLiteral("n"), "80");
+    const QCommandLineOption rewrite(QStringLiteral("rewrite"), QStringLiteral("rewrite the unused card"));
+    parser.addOptions({folder, operatorNo, password, station, first, count, household, noCard, units, rewrite, hold,
+                       holdPayment, holdReceipt});
     parser.process(app);
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -91,6 +97,7 @@ int main(int argc, char** argv)
             std::getline(std::cin, line);
         };
     };
+    host.units = parser.value(units).toInt();
     host.insideConfirmation = holdOnce(parser.isSet(hold));
     host.beforePayment = holdOnce(parser.isSet(holdPayment));
     host.beforeReceipt = holdOnce(parser.isSet(holdReceipt));
@@ -100,8 +107,10 @@ int main(int argc, char** argv)
     for (int user = from; user < from + sales; ++user) {
         const QString clientNo = parser.isSet(household) ? parser.value(household) : CounterClientNo(stationNo, user);
         sink.Clear();
-        const CounterSaleResult sale =
-            SellCounterTopUp(host, clientNo, CounterMeterNo(stationNo, user), !parser.isSet(noCard));
+        const QString meterNo = CounterMeterNo(stationNo, user);
+        const CounterSaleResult sale = parser.isSet(rewrite)
+                                           ? SellCounterRewrite(host, clientNo, meterNo)
+                                           : SellCounterTopUp(host, clientNo, meterNo, !parser.isSet(noCard));
         if (!sale.failure.isEmpty())
             return fail(clientNo, sale.failure, sink);
         for (const QString& text : sink.Texts())

@@ -534,3 +534,81 @@ TEST_F(COUNTER_SALES, AReceiptAndAPaymentOfOneHouseholdAtOnceNeverWaitForEachOth
         20);
     ExpectNoHalfWrittenSale();
 }
+
+// A household with two meters and 100.00 of balance: counter 1 sells 40.00
+// to meter A (100.00 -> 60.00) and starts rewriting A's unused card with the
+// same 80 kWh; while it waits to take the payment, the card written and the
+// earlier sale voided, counter 2 sells 50.00 to meter B once or twice (its
+// write numbers reaching A's card count and passing it). The rewrite is told
+// that the balance changed and is paid on the balance as it is then: it
+// takes back only A's own payment, keeps B's, and is never refused. Once:
+// 10.00 left (the rewrite stored 50.00 -> 10.00); twice: B's second sale is
+// paid 40.00 beyond the 10.00, and 0.00 is left (40.00 -> 0.00).
+TEST_F(COUNTER_SALES, ARewriteWhileAnotherCounterSellsTheHouseholdsOtherMeterTakesBackOnlyItsOwnSale)
+{
+    const struct
+    {
+        int otherSales;
+        double base; // the rewrite's payment: from B' ...
+        double left; // ... to the household's balance at the end
+    } cases[] = {{1, 50, 10}, {2, 40, 0}};
+    const QString folder1 = AddCounter(1, 2);
+    const QString folder2 = AddCounter(2, 2);
+    int user = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.otherSales);
+        ++user;
+        const QString household = CounterClientNo(1, user);
+        const QString meterA = CounterMeterNo(1, user);
+        Db().Execute(QStringLiteral("update CliPre set ClientNo = '%1' where MeterNo = '%2'")
+                         .arg(household, CounterMeterNo(2, user)),
+                     QString());
+        Db().Execute(QStringLiteral("update CliBalance set ThisBalance = 100 where ClientNo = '%1'").arg(household),
+                     QString());
+
+        auto sale = StartSeller(folder1, 1, user, 1);
+        const QStringList outSale = Finish(*sale);
+        ASSERT_EQ(sale->exitCode(), 0) << outSale.join(u'\n').toStdString();
+        const QString earlier =
+            MainValue(Db(), QStringLiteral("select WrtIndex from PreLastWrt where MeterNo = '%1'").arg(meterA));
+
+        auto rewrite =
+            StartSeller(folder1, 1, user, 1, {QStringLiteral("--rewrite"), QStringLiteral("--hold-before-payment")});
+        ASSERT_TRUE(WaitForHold(*rewrite));
+        for (int other = 0; other < c.otherSales; ++other) {
+            auto second =
+                StartSeller(folder2, 2, user, 1,
+                            {QStringLiteral("--client"), household, QStringLiteral("--units"), QStringLiteral("100")});
+            const QStringList out2 = Finish(*second);
+            ASSERT_EQ(second->exitCode(), 0) << out2.join(u'\n').toStdString();
+        }
+        rewrite->write("go\n");
+        const QStringList out1 = Finish(*rewrite);
+        ASSERT_EQ(rewrite->exitCode(), 0) << out1.join(u'\n').toStdString();
+        EXPECT_EQ(out1.filter(QStringLiteral("未用充值已经付款，确认吗？")).size(), 1)
+            << out1.join(u'\n').toStdString();
+        EXPECT_EQ(out1.filter(QStringLiteral("该用户的余额已被其他售电操作改变")).size(), 1)
+            << out1.join(u'\n').toStdString();
+
+        EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where WrtIndex = %1").arg(earlier)),
+                  QStringLiteral("作废"));
+        const auto rewritten = MainRow(
+            Db(), QStringLiteral("select c.WrtIndex, c.OpMode, c.State, d.LastBalance, d.ThisBalance, d.PayIndex "
+                                 "from WrtRecord c, ClientPay d where d.WrtIndex = c.WrtIndex and c.WrtIndex = "
+                                 "(select WrtIndex from PreLastWrt where MeterNo = '%1')")
+                      .arg(meterA));
+        EXPECT_EQ(rewritten.value("opmode"), QStringLiteral("修改充值"));
+        EXPECT_EQ(rewritten.value("state"), QStringLiteral("收讫"));
+        EXPECT_DOUBLE_EQ(rewritten.value("lastbalance").toDouble(), c.base);
+        EXPECT_DOUBLE_EQ(rewritten.value("thisbalance").toDouble(), c.left);
+        const auto balance =
+            MainRow(Db(), QStringLiteral("select * from CliBalance where ClientNo = '%1'").arg(household));
+        EXPECT_DOUBLE_EQ(balance.value("thisbalance").toDouble(), c.left);
+        EXPECT_EQ(balance.value("payindex"), rewritten.value("payindex"));
+        // B's sales are paid and kept.
+        EXPECT_EQ(MainCount(Db(), QStringLiteral("select c.WrtIndex from WrtRecord c, ClientPay d where d.WrtIndex = "
+                                                 "c.WrtIndex and c.State = '收讫' and c.MeterNo = '%1'")
+                                      .arg(CounterMeterNo(2, user))),
+                  c.otherSales);
+    }
+}

@@ -149,3 +149,43 @@ TEST_F(SaleOtherWritesTest, WithRemotePaymentAnUnusedIcCardIsRefusedAndAReplacem
         EXPECT_FALSE(Button(dialog, 1132)->isEnabled());
     }
 }
+
+// Reading an unused top-up card shows the balance its rewrite starts from:
+// the household's balance without what the card's earlier sale did to it.
+// With one meter whose sale paid 100.00 -> 60.00 that is the balance before
+// it; with a second meter paid since (60.00 -> 10.00) B's payment stays:
+// 50.00, not the 60.00 before B's payment; an earlier sale without payment
+// takes nothing back.
+TEST_F(SaleOtherWritesTest, ReadingAnUnusedCardShowsTheBalanceItsRewriteStartsFrom)
+{
+    Model(QStringLiteral("红外遥控卡"));
+    const struct
+    {
+        const char* name;
+        bool otherMeter;
+        bool earlierPaid;
+        const char* shown;
+    } cases[] = {
+        {"one meter", false, true, "100.00"},
+        {"another meter paid since", true, true, "50.00"},
+        {"the earlier sale not paid", true, false, "10.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from CliBalance"));
+        exec(QStringLiteral("update ClientPay set LastBalance = 100, ThisBalance = 60"));
+        AddBalance(QStringLiteral("C001"), 60, 100);
+        if (c.otherMeter)
+            exec(QStringLiteral("update CliBalance set PayIndex = 2, WrtNum = 7, ThisBalance = 10, LastBalance = 60"));
+        if (!c.earlierPaid)
+            exec(QStringLiteral("delete from ClientPay"));
+        PutCard(QStringLiteral("03"), kMeter, 1, 50, 60, 100, 40);
+        CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+        Open(dialog);
+        Read(dialog);
+        ASSERT_EQ(dialog.m_nCardState, 3);
+        ASSERT_FALSE(sink.Texts().isEmpty());
+        EXPECT_TRUE(sink.Texts().last().contains(QStringLiteral("用户余额：%1元").arg(QString::fromUtf8(c.shown))))
+            << sink.Texts().last().toStdString();
+    }
+}

@@ -94,8 +94,12 @@ void CPrintJob::OnPrepareDC(CKvDC&, CPrintInfo& info)
     info.m_bContinuePrinting = info.GetMaxPage() < CPrintInfo::NoPageLimit || info.m_nCurPage == 1;
 }
 
-void CPrintJob::OnBeginPrinting(CKvDC& dc, CPrintInfo&)
+void CPrintJob::OnBeginPrinting(CKvDC& dc, CPrintInfo& info)
 {
+    if (!info.m_holdsGraphics) {
+        info.m_holdsGraphics = true;
+        ++m_runsHoldingGraphics;
+    }
     m_printableWidth = dc.GetDeviceCaps(HORZRES);
     m_printableHeight = dc.GetDeviceCaps(VERTRES);
     m_physicalWidth = dc.GetDeviceCaps(PHYSICALWIDTH);
@@ -111,10 +115,18 @@ void CPrintJob::OnPrint(CKvDC& dc, CPrintInfo&)
     Draw(dc);
 }
 
-void CPrintJob::OnEndPrinting(CKvDC&, CPrintInfo&) {}
+void CPrintJob::OnEndPrinting(CKvDC&, CPrintInfo& info)
+{
+    if (info.m_holdsGraphics) {
+        info.m_holdsGraphics = false;
+        --m_runsHoldingGraphics;
+    }
+}
 
 void CPrintJob::ReleaseGraphics()
 {
+    if (m_runsHoldingGraphics > 0)
+        return;
     m_bodyFont.reset();
     m_titleFont.reset();
     m_boldBodyFont.reset();

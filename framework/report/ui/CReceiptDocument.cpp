@@ -100,14 +100,14 @@ std::pair<int, int> CReceiptDocument::CopiesOnSheet(const CKvDC& dc) const
         return {0, copies - 1};
     // Every copy is the first one m_copyStep lower per copy: the rows the
     // first copy's items reach, moved, tell which copies the sheet shows.
+    if (m_copyItems.front().empty())
+        return {0, -1};
     KvVerticalSpan reach{std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
     for (size_t i : m_copyItems.front()) {
         const KvVerticalSpan span = m_items[i]->Reach(dc);
         reach.bottom = std::min(reach.bottom, span.bottom);
         reach.top = std::max(reach.top, span.top);
     }
-    if (m_copyItems.front().empty())
-        return {0, -1};
     // The sheet, from its top edge to its bottom edge, with a millimetre to spare.
     const int offsetY = dc.GetDeviceCaps(PHYSICALOFFSETY);
     const double sheetTop = dc.DPtoLP(QPoint(0, -offsetY)).y() + 100;

@@ -8,6 +8,13 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+// Half a point in 0.01 mm, rounded up.
+constexpr int kHalfPoint = 18;
+
+} // namespace
+
 CReceiptDocument::CReceiptDocument(CAdoConnection& localDb, QWidget* owner) : CPrintJob(owner), m_db(localDb) {}
 
 void CReceiptDocument::SetReceiptCount(int n)
@@ -146,8 +153,15 @@ void CReceiptDocument::OnPrepareDC(CKvDC& dc, CPrintInfo& info)
     if (!dc.IsPrinting())
         return;
     dc.SetMapMode(MM_HIMETRIC);
-    // Page p shows the stretch of the drawing p - 1 paper lengths down.
-    const int length = dc.DeviceToLogicalY(dc.GetDeviceCaps(PHYSICALHEIGHT));
+    // Page p shows the stretch of the drawing p - 1 paper lengths down. The
+    // receipt printers set the paper to the layout's length, which a printer
+    // keeping its paper in whole points makes up to half a point longer (148
+    // mm is 420 pt, 148.17 mm): stepping by that would move every receipt
+    // further up its sheet, 0.17 mm a page. The layout's length is the step.
+    int length = dc.DeviceToLogicalY(dc.GetDeviceCaps(PHYSICALHEIGHT));
+    const int layoutLength = std::abs(m_copyStep);
+    if (layoutLength > 0 && std::abs(length - layoutLength) <= kHalfPoint)
+        length = layoutLength;
     dc.SetWindowOrg(0, -(info.m_nCurPage - 1) * length);
 }
 

@@ -254,13 +254,15 @@ bool Holds(const QPicture& picture, const QString& text)
 } // namespace
 
 // A page of a long document draws its own receipt only: what it is told to
-// draw is what the same receipt alone draws, whatever the receipts around it.
+// draw is what the same receipt alone draws, whatever the receipts around it,
+// and however far down the document (the paper, 148 mm, is kept in whole
+// points, 420 pt: every receipt still sits where the first does on its sheet).
 TEST_F(ReceiptDocumentTest, APageOfALongDocumentDrawsOnlyItsOwnReceipt)
 {
-    constexpr int kCopies = 12;
+    constexpr int kCopies = 60;
     CReceiptDocument doc(db());
     FillSampleSale(doc, kCopies);
-    for (int page : {1, 8, kCopies}) {
+    for (int page : {1, 8, 45, kCopies}) {
         SCOPED_TRACE(page);
         const QPicture recorded = RecordPage(doc, page);
         CReceiptDocument alone(db());

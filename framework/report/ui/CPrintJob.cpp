@@ -16,9 +16,9 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QPainter>
 #include <QPrinterInfo>
+#include <QStorageInfo>
 #include <algorithm>
 #include <cmath>
 

@@ -70,7 +70,8 @@ TEST(WaitCursor, TheWindowRepaintsUnderTheWaitCursorWhileAStatementRuns)
         CWaitCursor busy(&db);
         running = true;
         QTimer::singleShot(0, &window, [&] { record(QStringLiteral("timer")); });
-        QMetaObject::invokeMethod(&window, [&] { record(QStringLiteral("posted")); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &window, [&] { record(QStringLiteral("posted")); }, Qt::QueuedConnection);
         window.update();
         CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
         rs->Open(kLongQuery);

@@ -1,7 +1,7 @@
 // The receipt query from the menu, and the receipt list: sorting, reprinting
 // and bill numbers, against the sale fixture with the receipt rows.
-#include "../../framework/ui/KvUiTestUtil.h"
 #include "../../framework/report/ui/KvPrintTestUtil.h"
+#include "../../framework/ui/KvUiTestUtil.h"
 #include "../ReceiptFixture.h"
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"

@@ -14,8 +14,8 @@
 #include <QPainter>
 #include <csignal>
 #include <functional>
-#include <sys/resource.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 

@@ -70,8 +70,9 @@ public:
     // where the engine has none.
     virtual std::unique_ptr<CDbEngine> openSibling() const { return nullptr; }
 
-    // Called now and then while a statement runs, on the thread that runs it
-    // (an empty function: never). The callback must not use the connection.
+    // Called now and then while statements run (inside a long one, and as
+    // each starts), on the thread that runs them (an empty function: never).
+    // The callback must not use the connection.
     // An engine that cannot call back mid-statement ignores it.
     virtual void setProgressHandler(std::function<void()> handler) { (void)handler; }
 

@@ -488,6 +488,7 @@ void CSqliteEngine::setProgressHandler(std::function<void()> handler)
         return;
     if (!m_progress) {
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
         return;
     }
     // About every millisecond of a long statement; the handler itself says
@@ -495,6 +496,16 @@ void CSqliteEngine::setProgressHandler(std::function<void()> handler)
     sqlite3_progress_handler(
         m_db, 20000,
         [](void* self) {
+            static_cast<CSqliteEngine*>(self)->m_progress();
+            return 0;
+        },
+        this);
+    // And as each statement starts: a command of many short statements (a
+    // list that looks something up for each of its rows) never reaches the
+    // count above in any one of them.
+    sqlite3_trace_v2(
+        m_db, SQLITE_TRACE_STMT,
+        [](unsigned, void* self, void*, void*) {
             static_cast<CSqliteEngine*>(self)->m_progress();
             return 0;
         },

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QEvent>
+#include <QWidget>
 
 namespace {
 
@@ -64,8 +65,18 @@ bool CWaitCursor::eventFilter(QObject* watched, QEvent* event)
 
 void CWaitCursor::repaintNow()
 {
-    // Keys and clicks are held back until the statement is done, so no
-    // command can start another statement on the connection meanwhile.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // This runs inside a statement of the connection: only the windows'
+    // paint requests are delivered there. A timer, a posted event or a key
+    // could start another statement on the busy connection, or throw through
+    // the engine's frames; they wait until the statement is done.
+    KeepWindowsPainted();
     m_sinceRepaint.restart();
+}
+
+void CWaitCursor::KeepWindowsPainted()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    }
 }

@@ -14,7 +14,8 @@ class CAdoConnection;
 //
 // Given a connection, the windows go on repainting about ten times a second
 // while a statement of that connection runs on the window's thread, so the
-// program never looks hung; keys and clicks wait until the statement is done.
+// program never looks hung; keys, clicks, timers and posted events wait until
+// the statement is done.
 // Nested objects leave the outermost one in charge.
 class CWaitCursor : public QObject
 {
@@ -26,6 +27,11 @@ public:
 
     // Ends the wait now (a second call does nothing).
     void End();
+
+    // Delivers the paint requests of the shown windows, and nothing else: no
+    // timer, posted event or input runs. Safe where the program must not
+    // react (inside a statement, in the middle of filling a list).
+    static void KeepWindowsPainted();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -150,8 +150,18 @@ bool CReceiptListDlg::setReceiptPaper()
     return true;
 }
 
+bool CReceiptListDlg::refusedWhilePrinting()
+{
+    if (!m_document->IsPrinting())
+        return false;
+    PromptBox(QStringLiteral("票据正在打印，请等打印结束后再打印！"), this);
+    return true;
+}
+
 void CReceiptListDlg::OnPrintOne()
 {
+    if (refusedWhilePrinting())
+        return;
     const int row = m_list->GetSelectedRow();
     if (!isDataRow(row)) {
         PromptBox(QStringLiteral("请选择记录！"), this);
@@ -174,6 +184,8 @@ void CReceiptListDlg::showPreview()
 
 void CReceiptListDlg::OnPrintAll()
 {
+    if (refusedWhilePrinting())
+        return;
     if (AskBox(QStringLiteral("对于未有票号的售电数据将自动生成票号，继续吗？"), this) == IDNO)
         return;
     if (!setReceiptPaper())

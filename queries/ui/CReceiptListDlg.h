@@ -65,6 +65,9 @@ private:
     QStringList rowCells(int row) const;
     // The paper of the receipt layout; false (told) without a layout.
     bool setReceiptPaper();
+    // Whether the receipts are printing (told): a print lets the list work
+    // between its pages, and its receipts must stay as they are until it ends.
+    bool refusedWhilePrinting();
     void showPreview();
     // Shows a bill number in every row of the sale, list and table.
     void showBillNumber(int wrtIndex, const QString& number);

@@ -3,7 +3,9 @@
 #include "CKvDC.h"
 #include "KvPrintFont.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,6 +64,11 @@ QFont KvFontOf(const KvLogFont& font, const CKvDC& dc)
     return f;
 }
 
+KvVerticalSpan CLayoutItem::Reach(const CKvDC&) const
+{
+    return {double(std::min(m_top, m_bottom)), double(std::max(m_top, m_bottom))};
+}
+
 void CLayoutItem::Offset(int dx, int dy)
 {
     m_left += dx;
@@ -104,6 +111,32 @@ void CLineItem::Draw(CKvDC& dc)
     painter->setWorldTransform(dc.LogicalTransform());
     painter->drawLine(from, to);
     painter->restore();
+}
+
+KvVerticalSpan CLineItem::Reach(const CKvDC& dc) const
+{
+    // Half the pen's width on either side of the line, with room to spare.
+    KvVerticalSpan span = CLayoutItem::Reach(dc);
+    span.bottom -= m_width * 10;
+    span.top += m_width * 10;
+    return span;
+}
+
+KvVerticalSpan CTextItem::Reach(const CKvDC& dc) const
+{
+    // A label is not cut at its box: its line runs down from its anchor (two
+    // type heights leave room for any line spacing), and a turned label may
+    // reach its whole length in any direction.
+    const double anchor = m_top - 80;
+    const double height = std::max(1.0, std::abs(m_font.lfHeight) / 10.0 * dc.LogicalUnitsPerPoint());
+    double below = 2 * height;
+    double above = 0;
+    if (m_font.lfEscapement != 0) {
+        above = below + QFontMetricsF(KvFontOf(m_font, dc)).horizontalAdvance(m_text);
+        below = above;
+    }
+    const KvVerticalSpan box = CLayoutItem::Reach(dc);
+    return {std::min(box.bottom, anchor - below), std::max(box.top, anchor + above)};
 }
 
 void CTextItem::Draw(CKvDC& dc)

@@ -8,6 +8,13 @@
 
 class CKvDC;
 
+// The rows a drawing covers, in logical units with y up (top above bottom).
+struct KvVerticalSpan
+{
+    double bottom = 0;
+    double top = 0;
+};
+
 // The drawable items of a stored layout: a box in logical units with y up
 // (left, top, right, bottom; top above bottom) and a way to draw itself.
 class CLayoutItem
@@ -15,6 +22,9 @@ class CLayoutItem
 public:
     virtual ~CLayoutItem() = default;
     virtual void Draw(CKvDC& dc) = 0;
+    // The rows its ink can reach on a device: its box, widened where the item
+    // draws beyond it.
+    virtual KvVerticalSpan Reach(const CKvDC& dc) const;
 
     // Moves the box by (dx, dy) in logical units.
     void Offset(int dx, int dy);
@@ -32,6 +42,7 @@ class CLineItem : public CLayoutItem
 {
 public:
     void Draw(CKvDC& dc) override;
+    KvVerticalSpan Reach(const CKvDC& dc) const override;
 
     int m_penStyle = 0;
     int m_width = 1;
@@ -44,6 +55,7 @@ class CTextItem : public CLayoutItem
 {
 public:
     void Draw(CKvDC& dc) override;
+    KvVerticalSpan Reach(const CKvDC& dc) const override;
 
     int m_bkMode = 1; // 1 transparent, 2 opaque
     QString m_text = QStringLiteral("文本标签");

@@ -20,6 +20,9 @@ struct CPrintInfo
     bool m_bDirect = false;
     bool m_bPreview = false;
     bool m_bContinuePrinting = true;
+    // Set by the job while this run holds its fonts and pens (from its begin-
+    // to its end-printing step).
+    bool m_holdsGraphics = false;
     int m_nCurPage = 1;
     int m_nNumPreviewPages = 1;
     QRect m_rectDraw;

@@ -15,12 +15,17 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinterInfo>
+#include <QStorageInfo>
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// Below this a disk is taken for full: a receipt's file is some tens of KB.
+constexpr qint64 kFullDiskBytes = 1024 * 1024;
 
 // Notices a request to end the program while a job pumps the messages of the
 // thread between its pages.
@@ -72,6 +77,29 @@ QString NewOutputFile()
     return path;
 }
 
+// Why a PDF file the job wrote is not a whole document, empty when it is:
+// the writer ends every document with its end-of-file mark, and says nothing
+// when the disk refused the bytes.
+QString OutputFileFault(const QString& path)
+{
+    QFile file(path);
+    bool whole = false;
+    if (file.open(QIODevice::ReadOnly) && file.size() > 0) {
+        file.seek(std::max<qint64>(0, file.size() - 32));
+        whole = file.readAll().contains("%%EOF");
+    }
+    if (whole)
+        return QString();
+    QString text = QStringLiteral("打印失败：没有安装打印机，打印到文件时文件没有写入完整：\n%1\n")
+                       .arg(QDir::toNativeSeparators(path));
+    const QStorageInfo disk(QFileInfo(path).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() < kFullDiskBytes)
+        text += QStringLiteral("磁盘空间已满，请清理磁盘后重新打印。");
+    else
+        text += QStringLiteral("磁盘空间可能不足或文件夹不允许写入，请检查后重新打印。");
+    return text;
+}
+
 } // namespace
 
 CPrintJob::CPrintJob(QWidget* owner) : m_owner(owner) {}
@@ -94,8 +122,12 @@ void CPrintJob::OnPrepareDC(CKvDC&, CPrintInfo& info)
     info.m_bContinuePrinting = info.GetMaxPage() < CPrintInfo::NoPageLimit || info.m_nCurPage == 1;
 }
 
-void CPrintJob::OnBeginPrinting(CKvDC& dc, CPrintInfo&)
+void CPrintJob::OnBeginPrinting(CKvDC& dc, CPrintInfo& info)
 {
+    if (!info.m_holdsGraphics) {
+        info.m_holdsGraphics = true;
+        ++m_runsHoldingGraphics;
+    }
     m_printableWidth = dc.GetDeviceCaps(HORZRES);
     m_printableHeight = dc.GetDeviceCaps(VERTRES);
     m_physicalWidth = dc.GetDeviceCaps(PHYSICALWIDTH);
@@ -111,10 +143,18 @@ void CPrintJob::OnPrint(CKvDC& dc, CPrintInfo&)
     Draw(dc);
 }
 
-void CPrintJob::OnEndPrinting(CKvDC&, CPrintInfo&) {}
+void CPrintJob::OnEndPrinting(CKvDC&, CPrintInfo& info)
+{
+    if (info.m_holdsGraphics) {
+        info.m_holdsGraphics = false;
+        --m_runsHoldingGraphics;
+    }
+}
 
 void CPrintJob::ReleaseGraphics()
 {
+    if (m_runsHoldingGraphics > 0)
+        return;
     m_bodyFont.reset();
     m_titleFont.reset();
     m_boldBodyFont.reset();
@@ -272,9 +312,19 @@ bool CPrintJob::PrintDirect(bool direct)
 
     if (failed || quit)
         printer.abort();
-    painter.end();
-    if ((failed || quit) && !info.m_outputFile.isEmpty()) {
-        // A document cut short is not left behind as if it were complete.
+    const bool ended = painter.end();
+    // A document that did not reach the printer or its file whole is not
+    // told as printed.
+    QString unwritten;
+    if (!failed && !quit) {
+        if (!info.m_outputFile.isEmpty())
+            unwritten = OutputFileFault(info.m_outputFile);
+        else if (!ended || printer.printerState() == QPrinter::Error)
+            unwritten = QStringLiteral("打印失败：打印作业没有能够交给打印机 %1！").arg(printer.printerName());
+    }
+    if ((failed || quit || !unwritten.isEmpty()) && !info.m_outputFile.isEmpty()) {
+        // A document cut short is not left behind as if it were complete; the
+        // file was made by this run under a name no other file had.
         QFile::remove(info.m_outputFile);
         m_lastOutputFile.clear();
     }
@@ -290,6 +340,10 @@ bool CPrintJob::PrintDirect(bool direct)
     }
     if (quit)
         return false;
+    if (!unwritten.isEmpty()) {
+        WarningBox(unwritten, m_owner);
+        return false;
+    }
     if (!info.m_outputFile.isEmpty())
         PromptBox(QStringLiteral("没有安装打印机，已打印到文件：\n%1").arg(QDir::toNativeSeparators(info.m_outputFile)),
                   m_owner);

@@ -65,7 +65,9 @@ public:
 
 protected:
     // The end-printing step the document kinds share: releases the fonts and
-    // pens they made.
+    // pens they made once no other run of the job holds them. A print lets
+    // other windows work between its pages, so a preview of the same job may
+    // open and close meanwhile: its end must not take the print's fonts.
     void ReleaseGraphics();
 
     // What the ruled table jobs share. Their pages lie one page height apart
@@ -129,5 +131,7 @@ protected:
 
 private:
     bool m_printing = false;
+    // Runs (prints and previews) between their begin- and end-printing steps.
+    int m_runsHoldingGraphics = 0;
     QString m_lastOutputFile;
 };

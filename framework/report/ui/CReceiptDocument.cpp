@@ -6,6 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+namespace {
+
+// Half a point in 0.01 mm, rounded up.
+constexpr int kHalfPoint = 18;
+
+} // namespace
 
 CReceiptDocument::CReceiptDocument(CAdoConnection& localDb, QWidget* owner) : CPrintJob(owner), m_db(localDb) {}
 
@@ -23,6 +31,8 @@ bool CReceiptDocument::OnPreparePrinting(CPrintInfo& info)
 void CReceiptDocument::BuildItems()
 {
     m_items.clear();
+    m_copyItems.clear();
+    m_copyStep = 0;
     const int copies = m_values.GetReceiptCount();
     if (copies < 1)
         return;
@@ -33,7 +43,9 @@ void CReceiptDocument::BuildItems()
     // Built fields, texts, lines; each new item goes to the head of the list,
     // so lines are drawn first and the fields last, over them.
     std::vector<std::unique_ptr<CLayoutItem>> built;
+    std::vector<int> copyOf; // the copy of each built item
     const auto place = [&](CLayoutItem& item, int left, int top, int right, int bottom, int copy) {
+        copyOf.push_back(copy);
         item.m_left = left;
         item.m_right = right;
         item.m_top = top + copy * pageLength;
@@ -80,7 +92,42 @@ void CReceiptDocument::BuildItems()
         }
     }
     std::reverse(built.begin(), built.end());
+    std::reverse(copyOf.begin(), copyOf.end());
     m_items = std::move(built);
+    m_copyStep = pageLength;
+    m_copyItems.assign(copies, {});
+    for (size_t i = 0; i < copyOf.size(); ++i)
+        m_copyItems[copyOf[i]].push_back(i);
+}
+
+std::pair<int, int> CReceiptDocument::CopiesOnSheet(const CKvDC& dc) const
+{
+    const int copies = static_cast<int>(m_copyItems.size());
+    if (!dc.IsPrinting() || m_copyStep == 0 || copies < 1)
+        return {0, copies - 1};
+    // Every copy is the first one m_copyStep lower per copy: the rows the
+    // first copy's items reach, moved, tell which copies the sheet shows.
+    if (m_copyItems.front().empty())
+        return {0, -1};
+    KvVerticalSpan reach{std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
+    for (size_t i : m_copyItems.front()) {
+        const KvVerticalSpan span = m_items[i]->Reach(dc);
+        reach.bottom = std::min(reach.bottom, span.bottom);
+        reach.top = std::max(reach.top, span.top);
+    }
+    // The sheet, from its top edge to its bottom edge, with a millimetre to spare.
+    const int offsetY = dc.GetDeviceCaps(PHYSICALOFFSETY);
+    const double sheetTop = dc.DPtoLP(QPoint(0, -offsetY)).y() + 100;
+    const double sheetBottom = dc.DPtoLP(QPoint(0, dc.GetDeviceCaps(PHYSICALHEIGHT) - offsetY)).y() - 100;
+    // Copy k reaches the sheet when reach.bottom + k * step <= sheetTop and
+    // reach.top + k * step >= sheetBottom.
+    const double a = (sheetTop - reach.bottom) / m_copyStep;
+    const double b = (sheetBottom - reach.top) / m_copyStep;
+    const double first = std::max(0.0, std::ceil(std::min(a, b)));
+    const double last = std::min(double(copies - 1), std::floor(std::max(a, b)));
+    if (last < first)
+        return {0, -1};
+    return {static_cast<int>(first), static_cast<int>(last)};
 }
 
 void CReceiptDocument::OnBeginPrinting(CKvDC& dc, CPrintInfo& info)
@@ -106,16 +153,35 @@ void CReceiptDocument::OnPrepareDC(CKvDC& dc, CPrintInfo& info)
     if (!dc.IsPrinting())
         return;
     dc.SetMapMode(MM_HIMETRIC);
-    // Page p shows the stretch of the drawing p - 1 paper lengths down.
-    const int length = dc.DeviceToLogicalY(dc.GetDeviceCaps(PHYSICALHEIGHT));
+    // Page p shows the stretch of the drawing p - 1 paper lengths down. The
+    // receipt printers set the paper to the layout's length, which a printer
+    // keeping its paper in whole points makes up to half a point longer (148
+    // mm is 420 pt, 148.17 mm): stepping by that would move every receipt
+    // further up its sheet, 0.17 mm a page. The layout's length is the step.
+    int length = dc.DeviceToLogicalY(dc.GetDeviceCaps(PHYSICALHEIGHT));
+    const int layoutLength = std::abs(m_copyStep);
+    if (layoutLength > 0 && std::abs(length - layoutLength) <= kHalfPoint)
+        length = layoutLength;
     dc.SetWindowOrg(0, -(info.m_nCurPage - 1) * length);
 }
 
 void CReceiptDocument::Draw(CKvDC& dc)
 {
     dc.SetMapMode(MM_HIMETRIC);
-    for (const auto& item : m_items)
-        item->Draw(dc);
+    // Only the copies the page shows: drawing the others, off the sheet, would
+    // make every page cost as much as the whole document.
+    const auto [first, last] = CopiesOnSheet(dc);
+    if (first == 0 && last == static_cast<int>(m_copyItems.size()) - 1) {
+        for (const auto& item : m_items)
+            item->Draw(dc);
+        return;
+    }
+    std::vector<size_t> shown;
+    for (int copy = first; copy <= last; ++copy)
+        shown.insert(shown.end(), m_copyItems[copy].begin(), m_copyItems[copy].end());
+    std::sort(shown.begin(), shown.end()); // in the drawing order of the whole document
+    for (size_t i : shown)
+        m_items[i]->Draw(dc);
 }
 
 void CReceiptDocument::OnEndPrinting(CKvDC& dc, CPrintInfo& info)

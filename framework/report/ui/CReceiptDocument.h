@@ -3,6 +3,9 @@
 #include "CPrintJob.h"
 #include "CReceiptValues.h"
 
+#include <utility>
+#include <vector>
+
 class CAdoConnection;
 
 // The print job of sale receipts: one receipt a page, drawn from the stored
@@ -43,7 +46,16 @@ public:
     // lengths lower. Begin printing calls it.
     void BuildItems();
 
+    // The copies whose items can reach the sheet the device shows, first and
+    // last (last < first when none can); every copy on a device that shows no
+    // page of its own.
+    std::pair<int, int> CopiesOnSheet(const CKvDC& dc) const;
+
 private:
     CAdoConnection& m_db;
     CReceiptValues m_values;
+    // How far each copy lies below the one before, logical units (y up).
+    int m_copyStep = 0;
+    // Per copy, the places of its items in the drawing order.
+    std::vector<std::vector<size_t>> m_copyItems;
 };

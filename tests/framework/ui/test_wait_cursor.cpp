@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -35,7 +37,8 @@ const QString kLongQuery = QStringLiteral(
 } // namespace
 
 // A long statement on the window's thread: the window repaints meanwhile under
-// the wait cursor, and the cursor is taken away afterwards.
+// the wait cursor, and the cursor is taken away afterwards. Nothing else runs
+// inside the statement: a timer due and an event posted wait until it is done.
 TEST(WaitCursor, TheWindowRepaintsUnderTheWaitCursorWhileAStatementRuns)
 {
     QTemporaryDir dir;
@@ -60,9 +63,15 @@ TEST(WaitCursor, TheWindowRepaintsUnderTheWaitCursorWhileAStatementRuns)
         if (QApplication::overrideCursor())
             cursorWhilePainting = QApplication::overrideCursor()->shape();
     };
+    QStringList ranInside;
+    QStringList ranAfter;
+    const auto record = [&](const QString& what) { (running ? ranInside : ranAfter) << what; };
     {
         CWaitCursor busy(&db);
         running = true;
+        QTimer::singleShot(0, &window, [&] { record(QStringLiteral("timer")); });
+        QMetaObject::invokeMethod(
+            &window, [&] { record(QStringLiteral("posted")); }, Qt::QueuedConnection);
         window.update();
         CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
         rs->Open(kLongQuery);
@@ -72,6 +81,10 @@ TEST(WaitCursor, TheWindowRepaintsUnderTheWaitCursorWhileAStatementRuns)
     EXPECT_GT(paintsWhileRunning, 0);
     EXPECT_EQ(cursorWhilePainting, Qt::WaitCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(ranInside, QStringList());
+    QCoreApplication::processEvents();
+    ranAfter.sort();
+    EXPECT_EQ(ranAfter, (QStringList{QStringLiteral("posted"), QStringLiteral("timer")}));
 
     // Once it is over the connection calls nobody back.
     window.onPaint = [&] { ++paintsWhileRunning; };
@@ -81,6 +94,48 @@ TEST(WaitCursor, TheWindowRepaintsUnderTheWaitCursorWhileAStatementRuns)
     CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
     rs->Open(kLongQuery);
     EXPECT_EQ(paintsWhileRunning, 0);
+}
+
+// A command of many short statements (a list that looks something up for
+// each of its rows, as the archive of every user does): none of them runs
+// long, and the window repaints all the same.
+TEST(WaitCursor, TheWindowRepaintsWhileManyShortStatementsRun)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("busy.db"));
+    CSqliteEngine::createFile(path, QStringLiteral("create table T (x integer); insert into T values (1);"));
+    CAdoConnection db;
+    db.Open(0, path);
+
+    CPaintWatcher window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    bool running = false;
+    int paintsWhileRunning = 0;
+    window.onPaint = [&] {
+        if (running)
+            ++paintsWhileRunning;
+    };
+    int statements = 0;
+    {
+        CWaitCursor busy(&db);
+        running = true;
+        window.update();
+        // Long enough for the wait's repaints, however fast the machine.
+        QElapsedTimer spent;
+        spent.start();
+        while (spent.elapsed() < 400) {
+            CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+            rs->Open(QStringLiteral("select x from T"));
+            ++statements;
+        }
+        running = false;
+    }
+    EXPECT_GT(statements, 1);
+    EXPECT_GT(paintsWhileRunning, 0);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // The receipt query from the menu, and the receipt list: sorting, reprinting
 // and bill numbers, against the sale fixture with the receipt rows.
+#include "../../framework/report/ui/KvPrintTestUtil.h"
 #include "../../framework/ui/KvUiTestUtil.h"
 #include "../ReceiptFixture.h"
 #include "CAdoConnection.h"
@@ -386,4 +387,36 @@ TEST_F(ReceiptListTest, ACountOf0PrintsOneCopyAndASaleWithoutSharesEndsPrintAll)
     fresh.Db().Execute("delete from KvReport where ReportId = 1", QString());
     press(1283);
     EXPECT_EQ(sink.Texts(), QStringList({"票据格式不存在！"}));
+}
+
+// A print lets the list work between its pages: neither print button takes
+// the receipts from under it, and it prints the receipts it began with.
+TEST_F(ReceiptListTest, ThePrintButtonsWaitWhileTheReceiptsPrint)
+{
+    open();
+    clickRow(rowOf(102));
+    CReceiptDocument* doc = dialog->GetReceiptDocument();
+    int copies = 0;
+    QString output;
+    CModalScript script;
+    script.Then([&](QWidget* preview) {
+        copies = doc->GetReceiptCount();
+        BetweenPagesOf(*doc, [&, preview] {
+            CModalScript::Click(preview, 1001);
+            press(1283);
+            press(1282);
+        });
+        // The print runs outside the script's own step.
+        QTimer::singleShot(0, [&, preview] {
+            CModalScript::Click(preview, 1078);
+            output = doc->GetLastOutputFile();
+        });
+    });
+    press(1283);
+    EXPECT_TRUE(script.Exhausted()) << "no second preview";
+    EXPECT_GT(copies, 0);
+    EXPECT_EQ(doc->GetReceiptCount(), copies);
+    EXPECT_EQ(PdfPageCount(output), copies);
+    const QString refused = QStringLiteral("票据正在打印，请等打印结束后再打印！");
+    EXPECT_EQ(sink.Texts().count(refused), 2) << sink.Texts().join(u'|').toStdString();
 }

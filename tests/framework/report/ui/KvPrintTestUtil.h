@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CPrintJob.h"
 #include "CReceiptDocument.h"
 #include "KvUtil.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTimer>
+#include <functional>
 
 // The print tests print into PDF files: they hide any printer of the machine
 // from the printing system before the first look-up.
@@ -14,6 +17,22 @@ inline const bool kNoPrinterForTests = [] {
     qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
     return true;
 }();
+
+// Runs an action the first time the job's print lets other windows work
+// between its pages.
+inline void BetweenPagesOf(const CPrintJob& job, std::function<void()> action)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, &job, action] {
+        if (!job.IsPrinting())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action();
+    });
+    poll->start();
+}
 
 // The PDF files in the program folder.
 inline QStringList PdfFiles()

@@ -141,6 +141,50 @@ TEST_F(ListPrintTest, ThePrintButtonOpensThePreviewOnTheLayoutsPaperAndPrintsEve
     EXPECT_EQ(PdfPageCount(output), pages);
 }
 
+// The print loop lets other windows work between its pages: the operator
+// leaves the printing preview, opens a second preview of the same list and
+// leaves it. The print goes on with its own fonts to its last page.
+TEST_F(ListPrintTest, ASecondPreviewClosedDuringAPrintLeavesThePrintItsFonts)
+{
+    settings.m_paperIndex = 3;
+    auto dialog = makeDialog(600);
+    CPrintPreviewDlg* first = nullptr;
+    bool secondShown = false;
+    QString output;
+    int pages = 0;
+    CModalScript script;
+    script.Then([&](QWidget* window) {
+        first = qobject_cast<CPrintPreviewDlg*>(window);
+        ASSERT_NE(first, nullptr);
+        pages = dialog->GetPrintJob()->GetPageCount();
+        BetweenPagesOf(*dialog->GetPrintJob(), [&] {
+            CModalScript::Click(first, 1001);
+            CModalScript::Click(dialog.get(), 1201);
+        });
+        // The print runs outside the script's own step, which answers the
+        // second preview meanwhile.
+        QTimer::singleShot(0, [&, window] {
+            CModalScript::Click(window, 1078);
+            output = dialog->GetPrintJob()->GetLastOutputFile();
+        });
+    });
+    script.Then([&](QWidget* window) {
+        auto* second = qobject_cast<CPrintPreviewDlg*>(window);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(second, first);
+        EXPECT_EQ(second->GetPrintJob(), dialog->GetPrintJob());
+        secondShown = true;
+        CModalScript::Click(window, 1001);
+    });
+    CModalScript::Click(dialog.get(), 1201);
+    EXPECT_TRUE(script.Exhausted());
+    EXPECT_TRUE(secondShown);
+    EXPECT_GT(pages, 2);
+    ASSERT_FALSE(output.isEmpty());
+    EXPECT_EQ(PdfPageCount(output), pages) << "the print ran to its last page";
+    EXPECT_FALSE(dialog->GetPrintJob()->IsPrinting());
+}
+
 namespace {
 
 // The texts of a stored layout that print beyond their columns on its paper,

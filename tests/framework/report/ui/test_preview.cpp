@@ -204,3 +204,48 @@ TEST_F(ReceiptPreviewTest, AReceiptPrintsFromThePreviewWhichStaysOpen)
     EXPECT_EQ(PdfPageCount(doc.GetLastOutputFile()), 2);
     EXPECT_EQ(sink.Messages().size(), 1u) << "where the PDF went";
 }
+
+// A print from the preview lets other windows work between its pages: a
+// second preview of the same receipts opens and closes meanwhile, and the
+// print still prints every receipt.
+TEST_F(ReceiptPreviewTest, ASecondPreviewClosedDuringAPrintLeavesThePrintWhole)
+{
+    SetPrinterPaper(3, 1480, 2100);
+    CReceiptDocument doc(db());
+    FillSampleSale(doc, 4);
+    const size_t items = [&] {
+        CPrintInfo info;
+        EXPECT_TRUE(doc.OnPreparePrinting(info));
+        CKvDC dc(nullptr, KvPageMetrics::Of(*info.m_printer));
+        doc.OnBeginPrinting(dc, info);
+        doc.OnEndPrinting(dc, info);
+        return doc.Items().size();
+    }();
+    CPrintPreviewDlg first;
+    first.SetPrintJob(&doc);
+    bool secondShown = false;
+
+    CModalScript script;
+    script.Then([&](QWidget*) {
+        BetweenPagesOf(doc, [&] {
+            Click(first, 1001);
+            CPrintPreviewDlg second;
+            second.SetPrintJob(&doc);
+            second.DoModal();
+        });
+        // The print runs outside the script's own step, which answers the
+        // second preview meanwhile.
+        QTimer::singleShot(0, [&] { Click(first, 1078); });
+    });
+    script.Then([&](QWidget* shown) {
+        secondShown = true;
+        EXPECT_EQ(qobject_cast<CPrintPreviewDlg*>(shown)->GetPrintJob(), &doc);
+        shown->grab(); // the second preview draws the job too
+        Click(*qobject_cast<CPrintPreviewDlg*>(shown), 1001);
+    });
+    EXPECT_EQ(first.DoModal(), IDCANCEL);
+    EXPECT_TRUE(script.Exhausted());
+    EXPECT_TRUE(secondShown);
+    EXPECT_EQ(PdfPageCount(doc.GetLastOutputFile()), 4);
+    EXPECT_EQ(doc.Items().size(), items);
+}

@@ -12,8 +12,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -59,6 +61,30 @@ public:
             onPage(info.m_nCurPage);
         CPrintJob::OnPrint(dc, info);
     }
+};
+
+// While it lives, no file of this process grows beyond a size, as on a disk
+// that fills: a write past it fails.
+class CFileSizeLimit
+{
+public:
+    explicit CFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~CFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
 };
 
 class PrintJobTest : public ::testing::Test
@@ -160,4 +186,43 @@ TEST_F(PrintJobTest, ADocumentThatCannotStartPrintsNothingAndSaysSo)
     SetAppDirectory(app.Path());
     EXPECT_TRUE(job.pages.empty());
     EXPECT_EQ(sink.Texts(), QStringList{"无法开始打印作业！"});
+}
+
+TEST_F(PrintJobTest, AFileThatWasNotWrittenWholeIsToldAsAFailedPrintAndRemoved)
+{
+    const struct
+    {
+        const char* name;
+        rlim_t room;
+    } cases[] = {
+        {"nothing written", 0},
+        {"cut short", 1500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.Clear();
+        CRecordingJob job;
+        job.maxPage = 3;
+        bool printed = true;
+        {
+            CFileSizeLimit full(c.room);
+            printed = job.PrintDirect(true);
+        }
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(job.pages, (std::vector<int>{1, 2, 3}));
+        ASSERT_EQ(sink.Messages().size(), 1u);
+        EXPECT_EQ(sink.Messages()[0].caption, QStringLiteral("警告"));
+        EXPECT_TRUE(sink.Messages()[0].text.startsWith(QStringLiteral("打印失败：没有安装打印机，打印到文件时")))
+            << sink.Messages()[0].text.toStdString();
+        EXPECT_TRUE(sink.Messages()[0].text.contains(QStringLiteral("报表1_")));
+        EXPECT_TRUE(PdfFiles().isEmpty()) << "the file this print made is removed";
+        EXPECT_TRUE(job.GetLastOutputFile().isEmpty());
+    }
+    // With room the same job prints and says where.
+    sink.Clear();
+    CRecordingJob job;
+    job.maxPage = 3;
+    EXPECT_TRUE(job.PrintDirect(true));
+    EXPECT_EQ(PdfPageCount(job.GetLastOutputFile()), 3);
+    EXPECT_TRUE(sink.Texts().value(0).startsWith(QStringLiteral("没有安装打印机，已打印到文件：")));
 }

@@ -6,8 +6,10 @@
 #include "KvPrintTestUtil.h"
 #include "KvPrinterPaper.h"
 
+#include <QDataStream>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <gtest/gtest.h>
 
 namespace {
@@ -216,4 +218,60 @@ TEST_F(ReceiptDocumentTest, ItemsSitThreeMillimetresUpAndLeftOfTheStoredPosition
     doc.SetReceiptCount(0);
     doc.OnBeginPrinting(dc, info);
     EXPECT_TRUE(doc.Items().empty());
+}
+
+namespace {
+
+// One page of a receipt document as its painter is told to draw it.
+QPicture RecordPage(CReceiptDocument& doc, int page)
+{
+    CPrintInfo info;
+    EXPECT_TRUE(doc.OnPreparePrinting(info));
+    const KvPageMetrics metrics = KvPageMetrics::Of(*info.m_printer);
+    CKvDC measure(nullptr, metrics);
+    doc.OnBeginPrinting(measure, info);
+    QPicture picture;
+    QPainter painter(&picture);
+    CKvDC dc(&painter, metrics);
+    info.m_nCurPage = page;
+    doc.OnPrepareDC(dc, info);
+    dc.Apply();
+    doc.OnPrint(dc, info);
+    painter.end();
+    doc.OnEndPrinting(measure, info);
+    return picture;
+}
+
+// Whether a recorded page holds a text among its drawing commands.
+bool Holds(const QPicture& picture, const QString& text)
+{
+    QByteArray stored;
+    QDataStream stream(&stored, QIODevice::WriteOnly);
+    stream << text;
+    return QByteArray(picture.data(), picture.size()).contains(stored);
+}
+
+} // namespace
+
+// A page of a long document draws its own receipt only: what it is told to
+// draw is what the same receipt alone draws, whatever the receipts around it,
+// and however far down the document (the paper, 148 mm, is kept in whole
+// points, 420 pt: every receipt still sits where the first does on its sheet).
+TEST_F(ReceiptDocumentTest, APageOfALongDocumentDrawsOnlyItsOwnReceipt)
+{
+    constexpr int kCopies = 60;
+    CReceiptDocument doc(db());
+    FillSampleSale(doc, kCopies);
+    for (int page : {1, 8, 45, kCopies}) {
+        SCOPED_TRACE(page);
+        const QPicture recorded = RecordPage(doc, page);
+        CReceiptDocument alone(db());
+        FillSampleSale(alone, 1);
+        alone.SetCommonValue(0, 35, QStringLiteral("00000012_%1").arg(page));
+        const QPicture single = RecordPage(alone, 1);
+        ASSERT_GT(single.size(), 0);
+        EXPECT_EQ(recorded.size(), single.size());
+        for (int copy = 1; copy <= kCopies; ++copy)
+            EXPECT_EQ(Holds(recorded, QStringLiteral("00000012_%1").arg(copy)), copy == page) << copy;
+    }
 }

@@ -317,6 +317,10 @@ TEST_F(COUNTER_SALES, ACounterKilledInsideASaleLeavesNoHalfWrittenSale)
 // and what to check), and the
 // transaction leaves nothing behind: the pending row not without its share,
 // the confirmation not in part, no payment without its paid sale and balance.
+// Cut in the confirmation, after the card was written, the counter says the
+// card holds a write that is not recorded and stores it again on a new
+// connection (the seller answers Yes): the sale is confirmed, paid and
+// numbered once.
 TEST_F(COUNTER_SALES, AConnectionCutInsideASaleIsReportedAndLeavesNoHalfWrittenSale)
 {
     auto* server = dynamic_cast<CSharedServer*>(m_main.get());
@@ -329,13 +333,15 @@ TEST_F(COUNTER_SALES, AConnectionCutInsideASaleIsReportedAndLeavesNoHalfWrittenS
         const char* state;       // the sale row afterwards ("" none)
         bool imageUpdated;       // the card image carries the sale
         const char* said;        // what failed, in the program's words
+        bool sold;               // stored again and paid
     } cases[] = {
-        {"storing the pending row and its share", "WrtPrice", "", false, "向数据库增加写卡记录发生错误！"},
-        {"the confirmation", nullptr, "待写", false, "提交事务时发生错误！"},
-        {"the payment and the balance", "CliBalance", "写卡成功", true, "向数据库更新用户余额时发生错误!"},
+        {"storing the pending row and its share", "WrtPrice", "", false, "向数据库增加写卡记录发生错误！", false},
+        {"the confirmation", nullptr, "收讫", true, "卡已写入，但本次写卡未能记入数据库，尚未收款！", true},
+        {"the payment and the balance", "CliBalance", "写卡成功", true, "向数据库更新用户余额时发生错误!", false},
     };
     const QString folder = AddCounter(1, 3);
-    const QString receipt = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara"));
+    int receipts = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt();
+    int payments = 0;
     int user = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
@@ -375,16 +381,21 @@ TEST_F(COUNTER_SALES, AConnectionCutInsideASaleIsReportedAndLeavesNoHalfWrittenS
             seller->write("go\n");
         const QStringList out = Finish(*seller);
         EXPECT_EQ(seller->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(seller->exitCode(), 1) << out.join(u'\n').toStdString();
-        EXPECT_TRUE(out.filter(QStringLiteral("SOLD")).isEmpty()) << out.join(u'\n').toStdString();
-        EXPECT_EQ(out.filter(QStringLiteral("FAILED")).size(), 1) << out.join(u'\n').toStdString();
-        // The operator learns what failed, that the connection was lost with
-        // the whole operation, and what to check.
-        const QString told = out.filter(QStringLiteral("FAILED")).value(0);
-        EXPECT_TRUE(told.contains(QString::fromUtf8(c.said))) << told.toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral("与业务数据库的连接已断开，本次操作没有完成，已全部撤销。"
-                                                 "请检查网络和服务器后重新操作。")))
-            << told.toStdString();
+        EXPECT_EQ(seller->exitCode(), c.sold ? 0 : 1) << out.join(u'\n').toStdString();
+        EXPECT_EQ(out.filter(QStringLiteral("SOLD")).size(), c.sold ? 1 : 0) << out.join(u'\n').toStdString();
+        EXPECT_EQ(out.filter(QStringLiteral("FAILED")).size(), c.sold ? 0 : 1) << out.join(u'\n').toStdString();
+        // The operator learns what failed, that the connection was lost (with
+        // the whole operation where nothing of it is kept), and what to check.
+        const QString told = out.filter(QString::fromUtf8(c.said)).value(0);
+        EXPECT_FALSE(told.isEmpty()) << out.join(u'\n').toStdString();
+        if (c.sold) {
+            EXPECT_TRUE(told.contains(QStringLiteral("与业务数据库的连接已断开。"))) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("已全部撤销"))) << told.toStdString();
+        } else {
+            EXPECT_TRUE(told.contains(QStringLiteral("与业务数据库的连接已断开，本次操作没有完成，已全部撤销。"
+                                                     "请检查网络和服务器后重新操作。")))
+                << told.toStdString();
+        }
 
         ExpectNoHalfWrittenSale();
         const QString meter = CounterMeterNo(1, user);
@@ -393,8 +404,10 @@ TEST_F(COUNTER_SALES, AConnectionCutInsideASaleIsReportedAndLeavesNoHalfWrittenS
         const int image =
             MainValue(Db(), QStringLiteral("select WrtIndex from PreLastWrt where MeterNo = '%1'").arg(meter)).toInt();
         EXPECT_EQ(image != 0, c.imageUpdated);
-        EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 0);
-        EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")), receipt);
+        payments += c.sold ? 1 : 0;
+        receipts += c.sold ? 1 : 0;
+        EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), payments);
+        EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt(), receipts);
     }
 }
 

@@ -1,0 +1,75 @@
+// A card read that finds a write the database never recorded (the card was
+// written, its confirmation could not be stored): the write is offered for
+// settling, confirmed and paid, before the card is classified as usual.
+
+#include "CSaleDlg.h"
+
+#include "CKvExtList2.h"
+#include "KvMessage.h"
+#include "KvSaleArithmetic.h"
+
+#include <memory>
+
+void CSaleDlg::SettleUnsettledWrite()
+{
+    const SaleCard card = ReadSaleCard();
+    std::unique_ptr<CWrtRecord> row =
+        CSaleWriteEngine::FindUnsettledWrite(*m_pMeter, m_LastWrt, card.count, card.lastAmount);
+    // No such write, or one the card does not show: any row stays as it is.
+    if (!row)
+        return;
+    const SaleAmounts due = StoredSaleAmounts(row->GetFee(), row->GetPrePay(), row->GetSubFee(), row->GetFixFee(),
+                                              m_Balance.GetThisBalance());
+    const QString question =
+        QStringLiteral("该卡上有一次写卡尚未结算：卡已写入，但没有记入数据库，也没有收款。\n\n"
+                       "写卡时间：%1\n\n写卡次数：%2\n\n写卡量：%3\n\n用户余额：%4元\n\n本次应收款为：%5元\n\n"
+                       "是否确认该次写卡并收款？")
+            .arg(row->GetWrtTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            .arg(row->GetWrtNum())
+            .arg(row->GetWrtValue())
+            .arg(BalanceText(m_Balance.GetThisBalance()), QString::asprintf("%0.2f", due.due));
+    if (AskBox(question, this) != IDYES)
+        return;
+    // The sale collected the fees bound to its write number: they are linked
+    // to it and printed on its receipt.
+    ShowFeesOfWrite(row->GetWrtNum());
+    bool settled = false;
+    try {
+        CSaleWriteEngine engine(*this);
+        settled = engine.Settle(std::move(row));
+    } catch (...) {
+        ClearFeeLists();
+        throw;
+    }
+    ClearFeeLists();
+    // The card now reads against the write it carries.
+    if (settled)
+        ShowArchiveImage();
+}
+
+void CSaleDlg::ShowFeesOfWrite(int wrtNum)
+{
+    const CCliPre& meter = RequireMeter();
+    m_subMeters.LoadCurrentByMeterNo(meter.GetMeterNo());
+    if (m_subMeters.GetCount() > 0) {
+        m_subReads.LoadByWrtNum(meter.GetMeterNo(), wrtNum);
+        ShowSubReadings();
+    }
+    ShowManItems(wrtNum);
+    ShowFixFees(wrtNum);
+    ShowOtherItems(wrtNum);
+    ShowManualFees(wrtNum);
+}
+
+void CSaleDlg::ClearFeeLists()
+{
+    // Rows that carry records go before the records do.
+    m_subList->DeleteAllItems();
+    m_feeList->DeleteAllItems();
+    m_subReads.Clear();
+    m_fixFees.Clear();
+    m_manItems.Clear();
+    m_otherItems.Clear();
+    m_manualFees.Clear();
+    m_subMeters.Clear();
+}

@@ -8,6 +8,7 @@
 #include "CounterTestFixture.h"
 #include "KvCounterSale.h"
 #include "KvLogin.h"
+#include "KvReceiptQuery.h"
 #include "KvSaleQuerySql.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
@@ -546,4 +547,61 @@ TEST_F(COUNTER_SALES, AReceiptAndAPaymentOfOneHouseholdAtOnceNeverWaitForEachOth
             .toDouble(),
         20);
     ExpectNoHalfWrittenSale();
+}
+
+// The connection is lost while the receipt number is drawn, after the
+// payment was stored: the counter says that the sale and its payment are kept
+// and that only the receipt number is missing, to be drawn and printed from
+// 收据发票, never that the whole operation was undone. The paid sale is there
+// once, without a number, and the receipt list shows it.
+TEST_F(COUNTER_SALES, AConnectionCutAtTheReceiptKeepsThePaidSaleForTheReceiptList)
+{
+    auto* server = dynamic_cast<CSharedServer*>(m_main.get());
+    if (!server)
+        GTEST_SKIP() << "a server connection is cut; the embedded file has none";
+    const QString folder = AddCounter(1, 1);
+    const QString receipt = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara"));
+    auto seller = StartSeller(folder, 1, 1, 1, {QStringLiteral("--hold-before-receipt")});
+    ASSERT_TRUE(WaitForHold(*seller));
+
+    // The counters' row held: the receipt waits for it inside its transaction.
+    CAdoConnection locker;
+    locker.Open(1, server->ConnectString());
+    locker.BeginTrans();
+    locker.Execute(QStringLiteral("update SysPara set InvoiceNo = InvoiceNo"), QString());
+    seller->write("go\n");
+    seller->waitForBytesWritten(10000);
+    const QString counterBackend =
+        QStringLiteral("select pid from pg_stat_activity where datname = current_database() and pid <> "
+                       "pg_backend_pid() and pid <> %1 and wait_event_type = 'Lock'")
+            .arg(MainValue(locker, QStringLiteral("select pg_backend_pid()")));
+    QString pid;
+    for (int tries = 0; tries < 600 && pid.isEmpty(); ++tries) {
+        pid = MainValue(Db(), counterBackend);
+        if (pid.isEmpty())
+            QThread::msleep(50);
+    }
+    ASSERT_FALSE(pid.isEmpty()) << "the receipt never waited";
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select case when pg_terminate_backend(%1) then 1 else 0 end").arg(pid)),
+              QStringLiteral("1"));
+    locker.RollbackTrans();
+
+    const QStringList out = Finish(*seller);
+    const QString told = out.join(u'\n');
+    EXPECT_TRUE(told.contains(QStringLiteral("本次售电和收款已保存，但没有取得收据号，收据未打印！"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("请在“收据发票”中为该笔售电编号并打印收据。"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("已全部撤销"))) << told.toStdString();
+    ExpectNoHalfWrittenSale();
+    const QString meter = CounterMeterNo(1, 1);
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where MeterNo = '%1'").arg(meter)),
+              QStringLiteral("收讫"));
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select count(*) || ',' || max(InvoiceNo) from ClientPay")),
+              QStringLiteral("1,"));
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")), receipt);
+    // 收据发票 lists the paid sale, its number empty for the list to draw.
+    CAdoLease<CAdoRecordset> rs(Db().AcquireRecordset());
+    rs->Open(ReceiptQuerySql(CSaleCondition()));
+    ASSERT_FALSE(rs->IsEOF());
+    EXPECT_EQ(rs->GetFieldText(QStringLiteral("MeterNo")), meter);
+    EXPECT_EQ(rs->GetFieldText(QStringLiteral("InvoiceNo")), QString());
 }

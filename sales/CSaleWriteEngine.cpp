@@ -91,16 +91,19 @@ private:
     const SaleRowState m_earlier;
 };
 
-// The reason of a failure in the program's own words: its first paragraph.
-// What follows may be the database layer's account of a lost connection,
-// which speaks of the whole operation as undone.
+// The reason of a failure after the card was written, in the program's own
+// words: the first paragraph of its text. The database layer's account of a
+// lost connection speaks of the whole operation as undone, which is not so
+// once the card holds the write or the payment is stored: only that the
+// connection was lost is told of it.
 QString OwnWords(const CKvException& failure)
 {
-    QString words = failure.text().section(QStringLiteral("\n\n"), 0, 0).trimmed();
+    const QString lost = QStringLiteral("与业务数据库的连接已断开");
+    const QString first = failure.text().section(QStringLiteral("\n\n"), 0, 0).trimmed();
     const CDbEngine* engine = GetMainDatabase()->GetEngine();
-    if (engine && engine->connectionLost())
-        words += QStringLiteral("\n\n与业务数据库的连接已断开。");
-    return words;
+    if (!failure.text().contains(lost) && !(engine && engine->connectionLost()))
+        return first;
+    return (first.startsWith(lost) ? QString() : first + QStringLiteral("\n\n")) + lost + QStringLiteral("。");
 }
 
 // Asked when the card holds a write the database could not record.

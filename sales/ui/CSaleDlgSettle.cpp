@@ -42,9 +42,12 @@ void CSaleDlg::SettleUnsettledWrite()
         throw;
     }
     ClearFeeLists();
-    // The card now reads against the write it carries.
+    // The card now reads against the write it carries; a write left
+    // unsettled leaves the history as the meter's stored sales.
     if (settled)
         ShowArchiveImage();
+    else
+        FillWriteHistory();
 }
 
 void CSaleDlg::ShowFeesOfWrite(int wrtNum)

@@ -793,8 +793,9 @@ TEST_F(SaleWriteTest, AWriteTheDatabaseCouldNotRecordIsStoredWhenTriedAgain)
     script.Confirm({{1029, QStringLiteral("100")}}).Confirm();
     Write(dialog);
     EXPECT_TRUE(script.Exhausted());
-    EXPECT_EQ(asked, 2);
-    EXPECT_TRUE(hooked.Texts().filter(kUnrecorded).first().endsWith(QStringLiteral("是否重试？")));
+    const QStringList questions = hooked.Texts().filter(kUnrecorded);
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions.first().endsWith(QStringLiteral("是否重试？")));
     EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("收讫"));
     EXPECT_EQ(Count("select * from ClientPay where WrtIndex = 100000010 and InvoiceNo <> ''"), 1);
     EXPECT_EQ(fresh.Value("select WrtIndex || ',' || WrtNum from PreLastWrt where MeterNo = '00001234'"),

@@ -323,3 +323,30 @@ TEST_F(UnsettledWriteTest, ABalanceChangedBeforeThePaymentIsToldByWhatChanged)
                   QString::asprintf("%.2f", c.otherBalance));
     }
 }
+
+// A settled sale is figured again from what its row stored (energy charge,
+// withholding, sub-meter and fee charges) exactly as the sale by kWh that
+// wrote it would be on the same balance, with and without withholding.
+TEST(StoredSaleAmounts, AreThoseOfTheSaleByKwhOnTheSameBalance)
+{
+    for (int rate : {0, 10}) {
+        for (double balance : {0.0, 3.0, 12.5, 100.0, -4.0}) {
+            SCOPED_TRACE(testing::Message() << rate << " % on " << balance);
+            PurchaseFigures f;
+            f.writtenUnits = 100;
+            f.totalEnergy = 100;
+            f.subsidy = 10;
+            f.lineLoss = 1.8;
+            f.transLoss = 0.5;
+            f.subCharges = 4.25;
+            f.feeCharges = 6;
+            const SaleAmounts sold = EnergySaleAmounts(f, 0.52, rate, balance);
+            const SaleAmounts settled = StoredSaleAmounts(sold.fee, sold.prePay, 4.25, 6, balance);
+            EXPECT_DOUBLE_EQ(settled.fee, sold.fee);
+            EXPECT_DOUBLE_EQ(settled.prePay, sold.prePay);
+            EXPECT_DOUBLE_EQ(settled.total, sold.total);
+            EXPECT_DOUBLE_EQ(settled.due, sold.due);
+            EXPECT_DOUBLE_EQ(settled.newBalance, sold.newBalance);
+        }
+    }
+}

@@ -188,11 +188,12 @@ void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
 
 bool CSaleWriteEngine::CanSettle(const QString& opMode)
 {
-    // A rewrite voids the sale it replaces and nets what that sale was paid,
-    // and a restore or an opening is no sale of the dialog's: those are
-    // stored in the dialog that wrote them, by trying again.
+    // A restore is never paid, and the card dialog's writes (an opening, a
+    // replacement) are no sales of the sales dialog: those are stored in the
+    // dialog that wrote them, by trying again.
     static const QStringList settled = {QStringLiteral("正常充值"), QStringLiteral("增容充值"),
-                                        QStringLiteral("续用充值"), QStringLiteral("补卡充值")};
+                                        QStringLiteral("续用充值"), QStringLiteral("补卡充值"),
+                                        QStringLiteral("修改充值")};
     return settled.contains(opMode);
 }
 
@@ -228,9 +229,11 @@ void CSaleWriteEngine::SettledAmounts(SaleWriteContext& c)
     c.duePaid = c.amounts.due;
 }
 
-bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row)
+bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written)
 {
     m_settlement = SaleWriteDescriptor();
+    m_settlement.beforeConfirm = written.beforeConfirm;
+    m_settlement.rebase = written.rebase;
     m_settlement.opMode = row->GetOpMode();
     // The payment dialog of a sale by kWh asks for the due as it is now,
     // whatever the sale was entered in.
@@ -248,9 +251,35 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row)
     c.subCharges = row->GetSubFee();
     c.feeCharges = row->GetFixFee();
     StartFigures(c);
+    if (m_settlement.rebase) {
+        // The sale the write replaced is the history's last, of its number.
+        auto* last = static_cast<CWrtRecord*>(m_host.SaleHistory().GetTail());
+        if (!last || last->GetWrtNum() != row->GetWrtNum()) {
+            PromptBox(QStringLiteral("找不到上次写卡记录！"), m_host.WriteParent());
+            return false;
+        }
+        c.earlier = last;
+        if (!m_settlement.rebase(c, m_host.SaleBalance())) {
+            PromptBox(QStringLiteral("付款数据发生错误！"), m_host.WriteParent());
+            return false;
+        }
+        c.figures.balance = c.balance;
+    }
     c.row = row.get();
-    m_host.SaleHistory().AppendRecord(row.release());
     SettledAmounts(c);
+    const QString question =
+        QStringLiteral("该卡上有一次写卡尚未结算：卡已写入，但没有记入数据库，也没有收款。\n\n"
+                       "写卡时间：%1\n\n写卡次数：%2\n\n写卡量：%3\n\n用户余额：%4元\n\n本次应收款为：%5元\n\n"
+                       "是否确认该次写卡并收款？")
+            .arg(row->GetWrtTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            .arg(row->GetWrtNum())
+            .arg(row->GetWrtValue())
+            .arg(BalanceText(c.balance), QString::asprintf("%0.2f", c.duePaid));
+    if (AskBox(question, m_host.WriteParent()) != IDYES) {
+        c.row = nullptr;
+        return false;
+    }
+    m_host.SaleHistory().AppendRecord(row.release());
 
     if (!ConfirmWrittenCard())
         return false;

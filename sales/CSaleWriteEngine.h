@@ -253,13 +253,17 @@ public:
 
     // Settles a sale whose card was written but whose confirmation was never
     // stored (a row still "待写", or kept under an answer that left the card
-    // open, which a later read found on the card): the confirmation as after
-    // a good write, then the payment on the household's balance as it is now
-    // and the receipt. The row goes to the host's history. False when the
-    // cashier gave up storing the confirmation (the row stays as it was).
-    bool Settle(std::unique_ptr<CWrtRecord> row);
+    // open, which a later read found on the card), when the cashier agrees:
+    // the confirmation as after a good write, then the payment on the
+    // household's balance as it is now and the receipt. The row goes to the host's history. `written` is the
+    // write kind that wrote it, for what its confirmation does besides (a
+    // rewrite voids the earlier sale of its write number, the history's last)
+    // and the balance its payment starts from (its rebase); the amounts are
+    // the row's. False when the cashier declines, gives up storing the
+    // confirmation (the row stays as it was) or the earlier sale is not there.
+    bool Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written = SaleWriteDescriptor());
     // Whether a row of that operation word can be settled so: the paid
-    // writes of the sales dialog that replace no earlier sale.
+    // writes of the sales dialog.
     static bool CanSettle(const QString& opMode);
     // The write a read card carries that was never settled: the newest row of
     // the meter that can be settled, whose card write was never confirmed,

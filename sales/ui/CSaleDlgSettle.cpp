@@ -5,8 +5,7 @@
 #include "CSaleDlg.h"
 
 #include "CKvExtList2.h"
-#include "KvMessage.h"
-#include "KvSaleArithmetic.h"
+#include "KvSaleWriteMembers.h"
 
 #include <memory>
 
@@ -18,25 +17,18 @@ void CSaleDlg::SettleUnsettledWrite()
     // No such write, or one the card does not show: any row stays as it is.
     if (!row)
         return;
-    const SaleAmounts due = StoredSaleAmounts(row->GetFee(), row->GetPrePay(), row->GetSubFee(), row->GetFixFee(),
-                                              m_Balance.GetThisBalance());
-    const QString question =
-        QStringLiteral("该卡上有一次写卡尚未结算：卡已写入，但没有记入数据库，也没有收款。\n\n"
-                       "写卡时间：%1\n\n写卡次数：%2\n\n写卡量：%3\n\n用户余额：%4元\n\n本次应收款为：%5元\n\n"
-                       "是否确认该次写卡并收款？")
-            .arg(row->GetWrtTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-            .arg(row->GetWrtNum())
-            .arg(row->GetWrtValue())
-            .arg(BalanceText(m_Balance.GetThisBalance()), QString::asprintf("%0.2f", due.due));
-    if (AskBox(question, this) != IDYES)
-        return;
+    // A rewrite voids the sale it replaced and starts from the balance that
+    // sale left, as its own write does.
+    const SaleWriteDescriptor written = row->GetOpMode() == QStringLiteral("修改充值")
+                                            ? ModifyTopUpWrite(SalePayment::Energy)
+                                            : SaleWriteDescriptor();
     // The sale collected the fees bound to its write number: they are linked
     // to it and printed on its receipt.
     ShowFeesOfWrite(row->GetWrtNum());
     bool settled = false;
     try {
         CSaleWriteEngine engine(*this);
-        settled = engine.Settle(std::move(row));
+        settled = engine.Settle(std::move(row), written);
     } catch (...) {
         ClearFeeLists();
         throw;

@@ -136,7 +136,7 @@ TEST_F(UnsettledWriteTest, AConfirmationThatCannotBeStoredIsTriedAgainUntilStore
         {"given up", false, 1, {IDNO}, "待写", false,
          "本次写卡记录仍为“待写”，尚未收款！\n\n下次读该卡时，将提示确认本次写卡并收款。"},
         {"a rewrite given up", true, 3, {IDYES, IDNO}, "待写", false,
-         "本次写卡记录仍为“待写”，尚未收款！\n\n该卡已写入，读卡时不能补记本次写卡，请保留该卡并告知管理员。"},
+         "本次写卡记录仍为“待写”，尚未收款！\n\n下次读该卡时，将提示确认本次写卡并收款。"},
         {"a rewrite stored at the retry", true, 1, {IDYES}, "收讫", true, nullptr},
     };
     int wrtIndex = 100000999; // the next key is 100001000
@@ -210,7 +210,7 @@ TEST_F(UnsettledWriteTest, AReadFindsOnlyAnUnsettledWriteTheCardShows)
         {"confirmed already", "写卡成功", 5, 80, "正常充值", false},
         {"paid already", "收讫", 5, 80, "正常充值", false},
         {"voided", "作废", 5, 80, "正常充值", false},
-        {"a rewrite, settled where it was written", "待写", 5, 80, "修改充值", false},
+        {"a rewrite", "待写", 5, 80, "修改充值", true},
         {"a restore, never paid", "待写", 5, 80, "补卡补值", false},
     };
     for (const auto& c : cases) {
@@ -279,6 +279,40 @@ TEST_F(UnsettledWriteTest, AWriteLeftPendingIsSettledAtTheNextReadAfterARestart)
     EXPECT_TRUE(host.calls.contains(QStringLiteral("receipt")));
     // Settled once: the next read finds nothing to settle.
     EXPECT_FALSE(Unsettled(5, 80));
+}
+
+// A rewrite given up the same way is settled as its own write would have
+// been confirmed: the earlier sale of its write number voided with it, the
+// payment taken from the balance the rewrite starts from.
+TEST_F(UnsettledWriteTest, ARewriteLeftPendingIsSettledWithTheVoidOfTheSaleItReplaces)
+{
+    PutCard(QStringLiteral("03"));
+    {
+        CRecordingMessageSink answers;
+        for (int answer : {IDYES, IDYES, IDYES, IDOK, IDNO}) // the rewrite, its payment state, the breakdown,
+            answers.QueueAnswer(answer);                     // the card written, not now
+        host.failLinks = 1;
+        CSaleWriteEngine engine(host);
+        engine.Run(ModifyTopUpWrite(SalePayment::Energy));
+    }
+    ASSERT_EQ(State(100001000), QStringLiteral("待写"));
+    ASSERT_EQ(State(kEarlier), QStringLiteral("收讫"));
+    EXPECT_EQ(sim.Card(1).count, 4);
+    EXPECT_EQ(sim.Card(1).amount, 80);
+
+    std::unique_ptr<CWrtRecord> row = Unsettled(4, 80);
+    ASSERT_TRUE(row);
+    CRecordingMessageSink answers;
+    CSaleWriteEngine engine(host);
+    ASSERT_TRUE(engine.Settle(std::move(row), ModifyTopUpWrite(SalePayment::Energy)));
+    ASSERT_FALSE(answers.Texts().isEmpty());
+    EXPECT_TRUE(answers.Texts().first().startsWith(QStringLiteral("该卡上有一次写卡尚未结算")));
+    EXPECT_EQ(State(kEarlier), QStringLiteral("作废"));
+    EXPECT_EQ(State(100001000), QStringLiteral("收讫"));
+    EXPECT_EQ(Count(QStringLiteral("select * from ClientPay where WrtIndex = 100001000")), 1);
+    EXPECT_EQ(Value(QStringLiteral("select WrtIndex || ',' || WrtNum || ',' || WrtValue from PreLastWrt")),
+              QStringLiteral("100001000,4,80"));
+    EXPECT_FALSE(Unsettled(4, 80));
 }
 
 // Another payment of the household lands between the card read and this

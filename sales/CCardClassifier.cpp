@@ -150,6 +150,14 @@ CardClassification CCardClassifier::Classify(const CardFigures& card, const Card
     }
     if (code == QLatin1String("13")) {
         PromptBox(RefundMarkedText(QStringLiteral("该卡为带退费标记的已用充值卡！"), card), parent);
+        // Its energy is bought back or topped up like any used card's: a
+        // card that carries a write the archive does not know would have
+        // energy nobody paid for valued.
+        const CardCheck count = CardChecks(card, card.cardPurchase)[1];
+        if (!count.holds) {
+            PromptBox(count.text, parent);
+            return {};
+        }
         return State(13, false, true);
     }
     if (code == QLatin1String("14")) {

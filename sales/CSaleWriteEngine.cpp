@@ -13,6 +13,7 @@
 #include "CWrtRecord.h"
 #include "KvGbk.h"
 #include "KvMessage.h"
+#include "KvSql.h"
 #include "KvUtil.h"
 #include "KvWriteMemberFigures.h"
 #include "SysGlobals.h"
@@ -90,6 +91,28 @@ private:
     const SaleRowState m_earlier;
 };
 
+// The reason of a failure after the card was written, in the program's own
+// words: the first paragraph of its text. The database layer's account of a
+// lost connection speaks of the whole operation as undone, which is not so
+// once the card holds the write or the payment is stored: only that the
+// connection was lost is told of it.
+QString OwnWords(const CKvException& failure)
+{
+    const QString lost = QStringLiteral("与业务数据库的连接已断开");
+    const QString first = failure.text().section(QStringLiteral("\n\n"), 0, 0).trimmed();
+    const CDbEngine* engine = GetMainDatabase()->GetEngine();
+    if (!failure.text().contains(lost) && !(engine && engine->connectionLost()))
+        return first;
+    return (first.startsWith(lost) ? QString() : first + QStringLiteral("\n\n")) + lost + QStringLiteral("。");
+}
+
+// Asked when the card holds a write the database could not record.
+QString UnrecordedWriteText(const CKvException& failure)
+{
+    return QStringLiteral("卡已写入，但本次写卡未能记入数据库，尚未收款！\n\n%1\n\n请排除故障后重试保存。是否重试？")
+        .arg(OwnWords(failure));
+}
+
 } // namespace
 
 SaleWriteDescriptor CSaleWriteEngine::TopUp(SalePayment payment)
@@ -149,7 +172,8 @@ void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
     }
     if (!StorePendingRow() || !WriteCard())
         return;
-    ConfirmWrite();
+    if (!ConfirmWrittenCard())
+        return;
     if (d.payment != SalePayment::None) {
         TakePayment();
         StorePayment();
@@ -160,6 +184,111 @@ void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
             PrintReceipt();
     }
     RefreshHistory();
+}
+
+bool CSaleWriteEngine::CanSettle(const QString& opMode)
+{
+    // A restore is never paid, and the card dialog's writes (an opening, a
+    // replacement) are no sales of the sales dialog: those are stored in the
+    // dialog that wrote them, by trying again.
+    static const QStringList settled = {QStringLiteral("正常充值"), QStringLiteral("增容充值"),
+                                        QStringLiteral("续用充值"), QStringLiteral("补卡充值"),
+                                        QStringLiteral("修改充值")};
+    return settled.contains(opMode);
+}
+
+std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnsettledWrite(const CCliPre& meter, const CPreLastWrt& image,
+                                                                 int cardCount, int cardAmount)
+{
+    // A card that shows the confirmed write reads as that write.
+    if (cardCount == image.GetWrtNum() && cardAmount == image.GetWrtValue())
+        return nullptr;
+    // The answers after which a card may hold the write: none at all (the
+    // confirmation failed), or one the read-back did not settle.
+    CWrtRecordList rows;
+    rows.Load(KvFormatSql(QStringLiteral("select * from WrtRecord where MeterNo = '%s' and CliPreIndex = %d and "
+                                         "WrtNum = %d and WrtValue = %d and WrtIndex > %d and State in ('待写', "
+                                         "'未知错误', '应答信号错误', '无应答信号') order by WrtIndex desc"),
+                          meter.GetMeterNo(), meter.GetCliPreIndex(), cardCount, cardAmount, image.GetWrtIndex()));
+    for (int i = 0; i < rows.GetCount(); ++i) {
+        CWrtRecord* row = rows.At(i);
+        if (!CanSettle(row->GetOpMode()))
+            continue;
+        // Taken out of the list, not deleted with it.
+        rows.GetObList().removeAt(i);
+        rows.SetCurrent(nullptr);
+        return std::unique_ptr<CWrtRecord>(row);
+    }
+    return nullptr;
+}
+
+void CSaleWriteEngine::SettledAmounts(SaleWriteContext& c)
+{
+    const CWrtRecord& row = *c.row;
+    c.amounts = StoredSaleAmounts(row.GetFee(), row.GetPrePay(), row.GetSubFee(), row.GetFixFee(), c.balance);
+    c.duePaid = c.amounts.due;
+}
+
+bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written)
+{
+    m_settlement = SaleWriteDescriptor();
+    m_settlement.beforeConfirm = written.beforeConfirm;
+    m_settlement.rebase = written.rebase;
+    m_settlement.opMode = row->GetOpMode();
+    // The payment dialog of a sale by kWh asks for the due as it is now,
+    // whatever the sale was entered in.
+    m_settlement.payment = SalePayment::Energy;
+    m_settlement.amounts = &CSaleWriteEngine::SettledAmounts;
+    m_context = SaleWriteContext();
+    m_context.host = &m_host;
+    m_context.descriptor = &m_settlement;
+
+    SaleWriteContext& c = m_context;
+    c.card = m_host.ReadSaleCard();
+    c.totalMul = m_host.TotalMultiplier();
+    c.balance = m_host.SaleBalance().GetThisBalance();
+    c.price = row->GetPrice();
+    c.subCharges = row->GetSubFee();
+    c.feeCharges = row->GetFixFee();
+    StartFigures(c);
+    if (m_settlement.rebase) {
+        // The sale the write replaced is the history's last, of its number.
+        auto* last = static_cast<CWrtRecord*>(m_host.SaleHistory().GetTail());
+        if (!last || last->GetWrtNum() != row->GetWrtNum()) {
+            PromptBox(QStringLiteral("找不到上次写卡记录！"), m_host.WriteParent());
+            return false;
+        }
+        c.earlier = last;
+        if (!m_settlement.rebase(c, m_host.SaleBalance())) {
+            PromptBox(QStringLiteral("付款数据发生错误！"), m_host.WriteParent());
+            return false;
+        }
+        c.figures.balance = c.balance;
+    }
+    c.row = row.get();
+    SettledAmounts(c);
+    const QString question =
+        QStringLiteral("该卡上有一次写卡尚未结算：卡已写入，但没有记入数据库，也没有收款。\n\n"
+                       "写卡时间：%1\n\n写卡次数：%2\n\n写卡量：%3\n\n用户余额：%4元\n\n本次应收款为：%5元\n\n"
+                       "是否确认该次写卡并收款？")
+            .arg(row->GetWrtTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            .arg(row->GetWrtNum())
+            .arg(row->GetWrtValue())
+            .arg(BalanceText(c.balance), QString::asprintf("%0.2f", c.duePaid));
+    if (AskBox(question, m_host.WriteParent()) != IDYES) {
+        c.row = nullptr;
+        return false;
+    }
+    m_host.SaleHistory().AppendRecord(row.release());
+
+    if (!ConfirmWrittenCard())
+        return false;
+    TakePayment();
+    StorePayment();
+    ShowBalance();
+    PrintReceipt();
+    RefreshHistory();
+    return true;
 }
 
 bool CSaleWriteEngine::ReadCardFigures()
@@ -425,6 +554,26 @@ void CSaleWriteEngine::ConfirmWrite()
     }
 }
 
+bool CSaleWriteEngine::ConfirmWrittenCard()
+{
+    for (;;) {
+        try {
+            ConfirmWrite();
+            return true;
+        } catch (const CKvException& failure) {
+            if (AskBox(UnrecordedWriteText(failure), m_host.WriteParent(), MB_YESNO | MB_ICONWARNING) == IDYES)
+                continue;
+        }
+        // The row stays as the card tool left it: pending, unpaid, the
+        // evidence of a card that holds the write.
+        const QString next = CanSettle(m_context.row->GetOpMode())
+                                 ? QStringLiteral("下次读该卡时，将提示确认本次写卡并收款。")
+                                 : QStringLiteral("该卡已写入，读卡时不能补记本次写卡，请保留该卡并告知管理员。");
+        WarningBox(QStringLiteral("本次写卡记录仍为“待写”，尚未收款！\n\n") + next, m_host.WriteParent());
+        return false;
+    }
+}
+
 void CSaleWriteEngine::TakePayment()
 {
     SaleWriteContext& c = m_context;
@@ -553,10 +702,15 @@ void CSaleWriteEngine::RetakePayment(const CCliBalance& current)
         c.figures.entered += owed;
         a.newBalance += owed;
     }
-    PromptBox(QStringLiteral("该用户的余额已被其他售电操作改变：读卡时为%1元，现在为%2元。\n\n"
-                             "本次应收款已按现在的余额重新计算，请重新收款。")
-                  .arg(BalanceText(wasBalance), BalanceText(current.GetThisBalance())),
-              m_host.WriteParent());
+    const QString was = BalanceText(wasBalance);
+    const QString now = BalanceText(current.GetThisBalance());
+    // Another payment may leave the balance where it was: the row changed,
+    // the amount did not.
+    const QString what =
+        was == now
+            ? QStringLiteral("读卡后该用户的另一笔付款已经入账，余额仍为%1元。\n\n").arg(now)
+            : QStringLiteral("该用户的余额已被其他售电操作改变：读卡时为%1元，现在为%2元。\n\n").arg(was, now);
+    PromptBox(what + QStringLiteral("本次应收款已按现在的余额重新计算，请重新收款。"), m_host.WriteParent());
     TakePayment();
 }
 
@@ -576,7 +730,22 @@ void CSaleWriteEngine::ShowBalance()
 
 void CSaleWriteEngine::PrintReceipt()
 {
-    m_host.PrintReceipt(*m_context.row, m_context.pay);
+    CClientPay& pay = m_context.pay;
+    try {
+        m_host.PrintReceipt(*m_context.row, pay);
+    } catch (const CKvException& failure) {
+        // The sale and its payment are committed: only the receipt is
+        // missing, and 收据发票 numbers and prints it.
+        const QString text =
+            pay.GetInvoiceNo().isEmpty()
+                ? QStringLiteral("本次售电和收款已保存，但没有取得收据号，收据未打印！\n\n%1\n\n"
+                                 "请在“收据发票”中为该笔售电编号并打印收据。")
+                      .arg(OwnWords(failure))
+                : QStringLiteral("本次售电和收款已保存，收据号为%2，但收据未打印！\n\n%1\n\n"
+                                 "请在“收据发票”中打印该笔售电的收据。")
+                      .arg(OwnWords(failure), pay.GetInvoiceNo());
+        WarningBox(text, m_host.WriteParent());
+    }
 }
 
 void CSaleWriteEngine::RefreshHistory()

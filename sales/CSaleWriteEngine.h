@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CCardWriter;
@@ -208,7 +209,11 @@ struct SaleWriteContext
 //                                   row, an unconfirmed one keeps it under the
 //                                   answer, and either ends the write
 //   confirmation  ConfirmWrite      the row "写卡成功", the last card image and
-//                                   the fee links, in one transaction
+//                                   the fee links, in one transaction; the
+//                                   card is written by then, so a failure is
+//                                   told so and tried again at the cashier's
+//                                   word (given up, the row stays pending for
+//                                   the next read of the card to settle)
 //   payment       TakePayment       the operator's payment dialog, then
 //                 StorePayment      the payment row, the balance and "收讫" in
 //                                   one transaction, which holds the user's
@@ -219,13 +224,16 @@ struct SaleWriteContext
 //                                   stored; a remote payment is confirmed to
 //                                   its library after it
 //   balance       ShowBalance       the user list's balance row
-//   receipt       PrintReceipt      the receipt of the row and the payment
+//   receipt       PrintReceipt      the receipt of the row and the payment; a
+//                                   failure there is told as such, the sale
+//                                   and its payment being stored
 //   history       RefreshHistory    the history list read again
 //
 // A write without payment goes from the confirmation to the history.
 // Nothing is stored before the operator has agreed to the breakdown; no
 // transaction is open while the card tool runs or a dialog waits; a failure
-// inside a transaction rolls it back and is raised again.
+// inside a transaction rolls it back and is raised again, but for the
+// confirmation and the receipt, which come after the card was written.
 // Runs the sale write for one descriptor against the sales dialog.
 class CSaleWriteEngine
 {
@@ -243,6 +251,32 @@ public:
 
     // Runs the write to its end or to the step that stops it; failures throw.
     void Run(const SaleWriteDescriptor& descriptor);
+
+    // Settles a sale whose card was written but whose confirmation was never
+    // stored (a row still "待写", or kept under an answer that left the card
+    // open, which a later read found on the card), when the cashier agrees:
+    // the confirmation as after a good write, then the payment on the
+    // household's balance as it is now and the receipt. The row goes to the host's history. `written` is the
+    // write kind that wrote it, for what its confirmation does besides (a
+    // rewrite voids the earlier sale of its write number, the history's last)
+    // and the balance its payment starts from (its rebase); the amounts are
+    // the row's. False when the cashier declines, gives up storing the
+    // confirmation (the row stays as it was) or the earlier sale is not there.
+    bool Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written = SaleWriteDescriptor());
+    // Whether a row of that operation word can be settled so: the paid
+    // writes of the sales dialog.
+    static bool CanSettle(const QString& opMode);
+    // The write a read card carries that was never settled: the newest row of
+    // the meter that can be settled, whose card write was never confirmed,
+    // that is later than the meter's last card image and that the card shows
+    // (its write number and amount). Null when there is none, or when the
+    // card shows the image's own write.
+    static std::unique_ptr<CWrtRecord> FindUnsettledWrite(const CCliPre& meter, const CPreLastWrt& image,
+                                                          int cardCount, int cardAmount);
+    // The amounts of a stored sale on the balance `balance`: its energy
+    // charge, withholding and charges as stored, the due and the new balance
+    // as a sale by kWh figures them.
+    static void SettledAmounts(SaleWriteContext& context);
 
     // The figures of the last run, for callers and tests.
     const SaleWriteContext& Context() const { return m_context; }
@@ -274,6 +308,10 @@ private:
     bool StorePendingRow();
     bool WriteCard();
     void ConfirmWrite();
+    // ConfirmWrite after the card was written: a confirmation that cannot be
+    // stored is told as a written card not yet recorded and tried again at
+    // the cashier's word; false when the cashier gives up (the row stays).
+    bool ConfirmWrittenCard();
     void TakePayment();
     void StorePayment();
     // The payment row, the balance and "收讫" in one transaction, on the
@@ -291,6 +329,8 @@ private:
 
     ISaleWriteHost& m_host;
     SaleWriteContext m_context;
+    // The descriptor of a settlement, which the context points to.
+    SaleWriteDescriptor m_settlement;
 };
 
 // The remote payment library (Raskell), loaded for one call at a time.

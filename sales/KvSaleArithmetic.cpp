@@ -158,15 +158,16 @@ double EnergyCharge(int bought, double lineLoss, double transLoss, double price)
     return Cents((transLoss + lineLoss + bought) * price) * 0.01;
 }
 
-SaleAmounts EnergySaleAmounts(const PurchaseFigures& figures, double price, int rate, double balance,
-                              SaleDueTest test)
+namespace {
+
+// A sale by kWh once its energy charge is known: with `prePay` withheld
+// when `withholding`.
+SaleAmounts EnergyAmountsOf(double fee, bool withholding, double prePay, double fs, double ff, double balance,
+                            SaleDueTest test)
 {
     SaleAmounts a;
-    const int bought = figures.Bought();
-    a.fee = EnergyCharge(bought, figures.lineLoss, figures.transLoss, price);
-    const double fs = figures.subCharges;
-    const double ff = figures.feeCharges;
-    if (rate == 0) {
+    a.fee = fee;
+    if (!withholding) {
         a.prePay = 0;
         a.total = ff + fs + a.fee;
         const double owed = Cents(a.total - balance);
@@ -181,7 +182,7 @@ SaleAmounts EnergySaleAmounts(const PurchaseFigures& figures, double price, int 
     }
     // The balance pays the sub-meters and fees as far as it reaches; energy
     // and withholding are paid at the counter, the withholding credited.
-    a.prePay = rate * price * bought * 0.01;
+    a.prePay = prePay;
     const double left = balance - fs - ff;
     if (left > 0) {
         a.total = a.due = a.prePay + a.fee;
@@ -191,6 +192,22 @@ SaleAmounts EnergySaleAmounts(const PurchaseFigures& figures, double price, int 
         a.newBalance = a.prePay;
     }
     return a;
+}
+
+} // namespace
+
+SaleAmounts EnergySaleAmounts(const PurchaseFigures& figures, double price, int rate, double balance,
+                              SaleDueTest test)
+{
+    const int bought = figures.Bought();
+    const double fee = EnergyCharge(bought, figures.lineLoss, figures.transLoss, price);
+    return EnergyAmountsOf(fee, rate != 0, rate * price * bought * 0.01, figures.subCharges, figures.feeCharges,
+                           balance, test);
+}
+
+SaleAmounts StoredSaleAmounts(double fee, double prePay, double subCharges, double feeCharges, double balance)
+{
+    return EnergyAmountsOf(fee, prePay != 0, prePay, subCharges, feeCharges, balance, SaleDueTest::Positive);
 }
 
 SaleAmounts MoneySaleAmounts(const PurchaseFigures& figures, double price, double balance)

@@ -84,6 +84,10 @@ double EnergyCharge(int bought, double lineLoss, double transLoss, double price)
 // A sale by kWh with withholding rate `rate` percent.
 SaleAmounts EnergySaleAmounts(const PurchaseFigures& figures, double price, int rate, double balance,
                               SaleDueTest test = SaleDueTest::Positive);
+// A stored sale figured again on `balance` as a sale by kWh: its energy
+// charge and withholding as stored (a withholding of 0 is a sale without),
+// its sub-meter and fee charges.
+SaleAmounts StoredSaleAmounts(double fee, double prePay, double subCharges, double feeCharges, double balance);
 // A sale by money or a remote one: no withholding; the money entered (or paid)
 // goes to the balance, the total is taken from it.
 SaleAmounts MoneySaleAmounts(const PurchaseFigures& figures, double price, double balance);

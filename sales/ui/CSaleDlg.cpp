@@ -415,6 +415,8 @@ void CSaleDlg::ClassifyCard(bool ic)
         return;
     }
     ShowCard(fields);
+    if (m_pMeter)
+        SettleUnsettledWrite();
 
     m_icRead = ic;
     m_card = CardFiguresFromList(fields);

@@ -16,6 +16,7 @@
 #include "KvFreshDatabase.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -115,8 +116,10 @@ public:
     }
     void LinkFeesToSale(const CWrtRecord& sale) override
     {
-        if (failLinking)
+        if (failLinking || failLinks > 0) {
+            failLinks = std::max(failLinks - 1, 0);
             throw CKvException(QStringLiteral("更新收费记录发生错误！"));
+        }
         calls << QStringLiteral("link fees %1").arg(sale.GetWrtIndex());
     }
     void ShowBalance(double shown) override { calls << QStringLiteral("balance %1").arg(shown, 0, 'f', 2); }
@@ -141,6 +144,7 @@ public:
     double money = 50;
     bool cancelInput = false;
     bool failLinking = false; // the fee links of the confirmation fail
+    int failLinks = 0;        // the next so many fee links fail
     bool payAsShown = false;  // a payment by kWh pays the due as the dialog shows it, in cents
     CCliBalance balance;
     CPreLastWrt lastWrt;

@@ -145,6 +145,40 @@ TEST(CardClassifier, RefundMarkedCardsTellTheirFiguresZeroPadded)
                                         "限电值：800A"});
 }
 
+// A refund-marked used card is bought back or topped up as it reads: one
+// that carries a write the archive does not know (written, never confirmed
+// nor paid) is refused in both modes before anything is valued; a card of
+// the archive's write count goes on whatever else it shows.
+TEST(CardClassifier, ARefundMarkedUsedCardMustCarryTheArchivesWriteCount)
+{
+    const struct
+    {
+        int cardCount;
+        int cardAmount;
+        bool refund;
+        int state;
+    } cases[] = {
+        {4, 100, true, -1}, {4, 100, false, -1}, {2, 50, true, -1}, {3, 50, true, 13}, {3, 70, false, 13},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cardCount << " " << c.cardAmount << (c.refund ? " refund" : " sale"));
+        CRecordingMessageSink sink;
+        CFakeHost host;
+        CardFigures card = AgreeingCard(QStringLiteral("13"));
+        card.cardWriteCount = c.cardCount;
+        card.cardAmount = c.cardAmount;
+        const Outcome outcome = Classify(card, CardContext{false, c.refund, true, 3}, host);
+        EXPECT_EQ(outcome.state, c.state);
+        EXPECT_EQ(outcome.write, c.state == 13);
+        ASSERT_FALSE(sink.Texts().isEmpty());
+        EXPECT_TRUE(sink.Texts().first().startsWith(QStringLiteral("该卡为带退费标记的已用充值卡！")));
+        EXPECT_EQ(sink.Texts().size() == 2 &&
+                      sink.Texts().last() == QStringLiteral("卡上写卡次数与档案写卡次数不一致！"),
+                  c.state == -1);
+        EXPECT_TRUE(host.calls.isEmpty());
+    }
+}
+
 // Used cards against the archive: with more than the totals row of history a
 // mismatch ends the read; with at most one row it may be accepted, and then
 // the archive is repaired once for all accepted checks.

@@ -576,7 +576,12 @@ TEST_F(WriteMembersTest, AFailedConfirmationOfARewriteKeepsTheEarlierSale)
     Archive();
     PutCard(QStringLiteral("03"), 1);
     host.failLinking = true;
-    EXPECT_THROW(Run(ModifyTopUpWrite(SalePayment::Energy)), CKvException);
+    // Yes to the rewrite, its payment state and the breakdown; the card is
+    // written; No to storing the confirmation again.
+    for (int answer : {IDYES, IDYES, IDYES, IDOK, IDNO})
+        sink.QueueAnswer(answer);
+    EXPECT_NO_THROW(Run(ModifyTopUpWrite(SalePayment::Energy)));
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("卡已写入，但本次写卡未能记入数据库")).size(), 1);
     EXPECT_EQ(EarlierState(), QStringLiteral("收讫"));
     EXPECT_EQ(NewestRow()["State"], QStringLiteral("待写"));
     EXPECT_EQ(Count(QStringLiteral("select * from ClientPay")), 1);

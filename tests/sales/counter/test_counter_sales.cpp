@@ -8,6 +8,7 @@
 #include "CounterTestFixture.h"
 #include "KvCounterSale.h"
 #include "KvLogin.h"
+#include "KvReceiptQuery.h"
 #include "KvSaleQuerySql.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
@@ -317,6 +318,10 @@ TEST_F(COUNTER_SALES, ACounterKilledInsideASaleLeavesNoHalfWrittenSale)
 // and what to check), and the
 // transaction leaves nothing behind: the pending row not without its share,
 // the confirmation not in part, no payment without its paid sale and balance.
+// Cut in the confirmation, after the card was written, the counter says the
+// card holds a write that is not recorded and stores it again on a new
+// connection (the seller answers Yes): the sale is confirmed, paid and
+// numbered once.
 TEST_F(COUNTER_SALES, AConnectionCutInsideASaleIsReportedAndLeavesNoHalfWrittenSale)
 {
     auto* server = dynamic_cast<CSharedServer*>(m_main.get());
@@ -329,13 +334,15 @@ TEST_F(COUNTER_SALES, AConnectionCutInsideASaleIsReportedAndLeavesNoHalfWrittenS
         const char* state;       // the sale row afterwards ("" none)
         bool imageUpdated;       // the card image carries the sale
         const char* said;        // what failed, in the program's words
+        bool sold;               // stored again and paid
     } cases[] = {
-        {"storing the pending row and its share", "WrtPrice", "", false, "向数据库增加写卡记录发生错误！"},
-        {"the confirmation", nullptr, "待写", false, "提交事务时发生错误！"},
-        {"the payment and the balance", "CliBalance", "写卡成功", true, "向数据库更新用户余额时发生错误!"},
+        {"storing the pending row and its share", "WrtPrice", "", false, "向数据库增加写卡记录发生错误！", false},
+        {"the confirmation", nullptr, "收讫", true, "卡已写入，但本次写卡未能记入数据库，尚未收款！", true},
+        {"the payment and the balance", "CliBalance", "写卡成功", true, "向数据库更新用户余额时发生错误!", false},
     };
     const QString folder = AddCounter(1, 3);
-    const QString receipt = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara"));
+    int receipts = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt();
+    int payments = 0;
     int user = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
@@ -375,16 +382,21 @@ TEST_F(COUNTER_SALES, AConnectionCutInsideASaleIsReportedAndLeavesNoHalfWrittenS
             seller->write("go\n");
         const QStringList out = Finish(*seller);
         EXPECT_EQ(seller->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(seller->exitCode(), 1) << out.join(u'\n').toStdString();
-        EXPECT_TRUE(out.filter(QStringLiteral("SOLD")).isEmpty()) << out.join(u'\n').toStdString();
-        EXPECT_EQ(out.filter(QStringLiteral("FAILED")).size(), 1) << out.join(u'\n').toStdString();
-        // The operator learns what failed, that the connection was lost with
-        // the whole operation, and what to check.
-        const QString told = out.filter(QStringLiteral("FAILED")).value(0);
-        EXPECT_TRUE(told.contains(QString::fromUtf8(c.said))) << told.toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral("与业务数据库的连接已断开，本次操作没有完成，已全部撤销。"
-                                                 "请检查网络和服务器后重新操作。")))
-            << told.toStdString();
+        EXPECT_EQ(seller->exitCode(), c.sold ? 0 : 1) << out.join(u'\n').toStdString();
+        EXPECT_EQ(out.filter(QStringLiteral("SOLD")).size(), c.sold ? 1 : 0) << out.join(u'\n').toStdString();
+        EXPECT_EQ(out.filter(QStringLiteral("FAILED")).size(), c.sold ? 0 : 1) << out.join(u'\n').toStdString();
+        // The operator learns what failed, that the connection was lost (with
+        // the whole operation where nothing of it is kept), and what to check.
+        const QString told = out.filter(QString::fromUtf8(c.said)).value(0);
+        EXPECT_FALSE(told.isEmpty()) << out.join(u'\n').toStdString();
+        if (c.sold) {
+            EXPECT_TRUE(told.contains(QStringLiteral("与业务数据库的连接已断开。"))) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("已全部撤销"))) << told.toStdString();
+        } else {
+            EXPECT_TRUE(told.contains(QStringLiteral("与业务数据库的连接已断开，本次操作没有完成，已全部撤销。"
+                                                     "请检查网络和服务器后重新操作。")))
+                << told.toStdString();
+        }
 
         ExpectNoHalfWrittenSale();
         const QString meter = CounterMeterNo(1, user);
@@ -393,8 +405,10 @@ TEST_F(COUNTER_SALES, AConnectionCutInsideASaleIsReportedAndLeavesNoHalfWrittenS
         const int image =
             MainValue(Db(), QStringLiteral("select WrtIndex from PreLastWrt where MeterNo = '%1'").arg(meter)).toInt();
         EXPECT_EQ(image != 0, c.imageUpdated);
-        EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 0);
-        EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")), receipt);
+        payments += c.sold ? 1 : 0;
+        receipts += c.sold ? 1 : 0;
+        EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), payments);
+        EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt(), receipts);
     }
 }
 
@@ -611,4 +625,61 @@ TEST_F(COUNTER_SALES, ARewriteWhileAnotherCounterSellsTheHouseholdsOtherMeterTak
                                       .arg(CounterMeterNo(2, user))),
                   c.otherSales);
     }
+}
+
+// The connection is lost while the receipt number is drawn, after the
+// payment was stored: the counter says that the sale and its payment are kept
+// and that only the receipt number is missing, to be drawn and printed from
+// 收据发票, never that the whole operation was undone. The paid sale is there
+// once, without a number, and the receipt list shows it.
+TEST_F(COUNTER_SALES, AConnectionCutAtTheReceiptKeepsThePaidSaleForTheReceiptList)
+{
+    auto* server = dynamic_cast<CSharedServer*>(m_main.get());
+    if (!server)
+        GTEST_SKIP() << "a server connection is cut; the embedded file has none";
+    const QString folder = AddCounter(1, 1);
+    const QString receipt = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara"));
+    auto seller = StartSeller(folder, 1, 1, 1, {QStringLiteral("--hold-before-receipt")});
+    ASSERT_TRUE(WaitForHold(*seller));
+
+    // The counters' row held: the receipt waits for it inside its transaction.
+    CAdoConnection locker;
+    locker.Open(1, server->ConnectString());
+    locker.BeginTrans();
+    locker.Execute(QStringLiteral("update SysPara set InvoiceNo = InvoiceNo"), QString());
+    seller->write("go\n");
+    seller->waitForBytesWritten(10000);
+    const QString counterBackend =
+        QStringLiteral("select pid from pg_stat_activity where datname = current_database() and pid <> "
+                       "pg_backend_pid() and pid <> %1 and wait_event_type = 'Lock'")
+            .arg(MainValue(locker, QStringLiteral("select pg_backend_pid()")));
+    QString pid;
+    for (int tries = 0; tries < 600 && pid.isEmpty(); ++tries) {
+        pid = MainValue(Db(), counterBackend);
+        if (pid.isEmpty())
+            QThread::msleep(50);
+    }
+    ASSERT_FALSE(pid.isEmpty()) << "the receipt never waited";
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select case when pg_terminate_backend(%1) then 1 else 0 end").arg(pid)),
+              QStringLiteral("1"));
+    locker.RollbackTrans();
+
+    const QStringList out = Finish(*seller);
+    const QString told = out.join(u'\n');
+    EXPECT_TRUE(told.contains(QStringLiteral("本次售电和收款已保存，但没有取得收据号，收据未打印！"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("请在“收据发票”中为该笔售电编号并打印收据。"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("已全部撤销"))) << told.toStdString();
+    ExpectNoHalfWrittenSale();
+    const QString meter = CounterMeterNo(1, 1);
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where MeterNo = '%1'").arg(meter)),
+              QStringLiteral("收讫"));
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select count(*) || ',' || max(InvoiceNo) from ClientPay")),
+              QStringLiteral("1,"));
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")), receipt);
+    // 收据发票 lists the paid sale, its number empty for the list to draw.
+    CAdoLease<CAdoRecordset> rs(Db().AcquireRecordset());
+    rs->Open(ReceiptQuerySql(CSaleCondition()));
+    ASSERT_FALSE(rs->IsEOF());
+    EXPECT_EQ(rs->GetFieldText(QStringLiteral("MeterNo")), meter);
+    EXPECT_EQ(rs->GetFieldText(QStringLiteral("InvoiceNo")), QString());
 }

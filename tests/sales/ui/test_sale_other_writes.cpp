@@ -189,3 +189,40 @@ TEST_F(SaleOtherWritesTest, ReadingAnUnusedCardShowsTheBalanceItsRewriteStartsFr
             << sink.Texts().last().toStdString();
     }
 }
+
+// A returned refund-marked card that carries a write the database never
+// recorded (row 待写, write 2 of 40 on the card): nothing is valued before that
+// write is settled. Declined, the card is refused as any used card whose write
+// count the archive does not know; accepted, the write is confirmed and paid
+// first and the card then reads for its refund.
+TEST_F(SaleOtherWritesTest, ARefundOfACardWithAnUnsettledWriteSettlesItFirst)
+{
+    Model(QStringLiteral("红外遥控卡"));
+    for (bool settle : {false, true}) {
+        SCOPED_TRACE(settle ? "settled" : "declined");
+        exec(QStringLiteral("delete from WrtRecord where WrtIndex = 100000005"));
+        exec(QStringLiteral("insert into WrtRecord values(100000005, '00001234', 1, 40, '800', 30, 20, 2, 1, 40, 0, "
+                            "190, 100, 90, 0, 0, 0.52, 20.8, 0, 0, 0, '正常充值', '待写', '01', "
+                            "'2026-12-05 10:00:00')"));
+        PutCard(QStringLiteral("13"), kMeter, 2, 40, 150, 190, 40);
+        CSaleDlg refund(nullptr, QStringLiteral("返卡退费"));
+        refund.m_strRefundMeterNo = kMeter;
+        Open(refund);
+        sink.QueueAnswer(settle ? IDYES : IDNO);
+        CDialogScript script;
+        if (settle)
+            script.Confirm(); // the payment of the settled write
+        Read(refund);
+        EXPECT_TRUE(script.Exhausted());
+        ASSERT_FALSE(sink.Texts().isEmpty());
+        EXPECT_TRUE(sink.Texts().first().startsWith(QStringLiteral("该卡上有一次写卡尚未结算")));
+        EXPECT_EQ(sink.Texts().contains(QStringLiteral("卡上写卡次数与档案写卡次数不一致！")), !settle);
+        EXPECT_EQ(refund.m_nCardState, settle ? 13 : -1);
+        EXPECT_EQ(Button(refund, 1132)->isEnabled(), settle);
+        EXPECT_EQ(Row(QStringLiteral("State"), 100000005), settle ? QStringLiteral("收讫") : QStringLiteral("待写"));
+        EXPECT_EQ(fresh.Value("select printf('%.2f', TotFee) || ',' || printf('%.2f', RealPay) from ClientPay "
+                              "where WrtIndex = 100000005"),
+                  settle ? QStringLiteral("20.80,20.80") : QString());
+        EXPECT_EQ(fresh.Value("select WrtNum from PreLastWrt"), settle ? QStringLiteral("2") : QStringLiteral("1"));
+    }
+}

@@ -7,12 +7,16 @@
 #include "CPrintPreviewDlg.h"
 #include "CReceiptDocument.h"
 #include "CSysPara.h"
+#include "KvCounterSale.h"
+#include "KvEdition.h"
 #include "KvModalScript.h"
 #include "SaleDialogTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+#include <functional>
 
 namespace {
 
@@ -569,6 +573,9 @@ TEST_F(SaleWriteTest, FailuresInsideTheTransactionsRollBack)
         script.Confirm({{1029, QStringLiteral("100")}});
         if (QString::fromUtf8(c.state) == QStringLiteral("写卡成功"))
             script.Confirm();
+        else // the breakdown, the card written, and No to storing it again
+            for (int answer : {IDYES, IDOK, IDNO})
+                sink.QueueAnswer(answer);
         Write(dialog);
         EXPECT_TRUE(script.Exhausted()) << c.state;
         EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QString::fromUtf8(c.state));
@@ -697,4 +704,209 @@ TEST_F(SaleWriteTest, AFeeWithoutItsPriceVersionPrintsWithoutName)
     EXPECT_TRUE(script.Exhausted());
     EXPECT_EQ(receipt.Fee(0, 0, 0), QString());
     EXPECT_EQ(receipt.Fee(0, 0, 3), QStringLiteral("10.50"));
+}
+
+namespace {
+
+const QString kUnrecorded = QStringLiteral("卡已写入，但本次写卡未能记入数据库，尚未收款！");
+
+// Another program holding the database file: a counter of its own process,
+// stopped inside the confirmation of a sale of its own (no card) until it is
+// let go. Its operator and user are added to the file first.
+class CFileHolder
+{
+public:
+    explicit CFileHolder(const QString& folder) : m_folder(folder) {}
+    ~CFileHolder() { Release(); }
+
+    static void AddItsCounter(CAdoConnection& db)
+    {
+        AddCounterOperator(db, QStringLiteral("s1"), 1);
+        AddCounterUsers(db, 1, 1);
+    }
+    // True once the counter waits inside its transaction.
+    bool Hold()
+    {
+        m_seller.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_seller.setWorkingDirectory(m_folder);
+        m_seller.start(QStringLiteral(QUILLMER_COUNTER_SELLER),
+                       {QStringLiteral("--folder"), m_folder, QStringLiteral("--operator"), QStringLiteral("s1"),
+                        QStringLiteral("--station"), QStringLiteral("1"), QStringLiteral("--no-card"),
+                        QStringLiteral("--hold-in-confirmation")});
+        if (!m_seller.waitForStarted(10000))
+            return false;
+        while (!m_output.contains("HOLD")) {
+            if (!m_seller.waitForReadyRead(60000))
+                return false;
+            m_output += m_seller.readAllStandardOutput();
+        }
+        return true;
+    }
+    // Lets the counter finish its sale.
+    void Release()
+    {
+        if (m_seller.state() == QProcess::NotRunning)
+            return;
+        m_seller.write("go\n");
+        m_seller.closeWriteChannel();
+        m_seller.waitForFinished(60000);
+        m_output += m_seller.readAllStandardOutput();
+    }
+    bool Sold() const { return m_output.contains("SOLD") && m_output.contains("DONE 1"); }
+
+private:
+    QString m_folder;
+    QProcess m_seller;
+    QByteArray m_output;
+};
+
+// A sink that lets a test act when a message is shown, before it is answered.
+class CHookedSink : public CRecordingMessageSink
+{
+public:
+    int Show(QObject* parent, const QString& caption, const QString& text, int style) override
+    {
+        if (hook)
+            hook(text);
+        return CRecordingMessageSink::Show(parent, caption, text, style);
+    }
+    std::function<void(const QString&)> hook;
+};
+
+} // namespace
+
+// Another program holds the database file from the moment the card is written
+// until after the first retry: the cashier is told that the card holds the
+// write and is not recorded, tries again (the file still held, then free) and
+// the sale is confirmed, paid and numbered once.
+TEST_F(SaleWriteTest, AWriteTheDatabaseCouldNotRecordIsStoredWhenTriedAgain)
+{
+    if (KvIsNetworkEdition())
+        GTEST_SKIP() << "another program holds the file; the network edition's counters hold the server";
+    CFileHolder::AddItsCounter(db());
+    GetMainSysPara()->SetPrintFlag(QStringLiteral("否"));
+    CFileHolder holder(fresh.AppDir());
+    CHookedSink hooked;
+    int asked = 0;
+    hooked.hook = [&](const QString& text) {
+        if (text == QStringLiteral("写卡成功！")) {
+            EXPECT_TRUE(holder.Hold());
+        }
+        if (!text.startsWith(kUnrecorded))
+            return;
+        if (++asked == 2)
+            holder.Release();
+        hooked.QueueAnswer(IDYES);
+    };
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    ReadCard(dialog);
+    CDialogScript script;
+    script.Confirm({{1029, QStringLiteral("100")}}).Confirm();
+    Write(dialog);
+    EXPECT_TRUE(script.Exhausted());
+    const QStringList questions = hooked.Texts().filter(kUnrecorded);
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions.first().endsWith(QStringLiteral("是否重试？")));
+    EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("收讫"));
+    EXPECT_EQ(Count("select * from ClientPay where WrtIndex = 100000010 and InvoiceNo <> ''"), 1);
+    EXPECT_EQ(fresh.Value("select WrtIndex || ',' || WrtNum from PreLastWrt where MeterNo = '00001234'"),
+              QStringLiteral("100000010,2"));
+    EXPECT_TRUE(holder.Sold());
+}
+
+// The same write given up while the file is held: the row stays pending and
+// unpaid. The program starts again (a new connection on the file, a new
+// dialog): reading the card, which shows the write, offers to settle it; Yes
+// confirms it, takes its payment on the balance as it is and numbers it, and
+// the card then reads as the unused top-up it is. A pending row the card does
+// not show stays as it was.
+TEST_F(SaleWriteTest, AWriteTheDatabaseCouldNotRecordIsSettledAtTheNextReadAfterARestart)
+{
+    if (KvIsNetworkEdition())
+        GTEST_SKIP() << "another program holds the file; the network edition's counters hold the server";
+    CFileHolder::AddItsCounter(db());
+    GetMainSysPara()->SetPrintFlag(QStringLiteral("否"));
+    exec(QStringLiteral("insert into WrtRecord values(100000005, '00001234', 1, 7, '800', 30, 20, 3, 1, 7, 0, 157, "
+                        "0, 0, 0, 0, 0.52, 3.64, 0, 0, 0, '正常充值', '待写', '01', '2026-12-05 10:00:00')"));
+    {
+        CFileHolder holder(fresh.AppDir());
+        CHookedSink hooked;
+        hooked.hook = [&](const QString& text) {
+            if (text == QStringLiteral("写卡成功！")) {
+                EXPECT_TRUE(holder.Hold());
+            }
+            if (!text.startsWith(kUnrecorded))
+                return;
+            holder.Release();
+            hooked.QueueAnswer(IDNO);
+        };
+        CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+        ReadCard(dialog);
+        CDialogScript script;
+        script.Confirm({{1029, QStringLiteral("100")}});
+        Write(dialog);
+        EXPECT_TRUE(script.Exhausted());
+        EXPECT_EQ(hooked.Texts().last(),
+                  QStringLiteral("本次写卡记录仍为“待写”，尚未收款！\n\n下次读该卡时，将提示确认本次写卡并收款。"));
+        EXPECT_TRUE(holder.Sold());
+    }
+    ASSERT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("待写"));
+    EXPECT_EQ(Count("select * from ClientPay where WrtIndex = 100000010"), 0);
+    EXPECT_EQ(sim.Card(1).code, QStringLiteral("03"));
+    EXPECT_EQ(sim.Card(1).count, 2);
+    EXPECT_EQ(sim.Card(1).amount, 100);
+
+    // The program starts again on the same file.
+    const QString path = GetMainDatabase()->GetFilePath();
+    GetMainDatabase()->Close();
+    GetMainDatabase()->Open(0, QStringLiteral("Data Source=%1").arg(path));
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    Open(dialog);
+    CDialogScript script;
+    script.Confirm(); // the payment
+    Read(dialog);     // Yes to settling the write
+    EXPECT_TRUE(script.Exhausted());
+    ASSERT_FALSE(sink.Texts().isEmpty());
+    const QString offer = sink.Texts().first();
+    EXPECT_TRUE(offer.startsWith(QStringLiteral("该卡上有一次写卡尚未结算"))) << offer.toStdString();
+    for (const char* figure : {"写卡次数：2\n", "写卡量：100\n", "用户余额：12.50元", "本次应收款为：39.50元"})
+        EXPECT_TRUE(offer.contains(QString::fromUtf8(figure))) << figure;
+    // 100 kWh at 0.52 on a balance of 12.50.
+    EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("收讫"));
+    EXPECT_EQ(fresh.Value("select printf('%.2f,%.2f,%.2f,%.2f', TotFee, RealPay, ThisBalance, LastBalance) || ',' "
+                          "|| WrtNum from ClientPay where WrtIndex = 100000010 and InvoiceNo <> ''"),
+              QStringLiteral("52.00,39.50,0.00,12.50,2"));
+    EXPECT_EQ(fresh.Value("select WrtIndex || ',' || WrtNum || ',' || WrtValue from PreLastWrt where MeterNo = "
+                          "'00001234'"),
+              QStringLiteral("100000010,2,100"));
+    EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000005"), QStringLiteral("待写"));
+    // Then the ordinary sale: the card is the unused top-up it shows.
+    EXPECT_EQ(dialog.m_nCardState, 3);
+    EXPECT_TRUE(Button(dialog, 1132)->isEnabled());
+    EXPECT_TRUE(sink.Texts().contains(QStringLiteral("该卡为未用充值卡！")));
+}
+
+// The receipt number cannot be drawn after the payment was stored: the
+// cashier is told that the sale and the payment are kept and that only the
+// receipt is missing, to be numbered and printed from 收据发票 (which numbers a
+// paid sale without one), never that the whole operation was undone.
+TEST_F(SaleWriteTest, AReceiptNumberThatCannotBeDrawnLeavesThePaidSaleForTheReceiptList)
+{
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    ReadCard(dialog);
+    exec(QStringLiteral("create trigger Fail before update of InvoiceNo on SysPara "
+                        "begin select raise(abort, 'no'); end"));
+    CDialogScript script;
+    script.Confirm({{1029, QStringLiteral("100")}}).Confirm();
+    Write(dialog);
+    EXPECT_TRUE(script.Exhausted());
+    const QStringList told = sink.Texts().filter(QStringLiteral("本次售电和收款已保存"));
+    ASSERT_EQ(told.size(), 1) << sink.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(told.first().startsWith(QStringLiteral("本次售电和收款已保存，但没有取得收据号，收据未打印！")));
+    EXPECT_TRUE(told.first().endsWith(QStringLiteral("请在“收据发票”中为该笔售电编号并打印收据。")));
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("撤销")), QStringList());
+    EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("收讫"));
+    EXPECT_EQ(PayRow(), QStringLiteral("100000010,100000010,2,52.00,39.50,现金,0.00,12.50,"));
+    EXPECT_EQ(BalanceRow(), QStringLiteral("100000010,0.00,12.50,"));
+    EXPECT_EQ(fresh.Value("select InvoiceNo from SysPara"), QStringLiteral("123"));
 }

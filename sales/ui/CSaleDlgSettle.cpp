@@ -1,0 +1,70 @@
+// A card read that finds a write the database never recorded (the card was
+// written, its confirmation could not be stored): the write is offered for
+// settling, confirmed and paid, before the card is classified as usual.
+
+#include "CSaleDlg.h"
+
+#include "CKvExtList2.h"
+#include "KvSaleWriteMembers.h"
+
+#include <memory>
+
+void CSaleDlg::SettleUnsettledWrite()
+{
+    const SaleCard card = ReadSaleCard();
+    std::unique_ptr<CWrtRecord> row =
+        CSaleWriteEngine::FindUnsettledWrite(*m_pMeter, m_LastWrt, card.count, card.lastAmount);
+    // No such write, or one the card does not show: any row stays as it is.
+    if (!row)
+        return;
+    // A rewrite voids the sale it replaced and starts from the balance that
+    // sale left, as its own write does.
+    const SaleWriteDescriptor written = row->GetOpMode() == QStringLiteral("修改充值")
+                                            ? ModifyTopUpWrite(SalePayment::Energy)
+                                            : SaleWriteDescriptor();
+    // The sale collected the fees bound to its write number: they are linked
+    // to it and printed on its receipt.
+    ShowFeesOfWrite(row->GetWrtNum());
+    bool settled = false;
+    try {
+        CSaleWriteEngine engine(*this);
+        settled = engine.Settle(std::move(row), written);
+    } catch (...) {
+        ClearFeeLists();
+        throw;
+    }
+    ClearFeeLists();
+    // The card now reads against the write it carries; a write left
+    // unsettled leaves the history as the meter's stored sales.
+    if (settled)
+        ShowArchiveImage();
+    else
+        FillWriteHistory();
+}
+
+void CSaleDlg::ShowFeesOfWrite(int wrtNum)
+{
+    const CCliPre& meter = RequireMeter();
+    m_subMeters.LoadCurrentByMeterNo(meter.GetMeterNo());
+    if (m_subMeters.GetCount() > 0) {
+        m_subReads.LoadByWrtNum(meter.GetMeterNo(), wrtNum);
+        ShowSubReadings();
+    }
+    ShowManItems(wrtNum);
+    ShowFixFees(wrtNum);
+    ShowOtherItems(wrtNum);
+    ShowManualFees(wrtNum);
+}
+
+void CSaleDlg::ClearFeeLists()
+{
+    // Rows that carry records go before the records do.
+    m_subList->DeleteAllItems();
+    m_feeList->DeleteAllItems();
+    m_subReads.Clear();
+    m_fixFees.Clear();
+    m_manItems.Clear();
+    m_otherItems.Clear();
+    m_manualFees.Clear();
+    m_subMeters.Clear();
+}

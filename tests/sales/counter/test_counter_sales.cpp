@@ -125,6 +125,53 @@ protected:
         EXPECT_TRUE(seller.waitForFinished(300000));
         return QString::fromUtf8(seller.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     }
+    // A counter's fee step (counter_fees) in the program folder of workstation 1 or 2.
+    std::unique_ptr<QProcess> StartFees(const QString& folder, const QStringList& step)
+    {
+        auto fees = std::make_unique<QProcess>();
+        fees->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        fees->setWorkingDirectory(folder);
+        fees->start(QStringLiteral(QUILLMER_COUNTER_FEES), QStringList{QStringLiteral("--folder"), folder} + step);
+        EXPECT_TRUE(fees->waitForStarted(10000));
+        return fees;
+    }
+    // Waits for a line beginning with `word` from a child; the line.
+    static QString WaitForLine(QProcess& child, const QString& word, QByteArray& seen)
+    {
+        for (;;) {
+            for (const QString& line : QString::fromUtf8(seen).split(u'\n'))
+                if (line.startsWith(word))
+                    return line;
+            if (!child.waitForReadyRead(60000))
+                return QString();
+            seen += child.readAllStandardOutput();
+        }
+    }
+    // The quota price Q1 (卫生费, 0.50 a unit and month since 2000).
+    void AddQuotaPrice()
+    {
+        Db().Execute(QStringLiteral("insert into Price (PriceNo, PriceName, PriceType, PriceCycle, BalMode, Unit, "
+                                    "MonthlyBegin, BalDay, State) values ('Q1', '卫生费', '定额收费价', '月', '', "
+                                    "'平方米', '', '', '正常')"),
+                     QString());
+        Db().Execute(QStringLiteral("insert into PriceVer (PriceIndex, PriceNo, Price, BeginDate, EndDate, OperatorNo, "
+                                    "ModiTime) values (2, 'Q1', 0.5, CDate('2000-01-01'), CDate('2050-12-31'), 'qz', "
+                                    "CDate('2020-01-01'))"),
+                     QString());
+    }
+    // A fixed-fee item of `units` on the price Q1 for a user, running since 2020.
+    void AddQuotaItem(int key, const QString& clientNo, double units)
+    {
+        Db().Execute(QStringLiteral("insert into CliFix (CliFixIndex, ClientNo, PriceNo, Units, BeginDate, EndDate, "
+                                    "LastTermEndDate, OperatorNo, ModiTime, State) values (%1, '%2', 'Q1', %3, "
+                                    "CDate('2020-01-01'), CDate('2050-12-31'), CDate('2019-12-31'), 'qz', "
+                                    "CDate('2020-01-01'), '正常')")
+                         .arg(key)
+                         .arg(clientNo)
+                         .arg(units),
+                     QString());
+    }
+
     // Waits for the seller's "HOLD", inside its first confirmation.
     static bool WaitForHold(QProcess& seller)
     {
@@ -533,4 +580,53 @@ TEST_F(COUNTER_SALES, AReceiptAndAPaymentOfOneHouseholdAtOnceNeverWaitForEachOth
             .toDouble(),
         20);
     ExpectNoHalfWrittenSale();
+}
+
+// Two counters start 生成定额收费 at the same moment, both having read the
+// same months as due: each month is generated once (one fee per item and
+// month), FixYearMon ends at the current month, and a counter that finds a
+// month generated meanwhile generates nothing for it and says so.
+TEST_F(COUNTER_SALES, TwoCountersGeneratingTheQuotaMonthsAtOnceGenerateEachMonthOnce)
+{
+    constexpr int kItems = 200;
+    const QString folder1 = AddCounter(1, 1);
+    const QString folder2 = AddCounter(2, 1);
+    AddQuotaPrice();
+    for (int i = 1; i <= kItems; ++i)
+        AddQuotaItem(i, QString::asprintf("Q%05d", i), i);
+    // The counters' clock: the server's, or the machine's beside the file.
+    const QDate today = KvIsNetworkEdition()
+                            ? QDate::fromString(MainValue(Db(), QStringLiteral("select GetDate()")).left(10), Qt::ISODate)
+                            : QDate::currentDate();
+    const QDate first = today.addMonths(-2);
+    const int due = first.year() * 100 + first.month();
+    const int current = today.year() * 100 + today.month();
+    Db().Execute(QStringLiteral("update SysPara set FixYearMon = %1").arg(due), QString());
+
+    auto one = StartFees(folder1, {QStringLiteral("--generate")});
+    auto two = StartFees(folder2, {QStringLiteral("--generate")});
+    QByteArray seen1;
+    QByteArray seen2;
+    // Both have read the same first month due before either generates.
+    ASSERT_EQ(WaitForLine(*one, QStringLiteral("READ"), seen1), QStringLiteral("READ %1").arg(due));
+    ASSERT_EQ(WaitForLine(*two, QStringLiteral("READ"), seen2), QStringLiteral("READ %1").arg(due));
+    one->write("go\n");
+    two->write("go\n");
+    const QStringList out1 = QString::fromUtf8(seen1).split(u'\n', Qt::SkipEmptyParts) + Finish(*one);
+    const QStringList out2 = QString::fromUtf8(seen2).split(u'\n', Qt::SkipEmptyParts) + Finish(*two);
+    ASSERT_EQ(one->exitCode(), 0) << out1.join(u'\n').toStdString();
+    ASSERT_EQ(two->exitCode(), 0) << out2.join(u'\n').toStdString();
+
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from FixFee")), 2 * kItems);
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select CliFixIndex, YearMon from FixFee group by CliFixIndex, YearMon "
+                                             "having count(*) > 1")),
+              0);
+    EXPECT_EQ(MainColumn(Db(), QStringLiteral("select distinct YearMon from FixFee order by YearMon")).size(), 2);
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select FixYearMon from SysPara")).toInt(), current);
+    // Each month was generated by one counter; the other one said it left it.
+    const QStringList all = out1 + out2;
+    EXPECT_EQ(all.filter(QStringLiteral("GENERATED")).size(), 2) << all.join(u'\n').toStdString();
+    EXPECT_EQ(all.filter(QStringLiteral("SKIPPED %1").arg(due)).size(), 1) << all.join(u'\n').toStdString();
+    for (const QString& line : all.filter(QStringLiteral("SKIPPED")))
+        EXPECT_TRUE(all.contains(QStringLiteral("GENERATED ") + line.section(u' ', 1, 1))) << line.toStdString();
 }

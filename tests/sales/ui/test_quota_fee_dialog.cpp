@@ -29,6 +29,7 @@ protected:
         SaveQuotaPrice("D1", 2.0, "2020-01-01");
         SaveItem("U01", "D1", 10, "2024-01-15");
         SaveItem("U02", "D1", 10, "2024-01-01");
+        fresh.Db().Execute("update SysPara set FixYearMon = 202401", QString());
         GenerateMonthFixFees(202401);
         GenerateMonthFixFees(202402);
         fees.LoadUnpaid("U01");

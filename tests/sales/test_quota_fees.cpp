@@ -92,8 +92,11 @@ TEST_F(QuotaFeeTest, FeeRowRoundTripAndItsQueries)
               "4/99.5/100000003");
     EXPECT_EQ(list.LoadUnpaid("U01").size(), 0);
     EXPECT_EQ(list.LoadUnpaid("U02").size(), 1);
-    EXPECT_EQ(list.LoadByWrtNum("U01", 4).size(), 1);
-    EXPECT_EQ(list.LoadByWrtNum("U02", 4).size(), 0);
+    // Found again by the sale of its meter and write number only.
+    exec("insert into WrtRecord(WrtIndex, MeterNo, WrtNum) values(100000003, 'M1', 4)");
+    EXPECT_EQ(list.LoadByWrtNum("U01", "M1", 4).size(), 1);
+    EXPECT_EQ(list.LoadByWrtNum("U01", "M2", 4).size(), 0);
+    EXPECT_EQ(list.LoadByWrtNum("U02", "M1", 4).size(), 0);
 
     // A fee that is not stored cannot be collected or linked.
     CFixFee missing;

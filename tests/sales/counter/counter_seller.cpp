@@ -8,7 +8,7 @@
 //   counter_seller --folder DIR --operator NO [--password PW] --station N
 //                  --first U --count N [--client NO] [--no-card]
 //                  [--hold-in-confirmation | --hold-before-payment |
-//                   --hold-before-receipt]
+//                   --hold-before-receipt] [--fees KIND [--hold-after-fees]]
 //
 // Prints "SOLD <client> <WrtIndex> <receipt>" per sale, after a line
 // "TOLD <text>" for each message the sale showed, then "DONE <n>", and ends
@@ -18,7 +18,10 @@
 // the first sale's confirmation transaction and waits there for a line on its
 // input (a test cuts the connection meanwhile); --hold-before-payment and
 // --hold-before-receipt do so when the first sale's payment is asked for and
-// before its receipt is numbered (another counter sells meanwhile).
+// before its receipt is numbered (another counter sells meanwhile). --fees
+// gathers the household's fees of that kind (quota, other, item, manual) for
+// each sale after its card read and charges them with it; --hold-after-fees
+// waits once they are gathered for the first sale.
 #include "KvCounterSale.h"
 #include "KvLogin.h"
 #include "KvTestSupport.h"
@@ -64,8 +67,12 @@ int main(int argc, char** argv)
                                          QStringLiteral("wait at the first payment"));
     const QCommandLineOption holdReceipt(QStringLiteral("hold-before-receipt"),
                                          QStringLiteral("wait before the first receipt"));
-    parser.addOptions(
-        {folder, operatorNo, password, station, first, count, household, noCard, hold, holdPayment, holdReceipt});
+    const QCommandLineOption feeKind(QStringLiteral("fees"), QStringLiteral("the kind of fees gathered"),
+                                     QStringLiteral("kind"));
+    const QCommandLineOption holdFees(QStringLiteral("hold-after-fees"),
+                                      QStringLiteral("wait once the first sale's fees are gathered"));
+    parser.addOptions({folder, operatorNo, password, station, first, count, household, noCard, hold, holdPayment,
+                       holdReceipt, feeKind, holdFees});
     parser.process(app);
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -94,6 +101,8 @@ int main(int argc, char** argv)
     host.insideConfirmation = holdOnce(parser.isSet(hold));
     host.beforePayment = holdOnce(parser.isSet(holdPayment));
     host.beforeReceipt = holdOnce(parser.isSet(holdReceipt));
+    host.feeKind = parser.value(feeKind);
+    host.afterFees = holdOnce(parser.isSet(holdFees));
     const int stationNo = parser.value(station).toInt();
     const int from = parser.value(first).toInt();
     const int sales = parser.value(count).toInt();
@@ -107,6 +116,8 @@ int main(int argc, char** argv)
         for (const QString& text : sink.Texts())
             std::printf("TOLD %s\n", qPrintable(text.simplified()));
         std::printf("SOLD %s %d %s\n", qPrintable(clientNo), sale.wrtIndex, qPrintable(sale.receiptNo));
+        if (!host.feeKind.isEmpty())
+            std::printf("FEES %d\n", static_cast<int>(host.fees.size()));
     }
     std::printf("DONE %d\n", sales);
     ReleaseProcessObjects();

@@ -4,9 +4,9 @@
 #include "CAdoRecordset.h"
 #include "CDbResult.h"
 #include "CSysPara.h"
+#include "KvFeeClaim.h"
 #include "KvRowWrite.h"
 #include "KvSql.h"
-#include "KvFeeClaim.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
 

@@ -38,8 +38,8 @@ bool heldBySameMeterWrite(const FeeRow& row, const CWrtRecord& sale)
 // transaction and is then found held.
 bool claimRow(const FeeRow& row, const QString& setText, const QString& condition, const CWrtRecord& sale)
 {
-    const QString sql = KvFormatSql(QStringLiteral("update %s set %s, WrtIndex = %d where %s = %d and %s%s"),
-                                    row.table, KvSqlFragment{setText}, sale.GetWrtIndex(), row.keyColumn, row.key,
+    const QString sql = KvFormatSql(QStringLiteral("update %s set %s, WrtIndex = %d where %s = %d and %s%s"), row.table,
+                                    KvSqlFragment{setText}, sale.GetWrtIndex(), row.keyColumn, row.key,
                                     KvSqlFragment{KvFeeHeldByNoSale()}, KvSqlFragment{condition});
     if (GetMainDatabase()->Execute(sql, kFailed) == 1)
         return true;
@@ -75,13 +75,13 @@ bool KvClaimFeeForSale(const CKvObject& fee, const CWrtRecord& sale)
                          static_cast<const COtherItem&>(fee).GetFeeIndex()},
                         QStringLiteral("WrtNum = %1").arg(wrtNum), QString(), sale);
     if (name == QLatin1String("CManItem"))
-        return claimRow({QStringLiteral("ManItem"), QStringLiteral("ReadIndex"),
-                         static_cast<const CManItem&>(fee).GetReadIndex()},
-                        QStringLiteral("WrtNum = %1").arg(wrtNum), QString(), sale);
+        return claimRow(
+            {QStringLiteral("ManItem"), QStringLiteral("ReadIndex"), static_cast<const CManItem&>(fee).GetReadIndex()},
+            QStringLiteral("WrtNum = %1").arg(wrtNum), QString(), sale);
     if (name == QLatin1String("CSubRead"))
-        return claimRow({QStringLiteral("SubRead"), QStringLiteral("ReadIndex"),
-                         static_cast<const CSubRead&>(fee).GetReadIndex()},
-                        QStringLiteral("WrtNum = %1").arg(wrtNum), QString(), sale);
+        return claimRow(
+            {QStringLiteral("SubRead"), QStringLiteral("ReadIndex"), static_cast<const CSubRead&>(fee).GetReadIndex()},
+            QStringLiteral("WrtNum = %1").arg(wrtNum), QString(), sale);
     if (name == QLatin1String("CManualFee"))
         // A fee collected already is no longer owed, whoever holds it.
         return claimRow({QStringLiteral("ManualFee"), QStringLiteral("ManualIndex"),
@@ -94,13 +94,15 @@ bool KvClaimFeeForSale(const CKvObject& fee, const CWrtRecord& sale)
 void KvReleaseFeesOfSale(int wrtIndex)
 {
     CAdoConnection& db = *GetMainDatabase();
-    db.Execute(KvFormatSql(QStringLiteral("update FixFee set WrtNum = -1, WrtIndex = -1 where WrtIndex = %d"), wrtIndex),
-               kFailed);
+    db.Execute(
+        KvFormatSql(QStringLiteral("update FixFee set WrtNum = -1, WrtIndex = -1 where WrtIndex = %d"), wrtIndex),
+        kFailed);
     for (const char* table : {"OtherItem", "ManItem", "SubRead"})
         db.Execute(KvFormatSql(QStringLiteral("update %s set WrtIndex = -1 where WrtIndex = %d"),
                                KvSqlFragment{QString::fromLatin1(table)}, wrtIndex),
                    kFailed);
-    db.Execute(KvFormatSql(QStringLiteral("update ManualFee set WrtIndex = -1 where WrtIndex = %d and State = '未收费'"),
-                           wrtIndex),
-               kFailed);
+    db.Execute(
+        KvFormatSql(QStringLiteral("update ManualFee set WrtIndex = -1 where WrtIndex = %d and State = '未收费'"),
+                    wrtIndex),
+        kFailed);
 }

@@ -733,7 +733,8 @@ bool CSaleDlg::ClaimFeesForSale(const CWrtRecord& sale)
             const CKvObject* record = list->GetRowObject(row);
             if (!record || KvClaimFeeForSale(*record, sale))
                 continue;
-            taken.prepend(QStringLiteral("%1  %2元").arg(list->GetItemText(row, 0), list->GetItemText(row, amountColumn)));
+            taken.prepend(
+                QStringLiteral("%1  %2元").arg(list->GetItemText(row, 0), list->GetItemText(row, amountColumn)));
             list->DeleteItem(row);
         }
     }

@@ -240,7 +240,8 @@ TEST_F(FeeRecordTest, AFeeIsTakenByOneSaleAndFoundAgainByThatSaleAlone)
     db().Execute("insert into OtherItem values(1, 'C001', '垃圾费', '2026-11-01', '2026-11-30', 30, 1.5, 2, 3, "
                  "'2026-12-01', -1, 4)",
                  QString());
-    db().Execute("insert into ManItem(ReadIndex, ClientNo, WrtNum) values(1, 'C001', 4)", QString()); // no WrtIndex
+    // A manual item without WrtIndex, as an outside program may leave it.
+    db().Execute("insert into ManItem(ReadIndex, ClientNo, WrtNum) values(1, 'C001', 4)", QString());
     SaveReading("S1", 1, 4); // key 1
     AddManualFee(1, "C001", "M1", 4, "未收费", 5);
     // The sales: M1's and M2's of write number 4, and M1's again.

@@ -596,9 +596,10 @@ TEST_F(COUNTER_SALES, TwoCountersGeneratingTheQuotaMonthsAtOnceGenerateEachMonth
     for (int i = 1; i <= kItems; ++i)
         AddQuotaItem(i, QString::asprintf("Q%05d", i), i);
     // The counters' clock: the server's, or the machine's beside the file.
-    const QDate today = KvIsNetworkEdition()
-                            ? QDate::fromString(MainValue(Db(), QStringLiteral("select GetDate()")).left(10), Qt::ISODate)
-                            : QDate::currentDate();
+    const QDate today =
+        KvIsNetworkEdition()
+            ? QDate::fromString(MainValue(Db(), QStringLiteral("select GetDate()")).left(10), Qt::ISODate)
+            : QDate::currentDate();
     const QDate first = today.addMonths(-2);
     const int due = first.year() * 100 + first.month();
     const int current = today.year() * 100 + today.month();
@@ -684,7 +685,8 @@ TEST_F(COUNTER_SALES, AFeeGatheredByTwoCountersAtOnceIsChargedByOneSale)
                          .arg(household, CounterMeterNo(2, user)),
                      QString());
         AddQuotaItem(user, household, 30);
-        Db().Execute(QString::fromUtf8(fee.insert).replace(QStringLiteral("%1"), QString::number(user))
+        Db().Execute(QString::fromUtf8(fee.insert)
+                         .replace(QStringLiteral("%1"), QString::number(user))
                          .replace(QStringLiteral("%2"), household),
                      QString());
 
@@ -702,9 +704,10 @@ TEST_F(COUNTER_SALES, AFeeGatheredByTwoCountersAtOnceIsChargedByOneSale)
         ASSERT_EQ(second->exitCode(), 0) << out2.join(u'\n').toStdString();
 
         // Charged once, by the sale that holds the fee.
-        const QString sales = QStringLiteral("select c.WrtIndex, c.FixFee, d.TotFee from WrtRecord c, ClientPay d where "
-                                             "d.WrtIndex = c.WrtIndex and c.MeterNo in ('%1', '%2') order by c.FixFee")
-                                  .arg(CounterMeterNo(1, user), CounterMeterNo(2, user));
+        const QString sales =
+            QStringLiteral("select c.WrtIndex, c.FixFee, d.TotFee from WrtRecord c, ClientPay d where "
+                           "d.WrtIndex = c.WrtIndex and c.MeterNo in ('%1', '%2') order by c.FixFee")
+                .arg(CounterMeterNo(1, user), CounterMeterNo(2, user));
         const QStringList charged = MainColumn(Db(), QStringLiteral("select FixFee from (%1) as s").arg(sales));
         ASSERT_EQ(charged.size(), 2);
         EXPECT_DOUBLE_EQ(charged.at(0).toDouble(), 0);
@@ -742,7 +745,8 @@ TEST_F(COUNTER_SALES, AFeeChargedByOneMeterIsNotChargedAgainByTheOtherMeter)
                          .arg(household, CounterMeterNo(1, user)),
                      QString());
         AddQuotaItem(user, household, 30);
-        Db().Execute(QString::fromUtf8(fee.insert).replace(QStringLiteral("%1"), QString::number(user))
+        Db().Execute(QString::fromUtf8(fee.insert)
+                         .replace(QStringLiteral("%1"), QString::number(user))
                          .replace(QStringLiteral("%2"), household),
                      QString());
 
@@ -756,9 +760,10 @@ TEST_F(COUNTER_SALES, AFeeChargedByOneMeterIsNotChargedAgainByTheOtherMeter)
 
         EXPECT_TRUE(out1.contains(QStringLiteral("FEES 1"))) << out1.join(u'\n').toStdString();
         EXPECT_TRUE(out2.contains(QStringLiteral("FEES 0"))) << out2.join(u'\n').toStdString();
-        EXPECT_DOUBLE_EQ(MainValue(Db(), QStringLiteral("select sum(FixFee) from WrtRecord where MeterNo in ('%1', '%2')")
-                                             .arg(CounterMeterNo(1, user - 1), CounterMeterNo(1, user)))
-                             .toDouble(),
-                         15);
+        EXPECT_DOUBLE_EQ(
+            MainValue(Db(), QStringLiteral("select sum(FixFee) from WrtRecord where MeterNo in ('%1', '%2')")
+                                .arg(CounterMeterNo(1, user - 1), CounterMeterNo(1, user)))
+                .toDouble(),
+            15);
     }
 }

@@ -165,12 +165,16 @@ void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
 
     if (!ReadCardFigures())
         return;
-    if (d.payment != SalePayment::None) {
-        SumCharges();
-        if (!Purchase() || !AgreeBreakdown())
-            return;
+    PendingRow pending = PendingRow::FeesTaken;
+    while (pending == PendingRow::FeesTaken) {
+        if (d.payment != SalePayment::None) {
+            SumCharges();
+            if (!Purchase() || !AgreeBreakdown())
+                return;
+        }
+        pending = StorePendingRow();
     }
-    if (!StorePendingRow() || !WriteCard())
+    if (pending != PendingRow::Stored || !WriteCard())
         return;
     if (!ConfirmWrittenCard())
         return;
@@ -331,7 +335,7 @@ bool CSaleWriteEngine::AgreeBreakdown()
     return false;
 }
 
-bool CSaleWriteEngine::StorePendingRow()
+CSaleWriteEngine::PendingRow CSaleWriteEngine::StorePendingRow()
 {
     SaleWriteContext& c = m_context;
     const SaleWriteDescriptor& d = *c.descriptor;
@@ -345,7 +349,7 @@ bool CSaleWriteEngine::StorePendingRow()
     }
     if (d.writesCard && !UnitsInRange(row->GetWrtValue())) {
         PromptBox(kOutOfRange, m_host.WriteParent());
-        return false;
+        return PendingRow::Refused;
     }
     if (!d.buildRow) {
         std::vector<CWrtPrice> shares;
@@ -353,18 +357,24 @@ bool CSaleWriteEngine::StorePendingRow()
         row->SetWrtPrices(shares.data(), static_cast<int>(shares.size()));
     }
     if (d.agreed && !d.agreed(c))
-        return false;
-    if (d.withRow) {
+        return PendingRow::Refused;
+    {
         CAdoTransaction transaction(*GetMainDatabase());
-        d.withRow(c);
+        if (d.withRow)
+            d.withRow(c);
         row->Save();
+        // The sale's fees are taken with its row, before the card is
+        // written: a fee another counter's sale took meanwhile is charged
+        // there, not here too.
+        if (d.linkFees && !m_host.ClaimFeesForSale(*row)) {
+            transaction.Rollback();
+            return PendingRow::FeesTaken;
+        }
         transaction.Commit();
-    } else {
-        row->Save();
     }
     c.row = row.get();
     m_host.SaleHistory().AppendRecord(row.release());
-    return true;
+    return PendingRow::Stored;
 }
 
 PurchaseFigures& CSaleWriteEngine::StartFigures(SaleWriteContext& c)

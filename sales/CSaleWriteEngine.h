@@ -68,6 +68,15 @@ public:
     virtual void TakePaymentByEnergy(double due, double& change, double& paid, const QString& mode) = 0;
     virtual void TakePaymentByMoney(double due, double& change, double money) = 0;
     virtual void ConfirmRemotePayment(double& due, double& change, double paid) = 0;
+    // Inside the transaction that stores the pending row (its key drawn):
+    // takes every fee record of the lists for the sale (KvFeeClaim.h). False
+    // when another sale holds one of them: the host has told the cashier and
+    // dropped them from its lists, and the transaction is rolled back.
+    virtual bool ClaimFeesForSale(const CWrtRecord& sale)
+    {
+        (void)sale;
+        return true;
+    }
     // Inside the confirmation's transaction: marks every fee record of the
     // lists with the sale.
     virtual void LinkFeesToSale(const CWrtRecord& sale) = 0;
@@ -203,8 +212,11 @@ struct SaleWriteContext
 //                                   new balance
 //   breakdown     AgreeBreakdown    those figures asked as one question; No
 //                                   ends the write with nothing stored
-//   pending row   StorePendingRow   the row "待写" with its price shares,
-//                                   stored in one transaction
+//   pending row   StorePendingRow   the row "待写" with its price shares and
+//                                   its fees taken, stored in one
+//                                   transaction; a fee another sale took
+//                                   meanwhile is told and dropped, and the
+//                                   sale is figured and agreed again
 //   card write    WriteCard         the card tool; a failed write deletes the
 //                                   row, an unconfirmed one keeps it under the
 //                                   answer, and either ends the write
@@ -305,7 +317,13 @@ private:
     void SumCharges();
     bool Purchase();
     bool AgreeBreakdown();
-    bool StorePendingRow();
+    enum class PendingRow
+    {
+        Stored,
+        Refused,
+        FeesTaken, // nothing stored: another sale holds some of its fees
+    };
+    PendingRow StorePendingRow();
     bool WriteCard();
     void ConfirmWrite();
     // ConfirmWrite after the card was written: a confirmation that cannot be

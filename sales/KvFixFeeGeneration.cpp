@@ -73,9 +73,25 @@ void insertFees(const std::vector<CFixFee*>& fees)
         fees[static_cast<size_t>(i)]->MarkInserted(firstKey + i);
 }
 
+// FixYearMon as stored now, read inside the month's transaction; `held`
+// takes the parameter row on the server until the transaction ends (the
+// file's write transaction holds every row already).
+int storedQuotaMonth(bool held)
+{
+    CAdoConnection& db = *GetMainDatabase();
+    QString sql = QStringLiteral("select FixYearMon from SysPara");
+    if (held && db.GetServerFlag() != 0)
+        sql += QStringLiteral(" for update");
+    CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+    rs->Open(sql);
+    if (rs->IsEOF())
+        throw CKvException(QStringLiteral("获取系统参数时发生错误！"));
+    return rs->GetFieldInt(QStringLiteral("FixYearMon"));
+}
+
 } // namespace
 
-void GenerateMonthFixFees(int yearMonth)
+bool GenerateMonthFixFees(int yearMonth)
 {
     CFixFeeList fees;
     CPriceVerList prices;
@@ -109,6 +125,12 @@ void GenerateMonthFixFees(int yearMonth)
     // ReadTime of every row: the day of the generation, read once.
     const QDateTime today = GetServerDate();
     CAdoTransaction transaction(*GetMainDatabase());
+    // Another counter may have generated the month since FixYearMon was read
+    // for the command: then there is nothing to do.
+    if (storedQuotaMonth(false) != yearMonth) {
+        transaction.Rollback();
+        return false;
+    }
     std::vector<CFixFee*> made;
     // The item versions that run in the month, in the order of the item list;
     // only the fields a fee takes are read (a month reads every item).
@@ -143,6 +165,15 @@ void GenerateMonthFixFees(int yearMonth)
         fees.Add(fee.release());
     }
     insertFees(made);
+    // The claim: on the server another counter may have generated the same
+    // month while this one read and inserted (its keys are drawn on a
+    // connection of their own, so the row is taken only now). Its rows are
+    // rolled back with the transaction.
+    if (storedQuotaMonth(true) != yearMonth) {
+        transaction.Rollback();
+        return false;
+    }
     GetMainSysPara()->SetIntPara(QStringLiteral("FixYearMon"), nextMonth);
     transaction.Commit();
+    return true;
 }

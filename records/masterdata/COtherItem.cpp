@@ -2,6 +2,7 @@
 
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"
+#include "KvFeeClaim.h"
 #include "KvSql.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
@@ -41,10 +42,10 @@ QList<CKvObject*>& COtherItemList::Load(const QString& sql)
     });
 }
 
-QList<CKvObject*>& COtherItemList::LoadByClientAndWrtNum(const QString& clientNo, int wrtNum)
+QList<CKvObject*>& COtherItemList::LoadByClientAndWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum)
 {
-    return Load(
-        KvFormatSql(QStringLiteral("select * from OtherItem where ClientNo = '%s' and WrtNum = %d"), clientNo, wrtNum));
+    return Load(KvFormatSql(QStringLiteral("select * from OtherItem where ClientNo = '%s' and WrtNum = %d and %s"),
+                            clientNo, wrtNum, KvSqlFragment{KvFeeOfMeterWrite(meterNo, wrtNum)}));
 }
 
 bool ExistsOtherFeeOfClient(const QString& clientNo)

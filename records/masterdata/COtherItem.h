@@ -70,8 +70,9 @@ class COtherItemList : public CKvRecordList<COtherItem>
 {
 public:
     QList<CKvObject*>& Load(const QString& sql) override;
-    // The user's items that belong to that write number.
-    QList<CKvObject*>& LoadByClientAndWrtNum(const QString& clientNo, int wrtNum);
+    // The user's items of that write number that no sale holds or that the
+    // sale of that meter with that write number holds (KvFeeClaim.h).
+    QList<CKvObject*>& LoadByClientAndWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum);
 };
 
 // Whether other fees (table OtherFee) name the user, or any version of the

@@ -4,6 +4,7 @@
 #include "CAdoRecordset.h"
 #include "CDbResult.h"
 #include "CSysPara.h"
+#include "KvFeeClaim.h"
 #include "KvRowWrite.h"
 #include "KvSql.h"
 #include "KvUtil.h"
@@ -155,16 +156,19 @@ QList<CKvObject*>& CFixFeeList::Load(const QString& sql)
 
 QList<CKvObject*>& CFixFeeList::LoadUnpaid(const QString& clientNo)
 {
-    return Load(KvFormatSql(QStringLiteral("select * from FixFee where WrtNum = -1 and CliFixIndex in \t\t(select "
-                                           "CliFixIndex from CliFix where ClientNo = '%s') order by FeeIndex"),
-                            clientNo));
+    // A write number below 0: never bound (-1, or less after an account was
+    // opened again with its write numbers shifted down).
+    return Load(KvFormatSql(QStringLiteral("select * from FixFee where WrtNum < 0 and %s and CliFixIndex in "
+                                           "\t\t(select CliFixIndex from CliFix where ClientNo = '%s') order by "
+                                           "FeeIndex"),
+                            KvSqlFragment{KvFeeHeldByNoSale()}, clientNo));
 }
 
-QList<CKvObject*>& CFixFeeList::LoadByWrtNum(const QString& clientNo, int wrtNum)
+QList<CKvObject*>& CFixFeeList::LoadByWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum)
 {
     return Load(KvFormatSql(QStringLiteral("select * from FixFee where WrtNum = %d and CliFixIndex in \t\t(select "
-                                           "CliFixIndex from CliFix where ClientNo = '%s') order by FeeIndex"),
-                            wrtNum, clientNo));
+                                           "CliFixIndex from CliFix where ClientNo = '%s') and %s order by FeeIndex"),
+                            wrtNum, clientNo, KvSqlFragment{KvFeeOfMeterWrite(meterNo, wrtNum)}));
 }
 
 void CFixFeeList::DeleteByClientPrice(const QString& clientNo, const QString& priceNo)

@@ -10,8 +10,9 @@
 class CDbResult;
 
 // The quota fee of one fixed-fee item for one month (table FixFee), made by
-// the monthly generation. A fee is unpaid while WrtNum is -1; a sale collects
-// it (WrtNum and FinalFee) and, once its card is written, links it (WrtIndex).
+// the monthly generation. A fee is unpaid while WrtNum is -1; a sale takes it
+// with its pending row (WrtNum, FinalFee and WrtIndex at once, KvFeeClaim.h)
+// and links it again once its card is written.
 // Rows are never deleted or updated through the save state, only by the
 // statements below.
 class CFixFee : public CKvPersistance
@@ -108,10 +109,14 @@ class CFixFeeList : public CKvRecordList<CFixFee>
 {
 public:
     QList<CKvObject*>& Load(const QString& sql) override;
-    // The user's unpaid fees of every month and item, oldest key first.
+    // The user's fees bound to no write number and held by no sale, of every
+    // month and item, oldest key first (KvFeeClaim.h).
     QList<CKvObject*>& LoadUnpaid(const QString& clientNo);
-    // The user's fees collected with that write number.
-    QList<CKvObject*>& LoadByWrtNum(const QString& clientNo, int wrtNum);
+    // The user's fees of that write number held by the sale of that meter
+    // with that write number, or by no sale yet (a row bound by an earlier
+    // program at the card read); a fee the household's other meter's sale
+    // holds is not its.
+    QList<CKvObject*>& LoadByWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum);
 
     // Every fee of the user's items of that price, collected or not; runs in
     // the caller's transaction.

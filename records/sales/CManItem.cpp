@@ -2,6 +2,7 @@
 
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"
+#include "KvFeeClaim.h"
 #include "KvSalesRows.h"
 #include "KvSql.h"
 #include "SysGlobals.h"
@@ -49,8 +50,8 @@ QList<CKvObject*>& CManItemList::Load(const QString& sql)
     });
 }
 
-QList<CKvObject*>& CManItemList::LoadByClientAndWrtNum(const QString& clientNo, int wrtNum)
+QList<CKvObject*>& CManItemList::LoadByClientAndWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum)
 {
-    return Load(
-        KvFormatSql(QStringLiteral("select * from ManItem where ClientNo = '%s' and WrtNum = %d"), clientNo, wrtNum));
+    return Load(KvFormatSql(QStringLiteral("select * from ManItem where ClientNo = '%s' and WrtNum = %d and %s"),
+                            clientNo, wrtNum, KvSqlFragment{KvFeeOfMeterWrite(meterNo, wrtNum)}));
 }

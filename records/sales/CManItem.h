@@ -74,5 +74,7 @@ class CManItemList : public CKvRecordList<CManItem>
 {
 public:
     QList<CKvObject*>& Load(const QString& sql) override;
-    QList<CKvObject*>& LoadByClientAndWrtNum(const QString& clientNo, int wrtNum);
+    // The user's items of that write number that no sale holds or that the
+    // sale of that meter with that write number holds (KvFeeClaim.h).
+    QList<CKvObject*>& LoadByClientAndWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum);
 };

@@ -2,6 +2,7 @@
 
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"
+#include "KvFeeClaim.h"
 #include "KvSalesRows.h"
 #include "KvSql.h"
 #include "SysGlobals.h"
@@ -77,8 +78,8 @@ QList<CKvObject*>& CManualFeeList::LoadByClientMeterWrtNum(const QString& client
 void CManualFeeList::RebindUnpaid(const QString& clientNo, const QString& meterNo, int wrtNum)
 {
     GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("update ManualFee set MeterNo = '%s', WrtNum = %d "
-                                                          "where ClientNo = '%s' and State = '未收费'"),
-                                           meterNo, wrtNum, clientNo),
+                                                          "where ClientNo = '%s' and State = '未收费' and %s"),
+                                           meterNo, wrtNum, clientNo, KvSqlFragment{KvFeeHeldByNoSale()}),
                                QString());
 }
 

@@ -94,7 +94,8 @@ public:
     QList<CKvObject*>& Load(const QString& sql) override;
     QList<CKvObject*>& LoadByClientMeterWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum);
 
-    // Moves every uncollected fee of the user to this meter and write number.
+    // Moves every uncollected fee of the user that no sale holds to this
+    // meter and write number (a fee another meter's sale has taken stays).
     static void RebindUnpaid(const QString& clientNo, const QString& meterNo, int wrtNum);
     // The manual fees collected by one sale; 0 when there are none.
     static double SumTotalFee(int wrtIndex);

@@ -7,6 +7,7 @@
 #include "COperator.h"
 #include "CSysPara.h"
 #include "CurrentOperator.h"
+#include "KvFeeClaim.h"
 #include "KvSql.h"
 #include "SysGlobals.h"
 
@@ -82,6 +83,8 @@ void CWrtRecord::Delete()
             share->SetState(StateDelete);
             share->Save();
         }
+        // The fees the sale took are owed again.
+        KvReleaseFeesOfSale(m_WrtIndex);
         // A pending row that is no longer there was settled elsewhere: not a removal.
         if (db->Execute(KvFormatSql(QStringLiteral("delete from WrtRecord where WrtIndex = %d"), m_WrtIndex),
                         QString()) != 1)

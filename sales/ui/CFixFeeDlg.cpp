@@ -1,6 +1,5 @@
 #include "CFixFeeDlg.h"
 
-#include "CAdoConnection.h"
 #include "CFixFee.h"
 #include "CKvExtList2.h"
 #include "CNumEdit.h"
@@ -12,7 +11,6 @@
 #include "SysGlobals.h"
 
 #include <QPushButton>
-#include <vector>
 
 namespace {
 
@@ -82,30 +80,15 @@ void CFixFeeDlg::FillRows()
 
 void CFixFeeDlg::OnOK()
 {
-    struct Collected
-    {
-        CFixFee* fee;
-        int wrtNum;
-        double finalFee;
-    };
-    std::vector<Collected> before;
-    try {
-        CAdoTransaction transaction(*GetMainDatabase());
-        for (int row = 0; row < m_List->GetItemCount(); ++row) {
-            auto* fee = static_cast<CFixFee*>(m_List->GetRowObject(row));
-            before.push_back({fee, fee->GetWrtNum(), fee->GetFinalFee()});
-            // Text that is not a number collects the row with 0.
-            const double amount = CNumEdit::TextToDouble(m_List->GetItemText(row, kAmountColumn));
-            fee->SetWrtNumAndFinalFee(m_WrtNum, amount);
-        }
-        transaction.Commit();
-    } catch (...) {
-        // The rows are not collected: the records say so again too.
-        for (const Collected& row : before) {
-            row.fee->SetFinalFee(row.finalFee);
-            row.fee->SetWrtNum(row.wrtNum);
-        }
-        throw;
+    // The records carry the write number and the amounts; nothing is stored
+    // here. The sale takes the fees with its own row (KvFeeClaim.h), so a
+    // sale that is never stored leaves them owed, and a fee another sale
+    // takes meanwhile is told then.
+    for (int row = 0; row < m_List->GetItemCount(); ++row) {
+        auto* fee = static_cast<CFixFee*>(m_List->GetRowObject(row));
+        // Text that is not a number collects the row with 0.
+        fee->SetWrtNum(m_WrtNum);
+        fee->SetFinalFee(CNumEdit::TextToDouble(m_List->GetItemText(row, kAmountColumn)));
     }
     EndDialog(IDOK);
 }

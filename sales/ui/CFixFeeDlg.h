@@ -8,8 +8,9 @@ class QPushButton;
 
 // The quota fees a sale collects (dialog 217): the user's unpaid fees, one
 // row each, in which only the amount to charge can be changed. Confirming
-// collects every row shown with the sale's write number in one transaction;
-// declining collects none.
+// marks every record shown with the sale's write number and its amount, for
+// the sale to take with its own row; declining marks none. Nothing is stored
+// by the dialog.
 class CFixFeeDlg : public CKvDialog
 {
     Q_OBJECT
@@ -25,8 +26,7 @@ public:
     CKvExtList2* GetListCtrl() const { return m_List; }
 
 protected:
-    // Collects every row with the amount of its column 8; a failure rolls all
-    // rows back and leaves the dialog open.
+    // Marks every record with the write number and the amount of its column 8.
     void OnOK() override;
 
 private:

@@ -14,6 +14,7 @@
 #include "KvArchiveRepair.h"
 #include "KvDialogRunner.h"
 #include "KvEditListSetup.h"
+#include "KvFeeClaim.h"
 #include "KvGuard.h"
 #include "KvMessage.h"
 #include "KvSaleArithmetic.h"
@@ -722,6 +723,30 @@ void CSaleDlg::SumManualFees(double& sum) const
         if (record && record->GetClassName() == QLatin1String("CManualFee"))
             sum += CCardClassifier::CellFloat(m_feeList->GetItemText(row, 4));
     }
+}
+
+bool CSaleDlg::ClaimFeesForSale(const CWrtRecord& sale)
+{
+    // The rows another sale took, by list, from the bottom up so that the
+    // rows above keep their numbers while they are dropped.
+    QStringList taken;
+    for (CKvExtList2* list : {m_subList, m_feeList}) {
+        const int amountColumn = list == m_subList ? 8 : 4;
+        for (int row = list->GetItemCount() - 1; row >= 0; --row) {
+            const CKvObject* record = list->GetRowObject(row);
+            if (!record || KvClaimFeeForSale(*record, sale))
+                continue;
+            taken.prepend(
+                QStringLiteral("%1  %2元").arg(list->GetItemText(row, 0), list->GetItemText(row, amountColumn)));
+            list->DeleteItem(row);
+        }
+    }
+    if (taken.isEmpty())
+        return true;
+    PromptBoxStr(QStringLiteral("下列费用已由其他售电操作收取，本次售电不再收取：\n\n") + taken.join(u'\n') +
+                     QStringLiteral("\n\n将按其余费用重新计算本次售电。"),
+                 this);
+    return false;
 }
 
 void CSaleDlg::LinkFeesToSale(const CWrtRecord& sale)

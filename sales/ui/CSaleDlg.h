@@ -63,6 +63,11 @@ public:
     void FillWriteHistory();
     void SumFeeLists(double& subCharges, double& feeCharges) const;
     void SumManualFees(double& sum) const;
+    // Takes every fee record of the sub-meter and fee lists for the sale
+    // (KvFeeClaim.h); runs inside the transaction of the pending row. A fee
+    // another sale holds is told, its row dropped from the lists, and false
+    // returned (the sale is figured again on the fees left).
+    bool ClaimFeesForSale(const CWrtRecord& sale);
     // Links every fee record of the sub-meter and fee lists to the sale; runs
     // inside the caller's transaction.
     void LinkFeesToSale(const CWrtRecord& sale);
@@ -179,7 +184,7 @@ private:
     bool TakeProgrammerReadings(const QString& cardKind);
     bool FinishSubReadings(bool (CSubReadingTaker::*take)(CSubReadList&), const QString& cardKind);
     void ShowSubReadings();
-    void ShowFixFees(int wrtNum);
+    void ShowFixFees();
     void ShowManItems(int wrtNum);
     void ShowOtherItems(int wrtNum);
     void ShowManualFees(int wrtNum);

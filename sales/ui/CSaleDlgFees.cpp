@@ -169,26 +169,34 @@ void CSaleDlg::ShowSubReadings()
 
 void CSaleDlg::LoadFixFees()
 {
-    RequireMeter();
+    const CCliPre& meter = RequireMeter();
     const FeeWriteNumber n = FeeWriteNumberOf(m_nCardState, CardWriteCount());
-    CFixFeeList unpaid;
-    unpaid.LoadUnpaid(UserNoOfList());
-    if (unpaid.GetCount() > 0 && n.gathers) {
-        CFixFeeDlg dialog(nullptr, QStringLiteral("定额收费项目"));
-        dialog.m_pFixFeeList = &unpaid;
-        dialog.m_WrtNum = n.wrtNum;
-        // A decline leaves these fees unpaid; the fees an earlier read of this
-        // card bound to the write number are still the sale's and shown below.
-        RunOperatorDialog(dialog);
+    // The fees a stored sale of this meter and write number holds already (a
+    // pending row of this card, the sale a rewrite redoes).
+    m_fixFees.LoadByWrtNum(UserNoOfList(), meter.GetMeterNo(), n.wrtNum);
+    if (n.gathers) {
+        CFixFeeList unpaid;
+        unpaid.LoadUnpaid(UserNoOfList());
+        if (unpaid.GetCount() > 0) {
+            CFixFeeDlg dialog(nullptr, QStringLiteral("定额收费项目"));
+            dialog.m_pFixFeeList = &unpaid;
+            dialog.m_WrtNum = n.wrtNum;
+            // The fees confirmed are the coming sale's and are taken with its
+            // row; a decline, or a sale never stored, leaves them owed.
+            if (RunOperatorDialog(dialog) == IDOK) {
+                for (CKvObject* fee : unpaid.GetObList())
+                    m_fixFees.AppendRecord(fee);
+                unpaid.GetObList().clear();
+            }
+        }
     }
     if (n.showsQuota)
-        ShowFixFees(n.wrtNum);
+        ShowFixFees();
 }
 
-void CSaleDlg::ShowFixFees(int wrtNum)
+void CSaleDlg::ShowFixFees()
 {
     m_feeList->DeleteAllItems();
-    m_fixFees.LoadByWrtNum(UserNoOfList(), wrtNum);
     CPriceVerList prices;
     for (int i = 0; i < m_fixFees.GetCount(); ++i) {
         CFixFee* fee = m_fixFees.At(i);
@@ -213,7 +221,8 @@ void CSaleDlg::LoadManItemFees()
 
 void CSaleDlg::ShowManItems(int wrtNum)
 {
-    m_manItems.LoadByClientAndWrtNum(m_pClient ? m_pClient->GetClientNo() : QString(), wrtNum);
+    m_manItems.LoadByClientAndWrtNum(m_pClient ? m_pClient->GetClientNo() : QString(), RequireMeter().GetMeterNo(),
+                                     wrtNum);
     for (int i = 0; i < m_manItems.GetCount(); ++i) {
         CManItem* item = m_manItems.At(i);
         AppendRow(m_subList, item,
@@ -234,7 +243,8 @@ void CSaleDlg::LoadOtherItemFees()
 
 void CSaleDlg::ShowOtherItems(int wrtNum)
 {
-    m_otherItems.LoadByClientAndWrtNum(m_pClient ? m_pClient->GetClientNo() : QString(), wrtNum);
+    m_otherItems.LoadByClientAndWrtNum(m_pClient ? m_pClient->GetClientNo() : QString(), RequireMeter().GetMeterNo(),
+                                       wrtNum);
     for (int i = 0; i < m_otherItems.GetCount(); ++i) {
         COtherItem* item = m_otherItems.At(i);
         AppendRow(m_feeList, item,

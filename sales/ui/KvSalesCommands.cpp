@@ -29,6 +29,6 @@ void InstallSalesCommands(CMainFrame& frame)
     // passed on; the frame's command loop shows it and stops.
     frame.SetMonthFixFeeGenerator([](int yearMonth) {
         CWaitCursor wait(GetMainDatabase());
-        GenerateMonthFixFees(yearMonth);
+        return GenerateMonthFixFees(yearMonth);
     });
 }

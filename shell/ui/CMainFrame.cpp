@@ -286,9 +286,13 @@ void CMainFrame::OnGenerateFixFees()
     PromptBox(QStringLiteral("确认后，系统将计算定额收费，请稍等！"));
     // FixYearMon is the first month not yet generated; each call generates it
     // and moves it on by one month. A month that did not move it ends the loop
-    // rather than generating it again.
+    // rather than generating it again. A month another counter generated
+    // meanwhile is told and left alone; the months after it go on.
     while (currentMonth > quotaMonth) {
-        m_generateMonthFixFees(quotaMonth);
+        if (!m_generateMonthFixFees(quotaMonth))
+            PromptBox(QStringLiteral("%1年%2月的定额收费已由其他工作站生成，本次没有重复生成！")
+                          .arg(quotaMonth / 100)
+                          .arg(quotaMonth % 100, 2, 10, QLatin1Char('0')));
         const int next = para->GetIntPara(QStringLiteral("FixYearMon"));
         if (next <= quotaMonth)
             break;

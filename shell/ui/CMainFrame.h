@@ -63,8 +63,9 @@ public:
     void SetNewAccountHandler(std::function<void(const QString& hint)> handler);
 
     // Generates the quota fees of one month and advances FixYearMon past it;
-    // the quota-fee command calls it once per missing month.
-    using MonthFixFeeGenerator = std::function<void(int yearMonth)>;
+    // the quota-fee command calls it once per missing month. False when
+    // another counter had generated the month meanwhile (nothing generated).
+    using MonthFixFeeGenerator = std::function<bool(int yearMonth)>;
     void SetMonthFixFeeGenerator(MonthFixFeeGenerator generator);
 
     // The queries and statistics; each runs the handler its subsystem set.

@@ -252,7 +252,7 @@ TEST_F(FeeLibraryTest, InsertsTheUsersWaitingFeesOnce)
     CallFeeLibrary("LoadManFee", QStringLiteral("用户甲"), 4);
 
     CManItemList items;
-    items.LoadByClientAndWrtNum(QStringLiteral("用户甲"), 4);
+    items.LoadByClientAndWrtNum(QStringLiteral("用户甲"), QStringLiteral("00001234"), 4);
     ASSERT_EQ(items.GetCount(), 1);
     const CManItem& item = *items.At(0);
     EXPECT_EQ(item.GetReadIndex(), 41);
@@ -269,7 +269,7 @@ TEST_F(FeeLibraryTest, InsertsTheUsersWaitingFeesOnce)
     EXPECT_EQ(item.GetWrtIndex(), -1);
 
     COtherItemList others;
-    others.LoadByClientAndWrtNum(QStringLiteral("用户甲"), 4);
+    others.LoadByClientAndWrtNum(QStringLiteral("用户甲"), QStringLiteral("00001234"), 4);
     ASSERT_EQ(others.GetCount(), 1);
     const COtherItem& other = *others.At(0);
     EXPECT_EQ(other.GetFeeIndex(), 1);

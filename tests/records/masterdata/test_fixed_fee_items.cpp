@@ -166,7 +166,7 @@ TEST_F(FixedFeeItemTest, OtherItemsAreReadAndLinkedButNeverWritten)
     exec("insert into OtherItem values(7, 'U02', '水费', '2005-05-01', '2005-05-31', 31, 2, 1, 2, '2005-06-02', -1, "
          "3)");
     COtherItemList list;
-    list.LoadByClientAndWrtNum("U01", 3);
+    list.LoadByClientAndWrtNum("U01", "00001234", 3);
     ASSERT_EQ(list.GetCount(), 1);
     COtherItem* item = list.At(0);
     EXPECT_EQ(item->GetClassName(), "COtherItem");

@@ -1,12 +1,15 @@
 #include "CAdoConnection.h"
 #include "CCliBalance.h"
 #include "CClientPay.h"
+#include "CFixFee.h"
 #include "CManItem.h"
 #include "CManualFee.h"
+#include "COtherItem.h"
 #include "CPreLastWrt.h"
 #include "CSubRead.h"
 #include "CWrtPrice.h"
 #include "CWrtRecord.h"
+#include "KvFeeClaim.h"
 #include "KvFreshDatabase.h"
 #include "SalesTestHelpers.h"
 #include "SysGlobals.h"
@@ -176,7 +179,7 @@ TEST_F(FeeRecordTest, ManualItemsOfTheWriteAreLinkedAndDeletedByKey)
     EXPECT_EQ(blank.GetReadTime(), GetServerDate());
 
     CManItemList list;
-    list.LoadByClientAndWrtNum("C001", 3);
+    list.LoadByClientAndWrtNum("C001", "00001234", 3);
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.At(0)->GetReadTime(), QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
     list.At(0)->SetWrtIndex(100000004);
@@ -216,9 +219,105 @@ TEST_F(FeeRecordTest, RowsThatOutsideProgramsLeftPartlyEmptyStillLoad)
     EXPECT_DOUBLE_EQ(CManualFeeList::SumTotalFee(100000003), 2.5);
 
     CManItemList items;
-    items.LoadByClientAndWrtNum("C001", 3);
+    items.LoadByClientAndWrtNum("C001", "00001234", 3);
     ASSERT_EQ(items.GetCount(), 1);
     EXPECT_EQ(std::make_tuple(items.At(0)->GetReadIndex(), items.At(0)->GetWrtIndex(), items.At(0)->GetManNo()),
               std::make_tuple(8, -1, QString()));
     EXPECT_EQ(items.At(0)->GetReadTime(), GetServerDate());
+}
+
+// A fee of each kind a sale charges is taken by one sale only: the sale of
+// meter M1 takes it; the household's other meter M2, with the same write
+// number, cannot, nor see it; a second store of M1's sale of the same write
+// number (the sale a rewrite redoes) finds it its own; a sale that is deleted
+// gives it back, and M2's sale takes it then.
+TEST_F(FeeRecordTest, AFeeIsTakenByOneSaleAndFoundAgainByThatSaleAlone)
+{
+    db().Execute("insert into CliFix(CliFixIndex, ClientNo) values(1, 'C001')", QString());
+    db().Execute("insert into FixFee values(1, 1, 202611, -1, -1, 60, 1, 9, '2026-11-01', '2026-11-30', 30, 9, 9, "
+                 "'2026-12-01', '正常')",
+                 QString());
+    db().Execute("insert into OtherItem values(1, 'C001', '垃圾费', '2026-11-01', '2026-11-30', 30, 1.5, 2, 3, "
+                 "'2026-12-01', -1, 4)",
+                 QString());
+    // A manual item without WrtIndex, as an outside program may leave it.
+    db().Execute("insert into ManItem(ReadIndex, ClientNo, WrtNum) values(1, 'C001', 4)", QString());
+    SaveReading("S1", 1, 4); // key 1
+    AddManualFee(1, "C001", "M1", 4, "未收费", 5);
+    // The sales: M1's and M2's of write number 4, and M1's again.
+    for (const auto& [key, meter] : {std::pair{100000001, "M1"}, {100000002, "M2"}, {100000003, "M1"}})
+        db().Execute(KvFormatSql("insert into WrtRecord(WrtIndex, MeterNo, WrtNum, State) values(%d, '%s', 4, '待写')",
+                                 key, meter),
+                     QString());
+    const auto sale = [](CWrtRecord& row, int key, const QString& meter) {
+        row.SetWrtIndex(key);
+        row.SetMeterNo(meter);
+        row.SetWrtNum(4);
+    };
+    CWrtRecord m1, m2, m1Again;
+    sale(m1, 100000001, "M1");
+    sale(m2, 100000002, "M2");
+    sale(m1Again, 100000003, "M1");
+
+    CFixFeeList fixFees;
+    fixFees.LoadUnpaid("C001");
+    ASSERT_EQ(fixFees.GetCount(), 1);
+    fixFees.At(0)->SetWrtNum(4);
+    fixFees.At(0)->SetFinalFee(7.5); // as the quota dialog adjusted it
+    COtherItemList others;
+    others.LoadByClientAndWrtNum("C001", "M1", 4);
+    CManItemList items;
+    items.LoadByClientAndWrtNum("C001", "M1", 4);
+    CSubReadList readings;
+    readings.Load("select * from SubRead");
+    CManualFeeList manual;
+    manual.LoadByClientMeterWrtNum("C001", "M1", 4);
+    const struct
+    {
+        const char* table;
+        const char* key;
+        const CKvObject* fee;
+    } kinds[] = {
+        {"FixFee", "FeeIndex", fixFees.GetHead()},      {"OtherItem", "FeeIndex", others.GetHead()},
+        {"ManItem", "ReadIndex", items.GetHead()},      {"SubRead", "ReadIndex", readings.GetHead()},
+        {"ManualFee", "ManualIndex", manual.GetHead()},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.table);
+        ASSERT_NE(kind.fee, nullptr);
+        const QString holder = QStringLiteral("select WrtIndex from %1 where %2 = 1").arg(kind.table, kind.key);
+        EXPECT_TRUE(KvClaimFeeForSale(*kind.fee, m1));
+        EXPECT_EQ(fresh.Value(holder), "100000001");
+        EXPECT_FALSE(KvClaimFeeForSale(*kind.fee, m2));
+        EXPECT_EQ(fresh.Value(holder), "100000001");
+        EXPECT_TRUE(KvClaimFeeForSale(*kind.fee, m1Again));
+        EXPECT_EQ(fresh.Value(holder), "100000001"); // linked to the new sale at its confirmation
+    }
+    EXPECT_EQ(fresh.Value("select WrtNum || '/' || FinalFee from FixFee"), "4/7.5");
+    EXPECT_EQ(fresh.Value("select MeterNo || '/' || WrtNum from ManualFee"), "M1/4");
+
+    // Found again by M1's sale, not by M2's of the same write number.
+    CFixFeeList fixFound;
+    EXPECT_EQ(fixFound.LoadByWrtNum("C001", "M1", 4).size(), 1);
+    EXPECT_EQ(fixFound.LoadByWrtNum("C001", "M2", 4).size(), 0);
+    EXPECT_EQ(fixFound.LoadUnpaid("C001").size(), 0);
+    COtherItemList othersFound;
+    EXPECT_EQ(othersFound.LoadByClientAndWrtNum("C001", "M2", 4).size(), 0);
+    EXPECT_EQ(othersFound.LoadByClientAndWrtNum("C001", "M1", 4).size(), 1);
+    CManItemList itemsFound;
+    EXPECT_EQ(itemsFound.LoadByClientAndWrtNum("C001", "M2", 4).size(), 0);
+    CManualFeeList::RebindUnpaid("C001", "M2", 4); // taken: not moved to the other meter
+    CManualFeeList manualFound;
+    EXPECT_EQ(manualFound.LoadByClientMeterWrtNum("C001", "M2", 4).size(), 0);
+
+    // M1's sale deleted (its card write failed): every fee is owed again.
+    m1.SetState(CKvPersistance::StateDelete);
+    m1.Save();
+    EXPECT_EQ(fresh.Count("select * from WrtRecord where WrtIndex = 100000001"), 0);
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.table);
+        EXPECT_EQ(fresh.Value(QStringLiteral("select WrtIndex from %1").arg(kind.table)), "-1");
+        EXPECT_TRUE(KvClaimFeeForSale(*kind.fee, m2));
+    }
+    EXPECT_EQ(fresh.Value("select MeterNo from ManualFee"), "M2");
 }

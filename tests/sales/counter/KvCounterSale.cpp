@@ -2,6 +2,10 @@
 
 #include "CAdoConnection.h"
 #include "CKvException.h"
+#include "COperator.h"
+#include "CurrentOperator.h"
+#include "KvFeeClaim.h"
+#include "KvMessage.h"
 #include "KvSaleReceipt.h"
 #include "KvSaleWriteMembers.h"
 #include "KvSql.h"
@@ -120,7 +124,66 @@ bool CCounterSaleHost::LoadSale(const QString& clientNo, const QString& meterNo,
     soldIndex = 0;
     soldState.clear();
     receiptNo.clear();
+    fees.clear();
     return true;
+}
+
+int CCounterSaleHost::LoadFees(const QString& kind)
+{
+    fees.clear();
+    const QString clientNo = SaleClient().GetClientNo();
+    const QString meterNo = SaleMeter().GetMeterNo();
+    const int wrtNum = card.count + 1;
+    if (kind == QStringLiteral("quota")) {
+        fixFees.LoadByWrtNum(clientNo, meterNo, wrtNum);
+        CFixFeeList unpaid;
+        unpaid.LoadUnpaid(clientNo);
+        for (CKvObject* record : unpaid.GetObList()) {
+            static_cast<CFixFee*>(record)->SetWrtNum(wrtNum);
+            fixFees.AppendRecord(record);
+        }
+        unpaid.GetObList().clear();
+        for (CKvObject* record : fixFees.GetObList())
+            fees.push_back({record, static_cast<CFixFee*>(record)->GetFinalFee()});
+    } else if (kind == QStringLiteral("other")) {
+        otherItems.LoadByClientAndWrtNum(clientNo, meterNo, wrtNum);
+        for (CKvObject* record : otherItems.GetObList())
+            fees.push_back({record, static_cast<COtherItem*>(record)->GetFinalFee()});
+    } else if (kind == QStringLiteral("item")) {
+        manItems.LoadByClientAndWrtNum(clientNo, meterNo, wrtNum);
+        for (CKvObject* record : manItems.GetObList())
+            fees.push_back({record, static_cast<CManItem*>(record)->GetFee()});
+    } else if (kind == QStringLiteral("manual")) {
+        CManualFeeList::RebindUnpaid(clientNo, meterNo, wrtNum);
+        manualFees.LoadByClientMeterWrtNum(clientNo, meterNo, wrtNum);
+        for (CKvObject* record : manualFees.GetObList())
+            fees.push_back({record, static_cast<CManualFee*>(record)->GetTotalFee()});
+    }
+    return static_cast<int>(fees.size());
+}
+
+void CCounterSaleHost::SumFeeLists(double& subCharges, double& feeCharges) const
+{
+    SaleWriteTestHost::SumFeeLists(subCharges, feeCharges);
+    for (const SaleFee& fee : fees)
+        feeCharges += fee.amount;
+}
+
+bool CCounterSaleHost::ClaimFeesForSale(const CWrtRecord& sale)
+{
+    QStringList taken;
+    for (auto it = fees.begin(); it != fees.end();) {
+        if (KvClaimFeeForSale(*it->record, sale)) {
+            ++it;
+            continue;
+        }
+        taken << QString::asprintf("%0.2f", it->amount);
+        it = fees.erase(it);
+    }
+    if (taken.isEmpty())
+        return true;
+    PromptBox(QStringLiteral("下列费用已由其他售电操作收取，本次售电不再收取：") + taken.join(u' '));
+    return false;
 }
 
 void CCounterSaleHost::TakePaymentByEnergy(double due, double& change, double& paid, const QString& mode)
@@ -145,6 +208,19 @@ void CCounterSaleHost::LinkFeesToSale(const CWrtRecord& sale)
     if (insideConfirmation)
         insideConfirmation();
     SaleWriteTestHost::LinkFeesToSale(sale);
+    // As the sales dialog links its lists.
+    const QString operatorName = GetCurrentOperator() ? GetCurrentOperator()->GetOperatorName() : QString();
+    for (const SaleFee& fee : fees) {
+        const QString name = fee.record->GetClassName();
+        if (name == QLatin1String("CFixFee"))
+            static_cast<CFixFee*>(fee.record)->SetWrtIndex(sale.GetWrtIndex());
+        else if (name == QLatin1String("COtherItem"))
+            static_cast<COtherItem*>(fee.record)->SetWrtIndex(sale.GetWrtIndex());
+        else if (name == QLatin1String("CManItem"))
+            static_cast<CManItem*>(fee.record)->SetWrtIndex(sale.GetWrtIndex());
+        else if (name == QLatin1String("CManualFee"))
+            static_cast<CManualFee*>(fee.record)->MarkCollected(sale.GetWrtIndex(), sale.GetWrtTime(), operatorName);
+    }
 }
 
 namespace {
@@ -157,6 +233,11 @@ CounterSaleResult RunCounterSale(CCounterSaleHost& host, const QString& clientNo
         if (!host.LoadSale(clientNo, meterNo, unusedCard)) {
             result.failure = QStringLiteral("no current meter %1 of user %2").arg(meterNo, clientNo);
             return result;
+        }
+        if (!host.feeKind.isEmpty()) {
+            host.LoadFees(host.feeKind);
+            if (host.afterFees)
+                host.afterFees();
         }
         CSaleWriteEngine engine(host);
         engine.Run(descriptor);

@@ -7,6 +7,10 @@
 // one main database share it.
 
 #include "../SaleWriteTestHost.h"
+#include "CFixFee.h"
+#include "CManItem.h"
+#include "CManualFee.h"
+#include "COtherItem.h"
 
 #include <QString>
 #include <functional>
@@ -42,9 +46,28 @@ public:
     // `unusedCard`: the card carries the meter's last write, not yet put into
     // the meter (its purchase and remaining without that write's amount).
     bool LoadSale(const QString& clientNo, const QString& meterNo, bool unusedCard = false);
+    // The fees of one kind ("quota", "other", "item" or "manual") the sales
+    // dialog gathers at the card read for the coming sale (write number
+    // card.count + 1), every quota fee offered confirmed; the count.
+    int LoadFees(const QString& kind);
+    void SumFeeLists(double& subCharges, double& feeCharges) const override;
+    bool ClaimFeesForSale(const CWrtRecord& sale) override;
     void TakePaymentByEnergy(double due, double& change, double& paid, const QString& mode) override;
     void PrintReceipt(CWrtRecord& sale, CClientPay& pay) override;
     void LinkFeesToSale(const CWrtRecord& sale) override;
+
+    // The fee records of the coming sale with their amounts, as the dialog's
+    // fee list holds them.
+    struct SaleFee
+    {
+        CKvObject* record;
+        double amount;
+    };
+    std::vector<SaleFee> fees;
+    CFixFeeList fixFees;
+    COtherItemList otherItems;
+    CManItemList manItems;
+    CManualFeeList manualFees;
 
     // The sale the receipt was asked for, as it stood then (the history the
     // write refills afterwards owns the row).
@@ -59,6 +82,11 @@ public:
     // stored): where another counter's sale to the same household lands.
     std::function<void()> beforePayment;
     std::function<void()> beforeReceipt;
+    // The kind of fees each sale gathers after its card read (LoadFees; none
+    // when empty), and what is called once they are gathered: where another
+    // counter gathers the same household's fees.
+    QString feeKind;
+    std::function<void()> afterFees;
 };
 
 // What one top-up left: empty `failure` when the sale was written, paid and

@@ -9,7 +9,7 @@
 //                  --first U --count N [--client NO] [--no-card]
 //                  [--units N] [--rewrite]
 //                  [--hold-in-confirmation | --hold-before-payment |
-//                   --hold-before-receipt]
+//                   --hold-before-receipt] [--fees KIND [--hold-after-fees]]
 //
 // Prints "SOLD <client> <WrtIndex> <receipt>" per sale, after a line
 // "TOLD <text>" for each message the sale showed, then "DONE <n>", and ends
@@ -22,7 +22,10 @@
 // the first sale's confirmation transaction and waits there for a line on its
 // input (a test cuts the connection meanwhile); --hold-before-payment and
 // --hold-before-receipt do so when the first sale's payment is asked for and
-// before its receipt is numbered (another counter sells meanwhile).
+// before its receipt is numbered (another counter sells meanwhile). --fees
+// gathers the household's fees of that kind (quota, other, item, manual) for
+// each sale after its card read and charges them with it; --hold-after-fees
+// waits once they are gathered for the first sale.
 #include "KvCounterSale.h"
 #include "KvLogin.h"
 #include "KvTestSupport.h"
@@ -70,8 +73,12 @@ int main(int argc, char** argv)
                                          QStringLiteral("wait before the first receipt"));
     const QCommandLineOption units(QStringLiteral("units"), QStringLiteral("kWh a sale"), QStringLiteral("n"), "80");
     const QCommandLineOption rewrite(QStringLiteral("rewrite"), QStringLiteral("rewrite the unused card"));
+    const QCommandLineOption feeKind(QStringLiteral("fees"), QStringLiteral("the kind of fees gathered"),
+                                     QStringLiteral("kind"));
+    const QCommandLineOption holdFees(QStringLiteral("hold-after-fees"),
+                                      QStringLiteral("wait once the first sale's fees are gathered"));
     parser.addOptions({folder, operatorNo, password, station, first, count, household, noCard, units, rewrite, hold,
-                       holdPayment, holdReceipt});
+                       holdPayment, holdReceipt, feeKind, holdFees});
     parser.process(app);
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -101,6 +108,8 @@ int main(int argc, char** argv)
     host.insideConfirmation = holdOnce(parser.isSet(hold));
     host.beforePayment = holdOnce(parser.isSet(holdPayment));
     host.beforeReceipt = holdOnce(parser.isSet(holdReceipt));
+    host.feeKind = parser.value(feeKind);
+    host.afterFees = holdOnce(parser.isSet(holdFees));
     const int stationNo = parser.value(station).toInt();
     const int from = parser.value(first).toInt();
     const int sales = parser.value(count).toInt();
@@ -116,6 +125,8 @@ int main(int argc, char** argv)
         for (const QString& text : sink.Texts())
             std::printf("TOLD %s\n", qPrintable(text.simplified()));
         std::printf("SOLD %s %d %s\n", qPrintable(clientNo), sale.wrtIndex, qPrintable(sale.receiptNo));
+        if (!host.feeKind.isEmpty())
+            std::printf("FEES %d\n", static_cast<int>(host.fees.size()));
     }
     std::printf("DONE %d\n", sales);
     ReleaseProcessObjects();

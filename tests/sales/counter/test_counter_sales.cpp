@@ -18,6 +18,7 @@
 #include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -126,6 +127,53 @@ protected:
         EXPECT_TRUE(seller.waitForFinished(300000));
         return QString::fromUtf8(seller.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     }
+    // A counter's fee step (counter_fees) in the program folder of workstation 1 or 2.
+    std::unique_ptr<QProcess> StartFees(const QString& folder, const QStringList& step)
+    {
+        auto fees = std::make_unique<QProcess>();
+        fees->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        fees->setWorkingDirectory(folder);
+        fees->start(QStringLiteral(QUILLMER_COUNTER_FEES), QStringList{QStringLiteral("--folder"), folder} + step);
+        EXPECT_TRUE(fees->waitForStarted(10000));
+        return fees;
+    }
+    // Waits for a line beginning with `word` from a child; the line.
+    static QString WaitForLine(QProcess& child, const QString& word, QByteArray& seen)
+    {
+        for (;;) {
+            for (const QString& line : QString::fromUtf8(seen).split(u'\n'))
+                if (line.startsWith(word))
+                    return line;
+            if (!child.waitForReadyRead(60000))
+                return QString();
+            seen += child.readAllStandardOutput();
+        }
+    }
+    // The quota price Q1 (卫生费, 0.50 a unit and month since 2000).
+    void AddQuotaPrice()
+    {
+        Db().Execute(QStringLiteral("insert into Price (PriceNo, PriceName, PriceType, PriceCycle, BalMode, Unit, "
+                                    "MonthlyBegin, BalDay, State) values ('Q1', '卫生费', '定额收费价', '月', '', "
+                                    "'平方米', '', '', '正常')"),
+                     QString());
+        Db().Execute(QStringLiteral("insert into PriceVer (PriceIndex, PriceNo, Price, BeginDate, EndDate, OperatorNo, "
+                                    "ModiTime) values (2, 'Q1', 0.5, CDate('2000-01-01'), CDate('2050-12-31'), 'qz', "
+                                    "CDate('2020-01-01'))"),
+                     QString());
+    }
+    // A fixed-fee item of `units` on the price Q1 for a user, running since 2020.
+    void AddQuotaItem(int key, const QString& clientNo, double units)
+    {
+        Db().Execute(QStringLiteral("insert into CliFix (CliFixIndex, ClientNo, PriceNo, Units, BeginDate, EndDate, "
+                                    "LastTermEndDate, OperatorNo, ModiTime, State) values (%1, '%2', 'Q1', %3, "
+                                    "CDate('2020-01-01'), CDate('2050-12-31'), CDate('2019-12-31'), 'qz', "
+                                    "CDate('2020-01-01'), '正常')")
+                         .arg(key)
+                         .arg(clientNo)
+                         .arg(units),
+                     QString());
+    }
+
     // Waits for the seller's "HOLD", inside its first confirmation.
     static bool WaitForHold(QProcess& seller)
     {
@@ -682,4 +730,189 @@ TEST_F(COUNTER_SALES, AConnectionCutAtTheReceiptKeepsThePaidSaleForTheReceiptLis
     ASSERT_FALSE(rs->IsEOF());
     EXPECT_EQ(rs->GetFieldText(QStringLiteral("MeterNo")), meter);
     EXPECT_EQ(rs->GetFieldText(QStringLiteral("InvoiceNo")), QString());
+}
+
+// Two counters start 生成定额收费 at the same moment, both having read the
+// same months as due: each month is generated once (one fee per item and
+// month), FixYearMon ends at the current month, and a counter that finds a
+// month generated meanwhile generates nothing for it and says so.
+TEST_F(COUNTER_SALES, TwoCountersGeneratingTheQuotaMonthsAtOnceGenerateEachMonthOnce)
+{
+    constexpr int kItems = 200;
+    const QString folder1 = AddCounter(1, 1);
+    const QString folder2 = AddCounter(2, 1);
+    AddQuotaPrice();
+    for (int i = 1; i <= kItems; ++i)
+        AddQuotaItem(i, QString::asprintf("Q%05d", i), i);
+    // The counters' clock: the server's, or the machine's beside the file.
+    const QDate today =
+        KvIsNetworkEdition()
+            ? QDate::fromString(MainValue(Db(), QStringLiteral("select GetDate()")).left(10), Qt::ISODate)
+            : QDate::currentDate();
+    const QDate first = today.addMonths(-2);
+    const int due = first.year() * 100 + first.month();
+    const int current = today.year() * 100 + today.month();
+    Db().Execute(QStringLiteral("update SysPara set FixYearMon = %1").arg(due), QString());
+
+    auto one = StartFees(folder1, {QStringLiteral("--generate")});
+    auto two = StartFees(folder2, {QStringLiteral("--generate")});
+    QByteArray seen1;
+    QByteArray seen2;
+    // Both have read the same first month due before either generates.
+    ASSERT_EQ(WaitForLine(*one, QStringLiteral("READ"), seen1), QStringLiteral("READ %1").arg(due));
+    ASSERT_EQ(WaitForLine(*two, QStringLiteral("READ"), seen2), QStringLiteral("READ %1").arg(due));
+    one->write("go\n");
+    two->write("go\n");
+    const QStringList out1 = QString::fromUtf8(seen1).split(u'\n', Qt::SkipEmptyParts) + Finish(*one);
+    const QStringList out2 = QString::fromUtf8(seen2).split(u'\n', Qt::SkipEmptyParts) + Finish(*two);
+    ASSERT_EQ(one->exitCode(), 0) << out1.join(u'\n').toStdString();
+    ASSERT_EQ(two->exitCode(), 0) << out2.join(u'\n').toStdString();
+
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from FixFee")), 2 * kItems);
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select CliFixIndex, YearMon from FixFee group by CliFixIndex, YearMon "
+                                             "having count(*) > 1")),
+              0);
+    EXPECT_EQ(MainColumn(Db(), QStringLiteral("select distinct YearMon from FixFee order by YearMon")).size(), 2);
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select FixYearMon from SysPara")).toInt(), current);
+    // Each month was generated by one counter; the other one said it left it.
+    const QStringList all = out1 + out2;
+    EXPECT_EQ(all.filter(QStringLiteral("GENERATED")).size(), 2) << all.join(u'\n').toStdString();
+    EXPECT_EQ(all.filter(QStringLiteral("SKIPPED %1").arg(due)).size(), 1) << all.join(u'\n').toStdString();
+    for (const QString& line : all.filter(QStringLiteral("SKIPPED")))
+        EXPECT_TRUE(all.contains(QStringLiteral("GENERATED ") + line.section(u' ', 1, 1))) << line.toStdString();
+}
+
+namespace {
+
+// One fee of 15.00 of each kind a sale gathers, waiting for a household: a
+// quota fee of an item (unpaid), an other fee and a manual item as the
+// fee-loading library leaves them for the coming write number 2, and a manual
+// fee not yet collected.
+const struct FeeKind
+{
+    const char* kind;   // counter_seller --fees
+    const char* table;  // where the fee is
+    const char* key;    // its key column
+    const char* insert; // %1 the key, %2 the household
+} kFeeKinds[] = {
+    {"quota", "FixFee", "FeeIndex",
+     "insert into FixFee (FeeIndex, CliFixIndex, YearMon, WrtNum, WrtIndex, PriceIndex, Price, PriceUnits, BeginDate, "
+     "EndDate, Days, PriceFee, FinalFee, ReadTime, State) values (%1, %1, 202611, -1, -1, 2, 0.5, 30, "
+     "CDate('2026-11-01'), CDate('2026-11-30'), 30, 15, 15, CDate('2026-12-01'), '正常')"},
+    {"other", "OtherItem", "FeeIndex",
+     "insert into OtherItem (FeeIndex, ClientNo, PriceName, BeginDate, EndDate, Days, Price, PriceUnits, FinalFee, "
+     "ReadTime, WrtIndex, WrtNum) values (%1, '%2', '卫生费', CDate('2026-11-01'), CDate('2026-11-30'), 30, 0.5, 30, "
+     "15, CDate('2026-12-01'), -1, 2)"},
+    {"item", "ManItem", "ReadIndex",
+     "insert into ManItem (ReadIndex, ClientNo, ManNo, LastRead, ThisRead, RealUse, ReadTime, FreeValue, BuyValue, "
+     "PriceName, Price, Fee, WrtIndex, WrtNum) values (%1, '%2', 'W1', 10, 40, 30, CDate('2026-12-01'), 0, 30, "
+     "'水费', 0.5, 15, -1, 2)"},
+    {"manual", "ManualFee", "ManualIndex",
+     "insert into ManualFee (ManualIndex, MeterNo, WrtNum, WrtIndex, ClientName, Department, ClientNo, YearMonth, "
+     "SubRead, ElecRead, SubFee, ElecFee, TenementArea, Fee, TotalFee, TeneFee, State) values (%1, '', -1, -1, "
+     "'住户', '', '%2', '2026-11', 0, 0, 0, 0, 0, 15, 15, 0, '未收费')"},
+};
+
+} // namespace
+
+// A household with two meters, each sold at its own counter at the same
+// moment, both counters having gathered the same waiting fee with the card
+// read. The fee is charged by one sale only: the other counter is told, drops
+// it and sells on the fees left; the fee row is held by the sale that charged
+// it. One case per kind of fee.
+TEST_F(COUNTER_SALES, AFeeGatheredByTwoCountersAtOnceIsChargedByOneSale)
+{
+    const int kinds = static_cast<int>(std::size(kFeeKinds));
+    const QString folder1 = AddCounter(1, kinds);
+    const QString folder2 = AddCounter(2, kinds);
+    int user = 0;
+    for (const FeeKind& fee : kFeeKinds) {
+        SCOPED_TRACE(fee.kind);
+        ++user;
+        const QString household = CounterClientNo(1, user);
+        Db().Execute(QStringLiteral("update CliPre set ClientNo = '%1' where MeterNo = '%2'")
+                         .arg(household, CounterMeterNo(2, user)),
+                     QString());
+        AddQuotaItem(user, household, 30);
+        Db().Execute(QString::fromUtf8(fee.insert)
+                         .replace(QStringLiteral("%1"), QString::number(user))
+                         .replace(QStringLiteral("%2"), household),
+                     QString());
+
+        const QStringList hold{QStringLiteral("--fees"), QString::fromLatin1(fee.kind),
+                               QStringLiteral("--hold-after-fees")};
+        auto first = StartSeller(folder1, 1, user, 1, hold);
+        ASSERT_TRUE(WaitForHold(*first));
+        auto second = StartSeller(folder2, 2, user, 1, QStringList{QStringLiteral("--client"), household} + hold);
+        ASSERT_TRUE(WaitForHold(*second));
+        first->write("go\n");
+        second->write("go\n");
+        const QStringList out1 = Finish(*first);
+        const QStringList out2 = Finish(*second);
+        ASSERT_EQ(first->exitCode(), 0) << out1.join(u'\n').toStdString();
+        ASSERT_EQ(second->exitCode(), 0) << out2.join(u'\n').toStdString();
+
+        // Charged once, by the sale that holds the fee.
+        const QString sales =
+            QStringLiteral("select c.WrtIndex, c.FixFee, d.TotFee from WrtRecord c, ClientPay d where "
+                           "d.WrtIndex = c.WrtIndex and c.MeterNo in ('%1', '%2') order by c.FixFee")
+                .arg(CounterMeterNo(1, user), CounterMeterNo(2, user));
+        const QStringList charged = MainColumn(Db(), QStringLiteral("select FixFee from (%1) as s").arg(sales));
+        ASSERT_EQ(charged.size(), 2);
+        EXPECT_DOUBLE_EQ(charged.at(0).toDouble(), 0);
+        EXPECT_DOUBLE_EQ(charged.at(1).toDouble(), 15);
+        const QStringList totals = MainColumn(Db(), QStringLiteral("select TotFee from (%1) as s").arg(sales));
+        EXPECT_DOUBLE_EQ(totals.at(0).toDouble() + totals.at(1).toDouble(), 40 + 40 + 15);
+        const QString charging = MainColumn(Db(), QStringLiteral("select WrtIndex from (%1) as s").arg(sales)).at(1);
+        EXPECT_EQ(MainValue(Db(), QStringLiteral("select WrtIndex from %1 where %2 = %3")
+                                      .arg(QString::fromLatin1(fee.table), QString::fromLatin1(fee.key))
+                                      .arg(user)),
+                  charging);
+        // The counter that lost the fee told its cashier; the other did not.
+        const QString told = QStringLiteral("下列费用已由其他售电操作收取");
+        EXPECT_EQ((out1 + out2).filter(told).size(), 1) << (out1 + out2).join(u'\n').toStdString();
+        EXPECT_EQ((out1 + out2).filter(QStringLiteral("FEES 1")).size(), 1);
+        EXPECT_EQ((out1 + out2).filter(QStringLiteral("FEES 0")).size(), 1);
+        ExpectNoHalfWrittenSale();
+    }
+}
+
+// The household's two meters sold one after the other at one counter, both
+// with write number 2: the fee the first meter's sale charged is not shown or
+// charged again by the second meter's sale of the same write number. One
+// case per kind of fee.
+TEST_F(COUNTER_SALES, AFeeChargedByOneMeterIsNotChargedAgainByTheOtherMeter)
+{
+    const int kinds = static_cast<int>(std::size(kFeeKinds));
+    const QString folder = AddCounter(1, 2 * kinds);
+    int user = 0;
+    for (const FeeKind& fee : kFeeKinds) {
+        SCOPED_TRACE(fee.kind);
+        user += 2;
+        const QString household = CounterClientNo(1, user - 1);
+        Db().Execute(QStringLiteral("update CliPre set ClientNo = '%1' where MeterNo = '%2'")
+                         .arg(household, CounterMeterNo(1, user)),
+                     QString());
+        AddQuotaItem(user, household, 30);
+        Db().Execute(QString::fromUtf8(fee.insert)
+                         .replace(QStringLiteral("%1"), QString::number(user))
+                         .replace(QStringLiteral("%2"), household),
+                     QString());
+
+        const QStringList fees{QStringLiteral("--fees"), QString::fromLatin1(fee.kind)};
+        auto first = StartSeller(folder, 1, user - 1, 1, fees);
+        const QStringList out1 = Finish(*first);
+        ASSERT_EQ(first->exitCode(), 0) << out1.join(u'\n').toStdString();
+        auto second = StartSeller(folder, 1, user, 1, QStringList{QStringLiteral("--client"), household} + fees);
+        const QStringList out2 = Finish(*second);
+        ASSERT_EQ(second->exitCode(), 0) << out2.join(u'\n').toStdString();
+
+        EXPECT_TRUE(out1.contains(QStringLiteral("FEES 1"))) << out1.join(u'\n').toStdString();
+        EXPECT_TRUE(out2.contains(QStringLiteral("FEES 0"))) << out2.join(u'\n').toStdString();
+        EXPECT_DOUBLE_EQ(
+            MainValue(Db(), QStringLiteral("select sum(FixFee) from WrtRecord where MeterNo in ('%1', '%2')")
+                                .arg(CounterMeterNo(1, user - 1), CounterMeterNo(1, user)))
+                .toDouble(),
+            15);
+    }
 }

@@ -29,6 +29,7 @@ protected:
         SaveQuotaPrice("D1", 2.0, "2020-01-01");
         SaveItem("U01", "D1", 10, "2024-01-15");
         SaveItem("U02", "D1", 10, "2024-01-01");
+        fresh.Db().Execute("update SysPara set FixYearMon = 202401", QString());
         GenerateMonthFixFees(202401);
         GenerateMonthFixFees(202402);
         fees.LoadUnpaid("U01");
@@ -76,8 +77,11 @@ protected:
 
 } // namespace
 
-TEST_F(QuotaFeeDialogTest, ConfirmCollectsEveryRowWithItsAdjustedAmount)
+// Confirming marks the records for the coming sale, which takes them with its
+// own row; the dialog stores nothing.
+TEST_F(QuotaFeeDialogTest, ConfirmMarksEveryRowWithItsAdjustedAmountForTheSale)
 {
+    const QString before = collected();
     EXPECT_EQ(dlg.objectName(), "dlg217");
     EXPECT_EQ(rows(), QStringList({"D1名称|2024-01|2024-01-15|2024-01-31|17|2.0000|10.00|10.97|10.97",
                                    "D1名称|2024-02|2024-02-01|2024-02-29|29|2.0000|10.00|20.00|20.00"}));
@@ -90,8 +94,12 @@ TEST_F(QuotaFeeDialogTest, ConfirmCollectsEveryRowWithItsAdjustedAmount)
     typeAmount(1, ""); // an empty amount collects the row with 0
     click(1000);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    // U02's fees stay unpaid.
-    EXPECT_EQ(collected(), "202401:6=8.50 202401:-1=20.00 202402:6=0.00 202402:-1=20.00");
+    ASSERT_EQ(fees.GetCount(), 2);
+    EXPECT_EQ(fees.At(0)->GetWrtNum(), 6);
+    EXPECT_DOUBLE_EQ(fees.At(0)->GetFinalFee(), 8.5);
+    EXPECT_EQ(fees.At(1)->GetWrtNum(), 6);
+    EXPECT_DOUBLE_EQ(fees.At(1)->GetFinalFee(), 0);
+    EXPECT_EQ(collected(), before);
     EXPECT_TRUE(sink.Texts().isEmpty());
 }
 
@@ -117,15 +125,16 @@ TEST_F(QuotaFeeDialogTest, DecliningAsksAndWritesNothing)
     EXPECT_EQ(collected(), before);
 }
 
-TEST_F(QuotaFeeDialogTest, AFailedConfirmCollectsNoRow)
+// Fees confirmed for a sale that is never stored (the write refused, the
+// program stopped) are owed again: the next card read offers them.
+TEST_F(QuotaFeeDialogTest, FeesConfirmedForASaleNeverStoredAreOfferedAgain)
 {
-    db().Execute("delete from FixFee where YearMon = 202402 and WrtNum = -1 and CliFixIndex = 1", QString());
     click(1000);
-    EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(sink.Messages().size(), 1u);
-    EXPECT_EQ(sink.Messages()[0].caption, "错误");
-    EXPECT_EQ(collected(), "202401:-1=10.97 202401:-1=20.00 202402:-1=20.00");
-    EXPECT_EQ(fees.At(0)->GetWrtNum(), -1);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(collected(), "202401:-1=10.97 202401:-1=20.00 202402:-1=20.00 202402:-1=20.00");
+    CFixFeeList again;
+    again.LoadUnpaid("U01");
+    EXPECT_EQ(again.GetCount(), 2);
 }
 
 // 生成定额收费 from the menu runs the installed generation month by month.

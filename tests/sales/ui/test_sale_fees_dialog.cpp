@@ -116,7 +116,8 @@ protected:
 
 // The whole flow: two water sub-meters read from the card, two quota months,
 // an other fee from the library and a manual fee of another meter; then the
-// same card read again asks nothing and shows the same rows.
+// same card read again offers only the quota fees again (they are taken with
+// the sale) and shows the same rows.
 TEST_F(SaleFeeTest, AUsedTopUpCardGathersEveryFeeOnceAndShowsThemAgain)
 {
     GetCurrentOperator()->SetRights(QVector<int>{110, 111, 117});
@@ -191,16 +192,19 @@ TEST_F(SaleFeeTest, AUsedTopUpCardGathersEveryFeeOnceAndShowsThemAgain)
     EXPECT_EQ(Value("select ThisPulses || '/' || LastPulses || '/' || ThisRead || '/' || LastRead || '/' || WrtNum "
                     "|| '/' || WrtIndex || '/' || ReadDate from CliSub where CliSubIndex = 1"),
               QStringLiteral("450/300/22.0/20.5/2/-1/2026-12-10"));
-    EXPECT_EQ(Count("select * from FixFee where WrtNum = 2"), 2);
+    // The quota fees confirmed are taken only with the sale's own row.
+    EXPECT_EQ(Count("select * from FixFee where WrtNum = -1 and WrtIndex = -1"), 2);
     EXPECT_EQ(Count("select * from OtherItem where ClientNo = 'C001' and WrtNum = 2"), 1);
     EXPECT_EQ(Value("select MeterNo || '/' || WrtNum || '/' || State from ManualFee"),
               QStringLiteral("00001234/2/未收费"));
 
-    // The same card again: nothing is asked, the same rows stand.
+    // The same card again: only the quota fees, still owed, are offered
+    // again; the same rows stand.
     {
         CDialogScript script;
+        script.Then([](QWidget* d) { CModalScript::Click(d, 1000); });
         Read(dialog);
-        EXPECT_TRUE(script.Seen().isEmpty());
+        EXPECT_EQ(script.Seen(), QStringList{"dlg217 定额收费项目"});
     }
     EXPECT_EQ(sink.Texts(), (QStringList{"该卡为已用充值卡！", balance}));
     EXPECT_EQ(Rows(dialog, 1170), subRows);

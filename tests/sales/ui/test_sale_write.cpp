@@ -212,6 +212,42 @@ TEST_F(SaleWriteTest, ATopUpByKwhIsWrittenPaidAndReceipted)
     EXPECT_EQ(receipt.Price(0, 0, 0), QStringLiteral("P1"));
 }
 
+// A quota fee of the list that another sale (the household's other meter, at
+// another counter) took after the card read: storing the sale finds it, the
+// cashier is told, the fee is dropped from the list and the sale is figured
+// and agreed again on the fees left before anything is stored or written.
+TEST_F(SaleWriteTest, AFeeAnotherSaleTookMeanwhileIsToldDroppedAndTheSaleFiguredAgain)
+{
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    ReadCard(dialog);
+    ListQuotaFees(dialog);
+    exec(QStringLiteral("insert into WrtRecord(WrtIndex, MeterNo, WrtNum, State) values(100000005, '00009999', 2, "
+                        "'写卡成功')"));
+    exec(QStringLiteral("update FixFee set WrtNum = 2, WrtIndex = 100000005 where FeeIndex = 2"));
+
+    CReceiptValues receipt;
+    CDialogScript script;
+    script.Confirm({{1029, QStringLiteral("100")}})
+        .Confirm({{1029, QStringLiteral("100")}})
+        .Confirm()
+        .Then(ClosePreview(&receipt));
+    Write(dialog);
+    EXPECT_TRUE(script.Exhausted());
+    const QStringList told = sink.Texts();
+    ASSERT_EQ(told.size(), 4) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told.at(0).contains(QStringLiteral("应缴定额收费：10.50元")));
+    EXPECT_EQ(told.at(1), QStringLiteral("下列费用已由其他售电操作收取，本次售电不再收取：\n\n卫生费  5.50元\n\n"
+                                         "将按其余费用重新计算本次售电。"));
+    EXPECT_TRUE(told.at(2).contains(QStringLiteral("应缴定额收费：5.00元")));
+    EXPECT_EQ(told.at(3), QStringLiteral("写卡成功！"));
+    EXPECT_EQ(List(dialog, 1106)->GetItemCount(), 1);
+    EXPECT_EQ(fresh.Value("select printf('%.2f', FixFee) from WrtRecord where WrtIndex = 100000010"),
+              QStringLiteral("5.00"));
+    EXPECT_EQ(fresh.Value("select group_concat(WrtIndex) from (select WrtIndex from FixFee order by FeeIndex)"),
+              QStringLiteral("100000010,100000005"));
+    EXPECT_EQ(Count("select * from WrtRecord where WrtIndex > 100000010"), 0);
+}
+
 // By money: the money decides the units; the change is told and handed back.
 TEST_F(SaleWriteTest, ATopUpByMoneyGivesBackTheChange)
 {
@@ -549,7 +585,8 @@ TEST_F(SaleWriteTest, ABalanceAHairBelowZeroIsShownWithoutASign)
 }
 
 // A failed confirmation keeps the row "待写" and takes no payment; a failed
-// payment keeps it "写卡成功" with the balance as it was.
+// payment keeps it "写卡成功" with the balance as it was. Either way the row
+// keeps the fees it took when it was stored.
 TEST_F(SaleWriteTest, FailuresInsideTheTransactionsRollBack)
 {
     const struct
@@ -581,9 +618,9 @@ TEST_F(SaleWriteTest, FailuresInsideTheTransactionsRollBack)
         EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QString::fromUtf8(c.state));
         EXPECT_EQ(Count("select * from ClientPay where WrtIndex = 100000010"), 0) << c.state;
         EXPECT_EQ(BalanceRow(), QStringLiteral("1,12.50,3.00,")) << c.state;
-        EXPECT_EQ(Count("select * from FixFee where WrtIndex = 100000010"),
-                  QString::fromUtf8(c.state) == QStringLiteral("待写") ? 0 : 2)
-            << c.state;
+        // The fees were taken with the pending row and stay that sale's while
+        // it can still be settled: no other sale charges them meanwhile.
+        EXPECT_EQ(Count("select * from FixFee where WrtIndex = 100000010"), 2) << c.state;
         // The dialog holds what was stored, not what the rolled-back
         // transaction had set.
         EXPECT_EQ(dialog.GetLastWrt().GetWrtNum(), fresh.Value("select WrtNum from PreLastWrt").toInt()) << c.state;

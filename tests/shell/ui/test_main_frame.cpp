@@ -298,6 +298,7 @@ protected:
         frame.SetMonthFixFeeGenerator([this](int month) {
             generated << month;
             setFixYearMon(month % 100 == 12 ? month + 89 : month + 1);
+            return true;
         });
     }
 };
@@ -339,12 +340,15 @@ TEST_F(MainFrameDbTest, QuotaFeeLoopStopsWhenAMonthDoesNotAdvance)
 {
     setFixYearMon(202609);
     int calls = 0;
-    frame.SetMonthFixFeeGenerator([&](int) { ++calls; }); // leaves FixYearMon as it was
+    frame.SetMonthFixFeeGenerator([&](int) {
+        ++calls;
+        return true;
+    }); // leaves FixYearMon as it was
     frame.RunCommand(ID_GENERATE_FIXFEES);
     EXPECT_EQ(calls, 1);
 
     calls = 0;
-    frame.SetMonthFixFeeGenerator([&](int) {
+    frame.SetMonthFixFeeGenerator([&](int) -> bool {
         ++calls;
         throw CKvException(QStringLiteral("生成定额收费时发生错误！"));
     });
@@ -353,6 +357,26 @@ TEST_F(MainFrameDbTest, QuotaFeeLoopStopsWhenAMonthDoesNotAdvance)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(fixYearMon(), 202609);
     EXPECT_EQ(sink.Texts().last(), QStringLiteral("生成定额收费时发生错误！"));
+}
+
+// Another counter generates October while this one is at it: October is
+// told and not generated here, November still is.
+TEST_F(MainFrameDbTest, AMonthAnotherCounterGeneratedIsToldAndTheNextOnesGoOn)
+{
+    setFixYearMon(202610);
+    QList<int> generated;
+    frame.SetMonthFixFeeGenerator([&](int month) {
+        setFixYearMon(month + 1);
+        if (month == 202610)
+            return false;
+        generated << month;
+        return true;
+    });
+    frame.RunCommand(ID_GENERATE_FIXFEES);
+    EXPECT_EQ(generated, (QList<int>{202611}));
+    EXPECT_EQ(fixYearMon(), 202612);
+    EXPECT_EQ(sink.Texts(), (QStringList{"确认后，系统将计算定额收费，请稍等！",
+                                         "2026年10月的定额收费已由其他工作站生成，本次没有重复生成！"}));
 }
 
 TEST_F(MainFrameDbTest, QuotaFeeCommandDoesNothingUntilTheGenerationExists)

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class CKvObject;
+class CWrtRecord;
+
+// The fees a sale charges besides the electricity (quota fees FixFee, other
+// fees OtherItem, manual items ManItem, sub-meter readings SubRead, manual
+// fees ManualFee) belong to the sale whose key their WrtIndex holds. Write
+// numbers are per meter, so a household's two meters share them: a fee is
+// found again by the sale that holds it (its meter and write number), never
+// by the household and a write number alone. A sale takes its fees in the
+// transaction that stores its pending row, before the card is written: a fee
+// held by another sale (another counter, the household's other meter) is not
+// taken, and a fee of a sale that is deleted is given back.
+
+// The where-text of a fee row held by no sale (an outside program may leave
+// WrtIndex empty).
+QString KvFeeHeldByNoSale();
+
+// The where-text of a fee row held by no sale or by a sale of that meter with
+// that write number (an earlier store of the same card's sale, the sale a
+// rewrite redoes).
+QString KvFeeOfMeterWrite(const QString& meterNo, int wrtNum);
+
+// Takes a fee record of one of the five kinds for the sale `sale` (its key
+// stored): true when the fee is now the sale's (taken here, or held already
+// by a sale of the same meter and write number), false when another sale
+// holds it. A quota fee is stored with the sale's write number and the amount
+// its record carries; a manual fee is moved onto the sale's meter and write
+// number. Runs in the caller's transaction; a record of another class is
+// left alone (true).
+bool KvClaimFeeForSale(const CKvObject& fee, const CWrtRecord& sale);
+
+// Gives back the fees the sale with that key held (the sale row is being
+// deleted: its fees are owed again); runs in the caller's transaction.
+void KvReleaseFeesOfSale(int wrtIndex);

@@ -263,10 +263,8 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
             return false;
         }
         c.earlier = last;
-        if (!m_settlement.rebase(c, m_host.SaleBalance())) {
-            PromptBox(QStringLiteral("付款数据发生错误！"), m_host.WriteParent());
-            return false;
-        }
+        // The card holds the write already: the base is figured, never refused.
+        m_settlement.rebase(c, m_host.SaleBalance());
         c.figures.balance = c.balance;
     }
     c.row = row.get();

@@ -51,7 +51,8 @@ void CSaleDlg::ShowFeesOfWrite(int wrtNum)
         ShowSubReadings();
     }
     ShowManItems(wrtNum);
-    ShowFixFees(wrtNum);
+    m_fixFees.LoadByWrtNum(UserNoOfList(), meter.GetMeterNo(), wrtNum);
+    ShowFixFees();
     ShowOtherItems(wrtNum);
     ShowManualFees(wrtNum);
 }

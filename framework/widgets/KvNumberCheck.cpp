@@ -15,5 +15,7 @@ bool KvCheckNumberFields(QWidget* dialog, std::initializer_list<KvNumberEntry> e
             entry.focus->setFocus();
         return false;
     }
+    for (const KvNumberEntry& entry : entries)
+        KvTakeNumber(entry.text, entry.field);
     return true;
 }

@@ -598,6 +598,28 @@ TEST_F(SubMeterRepairTest, AcceptedOpeningCardRewritesImageAndEverySubMeter)
               QStringLiteral("0,20,20,开户"));
 }
 
+// Each sub-meter's last reading is stored as the dialog's check read it: a
+// Unicode blank before a figure is no reason to store 0 (the next reading
+// would charge everything since 0).
+TEST_F(SubMeterRepairTest, ReadingsAfterAUnicodeBlankAreStoredAsChecked)
+{
+    GetCurrentOperator()->SetRights(QVector<int>{111, 112, 117});
+    CSimReadingCard noReadings;
+    noReadings.meterNo = kOther;
+    sim.AddReadingCard(1, noReadings);
+    CDialogScript script;
+    script.Then(Reading(QStringLiteral("\u3000120"), QStringLiteral("\u300012.5")))
+        .Then(Reading(QStringLiteral("\u00a0130"), QStringLiteral("\u00a013")))
+        .Then(Reading(QStringLiteral("\u2009140"), QStringLiteral("\u200914.25\u3000")));
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    Open(dialog);
+    Read(dialog);
+    EXPECT_EQ(script.Seen(), QStringList(3, QStringLiteral("dlg220 修复档案")));
+    EXPECT_EQ(Readings(), QStringLiteral("S01:120/0/12.5/0.0/2026-12-10/7/100000007 "
+                                         "S02:130/0/13.0/0.0/2026-12-10/7/100000007 "
+                                         "S03:140/0/14.25/0.0/2026-12-10/7/100000007"));
+}
+
 TEST_F(SubMeterRepairTest, ACancelOrAFailureWritesNothing)
 {
     {

@@ -19,6 +19,7 @@ struct KvNumberEntry
 
 // Reads the entries in order; the first one refused shows its refusal (an
 // information box over `dialog`) and takes the focus. When all are read, each
-// text is put back as the number read (KvTakeNumber), so that the number the
-// dialog hands on is the one checked here, and true is returned.
+// text is put back as the number read (KvTakeNumber), and so is the edit that
+// holds it, so that the number the dialog hands on is the one checked here;
+// true is returned.
 bool KvCheckNumberFields(QWidget* dialog, std::initializer_list<KvNumberEntry> entries);

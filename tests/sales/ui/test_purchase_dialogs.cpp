@@ -107,6 +107,8 @@ TEST_F(SaleDialogTest, ThePurchaseInputHandsOnTheFiguresAsRead)
         EXPECT_EQ(CNumEdit::TextToDouble(dialog.m_strTransLoss), 2.5);
         EXPECT_EQ(CNumEdit::TextToDouble(dialog.m_strPurchase), 100);
         EXPECT_EQ(CCardClassifier::CellInt(dialog.m_strSubsidy), 5);
+        // As any reader takes them: the texts are the numbers read.
+        EXPECT_EQ(QStringList({dialog.m_strTransLoss, dialog.m_strSubsidy}), QStringList({"2.5", "5"}));
     }
 }
 

@@ -570,6 +570,15 @@ protected:
             CModalScript::Click(dialog, 1000);
         };
     }
+    // The sale then takes the sub-meter readings: the reading card in the
+    // reader holds none, which an operator who may top up unread passes over.
+    void MayTopUpUnread()
+    {
+        GetCurrentOperator()->SetRights(QVector<int>{111, 112, 117});
+        CSimReadingCard noReadings;
+        noReadings.meterNo = kOther;
+        sim.AddReadingCard(1, noReadings);
+    }
     const QString untouched = QStringLiteral("S01:5/0/0.5/0.0/2026-11-01/7/100000007 "
                                              "S02:5/0/0.5/0.0/2026-11-01/7/100000007 "
                                              "S03:5/0/0.5/0.0/2026-11-01/7/100000007");
@@ -577,12 +586,7 @@ protected:
 
 TEST_F(SubMeterRepairTest, AcceptedOpeningCardRewritesImageAndEverySubMeter)
 {
-    // The sale then takes the sub-meter readings: the reading card in the
-    // reader holds none, which an operator who may top up unread passes over.
-    GetCurrentOperator()->SetRights(QVector<int>{111, 112, 117});
-    CSimReadingCard noReadings;
-    noReadings.meterNo = kOther;
-    sim.AddReadingCard(1, noReadings);
+    MayTopUpUnread();
     CDialogScript script;
     script.Then(Reading("120", "12.5")).Then(Reading("130", "13")).Then(Reading("140", "14.25"));
     CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
@@ -603,10 +607,7 @@ TEST_F(SubMeterRepairTest, AcceptedOpeningCardRewritesImageAndEverySubMeter)
 // would charge everything since 0).
 TEST_F(SubMeterRepairTest, ReadingsAfterAUnicodeBlankAreStoredAsChecked)
 {
-    GetCurrentOperator()->SetRights(QVector<int>{111, 112, 117});
-    CSimReadingCard noReadings;
-    noReadings.meterNo = kOther;
-    sim.AddReadingCard(1, noReadings);
+    MayTopUpUnread();
     CDialogScript script;
     script.Then(Reading(QStringLiteral("\u3000120"), QStringLiteral("\u300012.5")))
         .Then(Reading(QStringLiteral("\u00a0130"), QStringLiteral("\u00a013")))

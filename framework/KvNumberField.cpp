@@ -44,7 +44,7 @@ bool KvReadNumber(const QString& text, const KvNumberField& field, double* value
         return false;
     if (v > field.max || v < field.min || (field.aboveMin && v <= field.min))
         return false;
-    *value = v;
+    *value = v == 0 ? 0.0 : v; // "-0" is 0, never shown or stored with a sign
     return true;
 }
 
@@ -56,5 +56,21 @@ bool KvReadNumber(const QString& text, const KvNumberField& field, int* value)
     if (!KvReadNumber(text, whole, &v))
         return false;
     *value = static_cast<int>(v);
+    return true;
+}
+
+bool KvTakeNumber(QString& text, const KvNumberField& field, double* value)
+{
+    double v = 0;
+    if (!KvReadNumber(text, field, &v))
+        return false;
+    // As many decimals as were typed ("1.50" stays "1.50"), none after a
+    // lone point ("12." is "12": toInt would read it as 0).
+    const QString typed = text.trimmed();
+    const int point = typed.indexOf(u'.');
+    const int decimals = point < 0 ? 0 : int(typed.size()) - point - 1;
+    text = QString::number(v, 'f', decimals);
+    if (value)
+        *value = v;
     return true;
 }

@@ -62,14 +62,14 @@ CardClassification State(int state, bool ic, bool enableWrite = false)
 int CCardClassifier::CellInt(const QString& text)
 {
     static const QRegularExpression prefix(QStringLiteral("^\\s*[+-]?\\d+"));
-    const QRegularExpressionMatch match = prefix.match(text);
+    const QRegularExpressionMatch match = prefix.match(text.trimmed());
     return match.hasMatch() ? match.captured().trimmed().toInt() : 0;
 }
 
 double CCardClassifier::CellFloat(const QString& text)
 {
     static const QRegularExpression prefix(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
-    const QRegularExpressionMatch match = prefix.match(text);
+    const QRegularExpressionMatch match = prefix.match(text.trimmed());
     return match.hasMatch() ? match.captured().trimmed().toDouble() : 0;
 }
 

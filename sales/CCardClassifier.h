@@ -66,7 +66,8 @@ public:
                                        QObject* parent = nullptr);
 
     // The two conversions by which the figures are read back from list cells:
-    // atoi and atof on the text, independent of the locale.
+    // atoi and atof on the text, independent of the locale, after the blanks
+    // the number checks skip (the Unicode ones too).
     static int CellInt(const QString& text);
     static double CellFloat(const QString& text);
 

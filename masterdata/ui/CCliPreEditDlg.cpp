@@ -4,6 +4,7 @@
 #include "CKvEdit.h"
 #include "CKvException.h"
 #include "CKvExtList2.h"
+#include "CKvOneLineValidator.h"
 #include "CMenuButton.h"
 #include "CNumEdit.h"
 #include "CPriceVer.h"
@@ -195,7 +196,7 @@ bool CCliPreEditDlg::DoDataExchange(bool saveAndValidate)
             edit->setText(*text);
     }
     if (saveAndValidate) {
-        m_strDescrip = m_descripEdit->toPlainText();
+        m_strDescrip = CKvOneLineValidator::WithoutControls(m_descripEdit->toPlainText());
         m_bLineLoss = m_lineLossBox->isChecked() ? 1 : 0;
         m_bTransLoss = m_transLossBox->isChecked() ? 1 : 0;
     } else {
@@ -544,19 +545,19 @@ bool CCliPreEditDlg::refuseCell(const QString& text, CKvExtList2* list, int row,
     return false;
 }
 
-bool CCliPreEditDlg::checkParams()
+bool CCliPreEditDlg::checkParams(QString* params)
 {
-    const auto value = [this](int row) {
-        return row < m_paramList->GetItemCount() ? m_paramList->GetItemText(row, 1) : QString();
-    };
+    for (int row = 0; row < ParamCount; ++row)
+        params[row] = row < m_paramList->GetItemCount() ? m_paramList->GetItemText(row, 1) : QString();
+    const auto value = [params](int row) { return params[row]; };
     const auto refuseParam = [this](const char* text, int row) {
         return refuseCell(QString::fromUtf8(text), m_paramList, row, 1);
     };
-    // Each parameter is stored as it reads here: a text that is not wholly a
-    // whole number of its field's range is refused by the field's name.
+    // Each parameter is stored as it reads here (the text handed on is the
+    // number read): a text that is not wholly a whole number of its field's
+    // range is refused by the field's name.
     const auto refuseRange = [&](int row, const KvNumberField& field) {
-        int read = 0;
-        return KvReadNumber(value(row), field, &read) || refuseCell(field.Refusal(), m_paramList, row, 1);
+        return KvTakeNumber(params[row], field) || refuseCell(field.Refusal(), m_paramList, row, 1);
     };
     if (missing(value(ParamCt)))
         return refuseParam("请输入CT", ParamCt);
@@ -606,7 +607,7 @@ bool CCliPreEditDlg::checkParams()
     return refuseRange(ParamPulses, {QStringLiteral("脉冲常数"), 0, 9999});
 }
 
-bool CCliPreEditDlg::checkPrices()
+bool CCliPreEditDlg::checkPrices(std::vector<int>& shares)
 {
     const int rows = m_priceList->GetItemCount();
     if (rows == 0)
@@ -621,6 +622,7 @@ bool CCliPreEditDlg::checkPrices()
         int share = 0;
         if (!KvReadNumber(percent, KvNumberField{QStringLiteral("百分比"), 0, 100}, &share))
             return refuseCell(QStringLiteral("请设置合法的比例！"), m_priceList, row, PricePercent);
+        shares.push_back(share);
         total += share;
     }
     if (total != 100)
@@ -661,27 +663,30 @@ void CCliPreEditDlg::OnOK()
     if (CNumEdit::TextToDouble(prePay) < 0)
         return (void)refuse(QStringLiteral("预付比例应大于0！"), m_prePayEdit);
     const KvNumberField prePayField{QStringLiteral("预提比例"), 0, 100};
-    if (int rate = 0; !KvReadNumber(prePay, prePayField, &rate))
+    if (!KvTakeNumber(prePay, prePayField))
         return (void)refuse(prePayField.Refusal(), m_prePayEdit);
     // The parent meter goes into the carrier's record (23 bytes there).
     if (const QString refusal = ToolTextRefusal(QStringLiteral("上级表号"), m_strSuperNo); !refusal.isEmpty())
         return (void)refuse(refusal, m_superNoEdit);
     if (GbkByteLength(m_strSuperNo) > 20)
         return (void)refuse(QStringLiteral("上级表号长度不应大于20！"), m_superNoEdit);
-    if (!checkParams() || !checkPrices())
+    QString params[ParamCount];
+    std::vector<int> shares;
+    if (!checkParams(params) || !checkPrices(shares))
         return;
 
     m_strMeterNo = meterNo;
     m_strModelId = m_modelCombo->currentText();
     m_strLevel = m_levelCombo->currentText();
+    m_strPrePayRate = prePay;
     for (int row = 0; row < ParamCount; ++row)
-        m_strParams[row] = m_paramList->GetItemText(row, 1);
+        m_strParams[row] = params[row];
     m_nPriceCount = m_priceList->GetItemCount();
     for (int row = 0; row < m_nPriceCount; ++row) {
         m_PriceShares[row] = CPrePrice();
         m_PriceShares[row].SetPriceX(row);
         m_PriceShares[row].SetPriceNo(m_priceList->GetItemText(row, PriceCode));
-        m_PriceShares[row].SetPricePercent(KvLeadingInteger(m_priceList->GetItemText(row, PricePercent)));
+        m_PriceShares[row].SetPricePercent(shares[row]);
     }
     UpdateData(false);
     QDialog::accept();

@@ -6,6 +6,7 @@
 #include "CPrePrice.h"
 
 #include <QString>
+#include <vector>
 
 class CKvCellDC;
 class CKvComboBox;
@@ -110,8 +111,10 @@ private:
     bool refuse(const QString& text, QWidget* focus);
     bool refuseCell(const QString& text, CKvExtList2* list, int row, int column);
     // The parameter checks of the OK table; false at the first that fails.
-    bool checkParams();
-    bool checkPrices();
+    // Each fills in the values as checked: the parameters' texts as the numbers
+    // read (ParamCount of them), the prices' shares (one a price row).
+    bool checkParams(QString* params);
+    bool checkPrices(std::vector<int>& shares);
     bool priceRowsFull();
     void setPriceRow(int row, const QString& name);
     QString offeredPriceNames() const;

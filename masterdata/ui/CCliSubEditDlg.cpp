@@ -166,9 +166,9 @@ void CCliSubEditDlg::OnOK()
     if (m_strBaseRead.isEmpty())
         return (void)refuse(QStringLiteral("无基表初值不能归档！"));
     // The first reading of a new sub-meter: a number of the readings' range,
-    // never below 0. A modified sub-meter keeps its stored one.
+    // never below 0, handed on as read here. A modified sub-meter keeps its stored one.
     const KvNumberField baseRead{QStringLiteral("基表初值"), 0, 99999999, m_baseReadEdit->GetDecimals()};
-    if (double read = 0; !m_baseReadEdit->isReadOnly() && !KvReadNumber(m_strBaseRead, baseRead, &read))
+    if (!m_baseReadEdit->isReadOnly() && !KvTakeNumber(m_strBaseRead, baseRead))
         return (void)refuse(baseRead.Refusal(), m_baseReadEdit);
     if (m_levelCombo->currentIndex() < 0)
         return (void)refuse(QStringLiteral("请选择安装级别！"), m_levelCombo);

@@ -2,6 +2,7 @@
 
 #include "CKvComboBox.h"
 #include "CKvEdit.h"
+#include "CKvOneLineValidator.h"
 #include "KvGuard.h"
 #include "KvMessage.h"
 #include "KvNumberField.h"
@@ -196,7 +197,7 @@ bool CClientEditDlg::DoDataExchange(bool saveAndValidate)
         m_ClientId = m_idEdit->text();
         m_Addr = m_addrEdit->text();
         m_Tel = m_telEdit->text();
-        m_Descrip = m_descripEdit->toPlainText();
+        m_Descrip = CKvOneLineValidator::WithoutControls(m_descripEdit->toPlainText());
         m_MemberNum = m_memberNumEdit->text();
         // A disabled choice keeps its selection, and that value is saved.
         m_BlockNo = KvChosenCode(m_blockCombo, m_blockList, &CBlock::GetBlockNo);
@@ -231,8 +232,8 @@ void CClientEditDlg::OnOK()
     UpdateData(true);
     // District, building, department, floor, room and unit are not tested:
     // "00" and empty values are accepted.
+    // The count is handed on as read here (toInt of a full-width blank's text would be 0).
     const KvNumberField memberField{QStringLiteral("居住人数"), 0, 999};
-    int members = 0;
     // The code, name and address reach the outside libraries and the carrier.
     const auto carried = [this](const char* field, const QString& text, QWidget* edit) {
         const QString refusal = ToolTextRefusal(QString::fromUtf8(field), text);
@@ -250,7 +251,7 @@ void CClientEditDlg::OnOK()
         carried("要约号", m_Tel, m_telEdit) &&
         (GbkByteLength(m_Tel) <= 20 || Refuse(QStringLiteral("要约号长度不应超过20个英文字母！"), m_telEdit)) &&
         (!m_MemberNum.isEmpty() || Refuse(QStringLiteral("请输入居住人数！"), m_memberNumEdit)) &&
-        (KvReadNumber(m_MemberNum, memberField, &members) || Refuse(memberField.Refusal(), m_memberNumEdit));
+        (KvTakeNumber(m_MemberNum, memberField) || Refuse(memberField.Refusal(), m_memberNumEdit));
     if (!accepted)
         return;
     UpdateData(false);

@@ -24,6 +24,23 @@ bool isDigits(const QString& text)
     return true;
 }
 
+// Whether a line edit inserts the text of this key, as Qt's line edit decides
+// it: a printable character (or a format or private-use one) unless Ctrl or
+// Ctrl+Shift alone is held; a format character even then.
+bool wouldInsert(const QKeyEvent& key)
+{
+    const QString text = key.text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    if (c.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers modifiers = key.modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse || c.isSurrogate();
+}
+
 class CDigitsOnlyFilter : public QObject
 {
 public:
@@ -41,10 +58,10 @@ protected:
                 paste(QClipboard::Clipboard);
                 return true;
             }
-            const QString text = key->text();
-            // Control keys (backspace, arrows, shortcuts) pass; printable text only as digits.
-            const bool printable = !text.isEmpty() && text.at(0).isPrint();
-            if (printable && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !isDigits(text))
+            // Keys that insert nothing (backspace, arrows, Ctrl shortcuts) pass;
+            // a character the edit would insert only as a digit, whatever
+            // modifier is held (the edit inserts one typed with Alt).
+            if (wouldInsert(*key) && !isDigits(key->text()))
                 return true;
             break;
         }
@@ -109,6 +126,8 @@ void KvAcceptDigitsOnly(QLineEdit* edit, const QString& fieldName)
 int KvLeadingInteger(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
-    const QRegularExpressionMatch match = number.match(text);
+    // Blanks are skipped as the checks skip them (the Unicode ones too: a
+    // full-width blank before "100" is no reason to read 0).
+    const QRegularExpressionMatch match = number.match(text.trimmed());
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }

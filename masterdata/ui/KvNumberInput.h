@@ -14,5 +14,5 @@ class QLineEdit;
 void KvAcceptDigitsOnly(QLineEdit* edit, const QString& fieldName);
 
 // The leading integer of a text, as atoi reads it ("12a" is 12, "0.5" is 0,
-// "abc" is 0).
+// "abc" is 0), after the blanks KvReadNumber skips (U+3000 among them).
 int KvLeadingInteger(const QString& text);

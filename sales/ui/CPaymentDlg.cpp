@@ -2,6 +2,7 @@
 
 #include "CNumEdit.h"
 #include "CSysPara.h"
+#include "KvNumberCheck.h"
 #include "KvPaymentLayout.h"
 #include "SysGlobals.h"
 
@@ -47,4 +48,19 @@ bool CPaymentDlg::DoDataExchange(bool saveAndValidate)
         m_label2->setText(m_strLabel2);
     }
     return true;
+}
+
+void CPaymentDlg::OnOK()
+{
+    UpdateData(true);
+    // A payment typed is handed on as read here: a negative one (which once
+    // read as its amount paid in) or one beyond any sale is refused by name.
+    // A field the operator cannot change holds the amount due itself.
+    if (!m_paid->isReadOnly()) {
+        QString name = m_strLabel2;
+        name.remove(u'：');
+        if (!KvCheckNumberFields(this, {{m_strPaid, {name, 0, kMaxPayment, m_paid->GetDecimals()}, m_paid}}))
+            return;
+    }
+    CKvDialog::OnOK();
 }

@@ -20,6 +20,10 @@ public:
     ~CPaymentDlg() override;
 
     bool OnInitDialog() override;
+    void OnOK() override;
+
+    // The most a payment typed may be, in 元.
+    static constexpr double kMaxPayment = 99999999;
 
     QString m_strMode;   // compared with "返卡退费"
     QString m_strPaid;   // 1164

@@ -118,6 +118,10 @@ void CPurchaseInputDlg::OnOK()
         m_transLoss->setFocus();
         return;
     }
+    // The range of the meter's own 变损: a lone sign or an amount beyond it is
+    // refused by name, never handed on as 0 or as typed.
+    if (!KvCheckNumberFields(this, {{m_strTransLoss, {QStringLiteral("变损"), 0, 99999999, 10}, m_transLoss}}))
+        return;
     m_strPurchase = m_strPurchase.trimmed();
     // Nor is a purchase of money below 0: it would buy from the balance. One
     // in kWh is refused by the purchase itself, as too small for the subsidy.

@@ -5,6 +5,7 @@
 #include "CClientPay.h"
 #include "CKvException.h"
 #include "CKvExtList2.h"
+#include "CKvOneLineValidator.h"
 #include "COperator.h"
 #include "COperatorList.h"
 #include "CReceiptDocument.h"
@@ -269,7 +270,7 @@ bool CSaleDlg::DoDataExchange(bool saveAndValidate)
 {
     if (saveAndValidate) {
         m_nPortIndex = m_port->currentIndex();
-        m_strRemark = m_remark->toPlainText();
+        m_strRemark = CKvOneLineValidator::WithoutControls(m_remark->toPlainText());
     } else {
         m_port->setCurrentIndex(m_nPortIndex);
         m_remark->setPlainText(m_strRemark);

@@ -140,8 +140,10 @@ void CSetCardDlg::OnOK()
     // Each value must fit its field of the card (three digits, two for the
     // cut-off, four for the pulse constant): a wider one would be cut short.
     // A field the device type leaves unused is not checked.
-    const QString limit = m_nDevType == PrepaidMeter ? m_strLimit : QStringLiteral("0");
-    const QString pulses = m_nDevType == PrepaidController ? m_strPulses : QStringLiteral("0");
+    QString unusedLimit = QStringLiteral("0");
+    QString unusedPulses = QStringLiteral("0");
+    QString& limit = m_nDevType == PrepaidMeter ? m_strLimit : unusedLimit;
+    QString& pulses = m_nDevType == PrepaidController ? m_strPulses : unusedPulses;
     if (!KvCheckNumberFields(this, {
                                        {limit, {QStringLiteral("限电值"), 0, 999}, m_limit},
                                        {m_strAlarm, {QStringLiteral("告警门限"), 0, 999}, m_alarm},

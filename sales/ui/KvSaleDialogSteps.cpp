@@ -140,7 +140,9 @@ void KvTakePaymentByEnergy(QWidget* parent, double due, double& change, double& 
         dialog.m_strPaid = dialog.m_strDue;
         dialog.m_strMode = mode;
         RunPaymentDialog(dialog);
-        paid = std::fabs(CNumEdit::TextToDouble(dialog.m_strPaid));
+        // As the dialog read it: a typed payment is 0 or more, a refund's
+        // read-only field holds the amount shown.
+        paid = CNumEdit::TextToDouble(dialog.m_strPaid);
         const PaymentCheck check = CheckPayment(due, paid, rule);
         if (!check.refusal.isEmpty()) {
             PromptBox(check.refusal, parent);

@@ -1,13 +1,13 @@
 #include "CQuillmerView.h"
 
 #include "CSysPara.h"
+#include "KvFileChooser.h"
 #include "KvProfile.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QImage>
 #include <QPainter>
 
@@ -52,19 +52,15 @@ void CQuillmerView::paintEvent(QPaintEvent*)
 
 void CQuillmerView::OnChangeBackground()
 {
-    QFileDialog dialog(this, QStringLiteral("选择背景文件"));
-    dialog.setObjectName(QStringLiteral("backgroundFileDialog"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setDefaultSuffix(QStringLiteral("bmp"));
-    dialog.setNameFilters(
-        {QStringLiteral("BMP Files(*.bmp)"), QStringLiteral("JPG Files (*.jpg)"), QStringLiteral("All Files (*.*)")});
-    const QString folder = GetMainSysPara()->GetAppDir();
-    dialog.setDirectory(QDir(folder).filePath(QStringLiteral("bg")));
-    dialog.selectFile(QDir(folder).filePath(QStringLiteral("bg/KvHome1")));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    SetBackgroundPicture(dialog.selectedFiles().constFirst());
+    KvFileRequest request;
+    request.mode = KvFileRequest::OpenFile;
+    request.title = QStringLiteral("选择背景文件");
+    request.filter = QStringLiteral("BMP Files(*.bmp);;JPG Files (*.jpg);;All Files (*.*)");
+    request.defaultSuffix = QStringLiteral("bmp");
+    request.initialPath = QDir(GetMainSysPara()->GetAppDir()).filePath(QStringLiteral("bg/KvHome1"));
+    const QString chosen = ChooseFile(this, request);
+    if (!chosen.isEmpty())
+        SetBackgroundPicture(chosen);
 }
 
 void CQuillmerView::SetBackgroundPicture(const QString& path)

@@ -31,8 +31,9 @@ QString yesNo(const QCheckBox* box)
     return box->isChecked() ? kYes : kNo;
 }
 
-// A number text read as atoi reads it: leading blanks, a sign, the digits
-// that follow; anything else gives 0.
+// A number text read as atoi reads it: leading blanks, a sign, the digits 0-9
+// that follow; anything else gives 0. Only the digits the checks below take
+// count: a full-width "５" is no digit here, as it is none there.
 int textToInt(const QString& text)
 {
     const QString trimmed = text.trimmed();
@@ -41,10 +42,18 @@ int textToInt(const QString& text)
     if (i < trimmed.size() && (trimmed[i] == u'-' || trimmed[i] == u'+'))
         negative = trimmed[i++] == u'-';
     qint64 value = 0;
-    for (; i < trimmed.size() && trimmed[i].isDigit() && value <= INT_MAX; ++i)
-        value = value * 10 + trimmed[i].digitValue();
+    for (; i < trimmed.size() && trimmed[i] >= u'0' && trimmed[i] <= u'9' && value <= INT_MAX; ++i)
+        value = value * 10 + (trimmed[i].unicode() - u'0');
     value = qMin<qint64>(value, INT_MAX);
     return static_cast<int>(negative ? -value : value);
+}
+
+// Whether a text begins as a number (blanks aside, as the checks skip them):
+// such a text is checked whole, another is stored as 0.
+bool beginsAsNumber(const QString& text)
+{
+    static const QRegularExpression leadingNumber(QStringLiteral("^[+-]?\\.?[0-9]"));
+    return leadingNumber.match(text.trimmed()).hasMatch();
 }
 
 // Chooses the item whose text equals the stored one exactly; none when no item does.
@@ -199,20 +208,18 @@ void CSysParaDlg::OnOK()
     for (const auto& number : numbers) {
         const QString text = number.edit->text();
         double value = 0;
-        static const QRegularExpression leadingNumber(QStringLiteral("^\\s*[+-]?\\.?[0-9]"));
-        if (leadingNumber.match(text).hasMatch() && !KvReadNumber(text, number.field, &value)) {
+        if (beginsAsNumber(text) && !KvReadNumber(text, number.field, &value)) {
             PromptBox(number.field.Refusal(), this);
             number.edit->setFocus();
             return;
         }
     }
-    // Each receipt is printed this many times: a number outside 1 to 9 is
-    // refused (a text that is no number is still stored as 0).
-    const QString invoiceNum = m_invoiceNum->text().trimmed();
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    bool fits = false;
-    const qlonglong copies = invoiceNum.toLongLong(&fits);
-    if (digits.match(invoiceNum).hasMatch() && (!fits || copies < 1 || copies > 9)) {
+    // Each receipt is printed this many times: a text that begins as a number
+    // must be wholly one from 1 to 9 (a text that is no number is still stored
+    // as 0).
+    const QString invoiceNum = m_invoiceNum->text();
+    int copies = 0;
+    if (beginsAsNumber(invoiceNum) && !KvReadNumber(invoiceNum, {QStringLiteral("票据联数"), 1, 9}, &copies)) {
         PromptBox(QStringLiteral("票据联数应为1到9！"), this);
         m_invoiceNum->setFocus();
         return;

@@ -17,12 +17,13 @@ struct KvFileRequest
     Mode mode = OpenFile;
     QString title;
     QString initialPath;
-    QString filter;        // "Name (*.ext)"
+    QString filter;        // "Name (*.ext)", several separated by ";;"
     QString defaultSuffix; // added to a typed name without one
 };
 
-// The one place where commands ask the operator for a file (backup and
-// restore). The program shows a file dialog; tests install a chooser that
+// The one place where commands ask the operator for a file (backup, restore,
+// the home picture). The program shows a read-only file dialog: it chooses a
+// file and never deletes, renames or creates one. Tests install a chooser that
 // answers. An empty answer means the operator cancelled.
 using KvFileChooser = std::function<QString(QWidget* parent, const KvFileRequest& request)>;
 

@@ -1,5 +1,6 @@
 #include "KvNumberField.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,6 +46,45 @@ TEST(NumberField, AWholeNumberComesBackAsAnInt)
     EXPECT_FALSE(KvReadNumber(QStringLiteral("2147483648"), members, &value));
     EXPECT_FALSE(KvReadNumber(QStringLiteral("1.5"), KvNumberField{QStringLiteral("x"), 0, 9, 2}, &value));
     EXPECT_EQ(value, 12);
+}
+
+// What the check read is what the text hands on: a Unicode blank before the
+// number (a Chinese input method's full-width blank, a no-break or a thin
+// blank) is read as the check reads it, and the text taken becomes the number
+// read, so that a reader after it (toInt, an atoi-like cell reader) gets the same.
+TEST(NumberField, ATakenTextIsTheNumberTheCheckRead)
+{
+    const struct
+    {
+        const char16_t* text;
+        const KvNumberField* field;
+        bool read;
+        const char* taken;
+    } cases[] = {
+        {u"\u3000100", &kLimit, true, "100"},
+        {u"\u00a0100", &kLimit, true, "100"},
+        {u"\u2009100\u3000", &kLimit, true, "100"},
+        {u"\u300012.50", &kLoss, true, "12.50"},
+        {u"-0", &kLimit, true, "0"},
+        {u"-0.00", &kLoss, true, "0.00"},
+        {u"+7", &kLimit, true, "7"},
+        {u"12.", &kLimit, true, "12"},
+        {u"007", &kLimit, true, "7"},
+        {u"\u3000-", &kLimit, false, "\u3000-"},
+        {u"１２", &kLimit, false, "１２"},
+        {u"\u3000abc", &kLimit, false, "\u3000abc"},
+    };
+    for (const auto& c : cases) {
+        QString text = QString::fromUtf16(c.text);
+        const QString typed = text;
+        double value = -1;
+        EXPECT_EQ(KvTakeNumber(text, *c.field, &value), c.read) << typed.toStdString();
+        EXPECT_EQ(text, c.read ? QString::fromUtf8(c.taken) : typed) << typed.toStdString();
+        if (!c.read)
+            continue;
+        EXPECT_FALSE(std::signbit(value)) << typed.toStdString();
+        EXPECT_DOUBLE_EQ(value, text.toDouble()) << typed.toStdString();
+    }
 }
 
 TEST(NumberField, TheRefusalNamesTheFieldAndWhatItAccepts)

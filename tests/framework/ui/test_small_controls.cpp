@@ -1,6 +1,7 @@
 #include "CDynamicLibrary.h"
 #include "CImageButton.h"
 #include "CKvEdit.h"
+#include "CKvOneLineValidator.h"
 #include "CMenuButton.h"
 #include "CNumEdit.h"
 #include "KvImages.h"
@@ -205,6 +206,19 @@ TEST(KvEdit, PastedControlCharactersAreLeftOut)
          u"C2"sv},                                      // NEL, a control character of Latin-1
         {u"Jose\u0301"sv, u"Jos\u00e9"sv},              // e + combining acute: é
         {u"\u00a0张\u3000三"sv, u"\u00a0张\u3000三"sv}, // blanks are no control characters
+        // Line and paragraph separators break a printed line; bidi controls
+        // turn the text shown round.
+        {u"张\u2028三\u2029"sv, u"张三"sv},
+        {u"\u202eC001\u202c"sv, u"C001"sv},
+        {u"\u202a\u202b\u202d\u2066\u2067\u2068\u2069\u200e\u200f\u061c王"sv, u"王"sv},
+        // The CJK compatibility ideographs GBK carries keep their own code:
+        // composition would store another character's bytes.
+        {u"\uf92c\uf979\uf995\uf9e7\uf9f1\ufa0c\ufa0d\ufa18\ufa20"sv,
+         u"\uf92c\uf979\uf995\uf9e7\uf9f1\ufa0c\ufa0d\ufa18\ufa20"sv},
+        {u"\uf92c\u0301"sv, u"\uf92c\u0301"sv},
+        {u"\u2126\u212b张"sv, u"\u2126\u212b张"sv}, // a singleton alone is as typed
+        {u"A\u030a\uf92c"sv, u"\u00c5\uf92c"sv},    // a letter and its mark composed
+        {u"\U0001F600\u0301x"sv, u"\U0001F600\u0301x"sv},
     };
     for (const auto& c : cases) {
         const QString pasted = QStringView(c.pasted).toString();
@@ -217,6 +231,15 @@ TEST(KvEdit, PastedControlCharactersAreLeftOut)
         EXPECT_EQ(edit.text(), QStringView(c.kept)) << pasted.toUtf8().toHex().toStdString();
         EXPECT_EQ(edit.cursorPosition(), edit.text().size()) << pasted.toUtf8().toHex().toStdString();
     }
+}
+
+// A 备注 of several lines keeps its line breaks and loses the same control
+// characters as a one-line field (a NUL would reach the database).
+TEST(KvEdit, AMultiLineTextKeepsItsLineBreaksOnly)
+{
+    EXPECT_EQ(CKvOneLineValidator::WithoutControls(QStringLiteral("第一行\n第二\u0000行\r\n\t\u202e末\u2028行\u0007")),
+              QStringLiteral("第一行\n第二行\r\n末行"));
+    EXPECT_EQ(CKvOneLineValidator::WithoutControls(QStringLiteral("\uf92c\u00a0a")), QStringLiteral("\uf92c\u00a0a"));
 }
 
 // A password field leaves out control characters too, but keeps an accent as

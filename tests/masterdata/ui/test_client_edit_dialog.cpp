@@ -206,6 +206,27 @@ TEST_F(ClientEditDialogTest, SaveChecksTheTextsAsTypedInOrder)
     }
 }
 
+// The count of residents is handed on as the check read it (the list stores
+// its toInt): a Unicode blank before it is no reason to store 0. A 备注 keeps
+// its lines and loses a NUL or another control character.
+TEST_F(ClientEditDialogTest, TheNumberAndTheRemarkAreHandedOnAsChecked)
+{
+    for (const QChar blank : {QChar(0x3000), QChar(0x00a0), QChar(0x2009)}) {
+        SCOPED_TRACE(QString::number(blank.unicode(), 16).toStdString());
+        CClientEditDlg add(nullptr, QStringLiteral("增加用户"));
+        ShowActive(&add);
+        CModalScript::Type(&add, 1002, QStringLiteral("U1"));
+        CModalScript::Type(&add, 1009, QStringLiteral("张三"));
+        CModalScript::Type(&add, 1085, blank + QStringLiteral("3"));
+        Control<QPlainTextEdit>(&add, 1014)->setPlainText(QStringLiteral("第一行\n第\u0000二\u0007行\u202e"));
+        sink.Clear();
+        ClickButton(&add, 1000);
+        ASSERT_EQ(add.result(), QDialog::Accepted) << sink.Texts().join(u'|').toStdString();
+        EXPECT_EQ(add.m_MemberNum.toInt(), 3);
+        EXPECT_EQ(add.m_Descrip, QStringLiteral("第一行\n第二行"));
+    }
+}
+
 TEST_F(ClientEditDialogTest, TextsGoInAndComeOutAndNumbersTakeDigitsOnly)
 {
     fillResident();

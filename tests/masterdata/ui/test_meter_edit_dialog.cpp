@@ -8,6 +8,7 @@
 #include "CurrentOperator.h"
 #include "DialogDriving.h"
 #include "KvFreshDatabase.h"
+#include "KvNumberInput.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -415,6 +416,33 @@ TEST_F(MeterEditDialogTest, PriceMixRowsAndTheSharesRead)
                       .arg(dialog->m_PriceShares[i].GetPriceNo())
                       .arg(dialog->m_PriceShares[i].GetPricePercent());
     EXPECT_EQ(shares, QStringList({"0:P1:70", "1:P2:20", "2:P1:10"}));
+}
+
+// A number is handed on as the check read it: a Unicode blank before it (the
+// full-width blank of a Chinese input method, a no-break or a thin blank) is
+// skipped by the store as by the check, never read as 0 (a 0 % share makes the
+// meter's price 0).
+TEST_F(MeterEditDialogTest, ANumberAfterAUnicodeBlankIsStoredAsTheCheckReadIt)
+{
+    for (const QChar blank : {QChar(0x3000), QChar(0x00a0), QChar(0x2009)}) {
+        SCOPED_TRACE(QString::number(blank.unicode(), 16).toStdString());
+        auto dialog = AddDialog("QM-K3");
+        TypeInCell(Prices(dialog.get()), 0, 3, blank + QStringLiteral("100"));
+        // A limit brought by a stored meter's text (the cell's own editor takes digits only).
+        Params(dialog.get())->SetItemText(Limit, 1, blank + QStringLiteral("300"));
+        Params(dialog.get())->SetItemText(Alarm, 1, QStringLiteral("-0"));
+        sink.Clear();
+        Click(dialog.get(), 1000);
+        ASSERT_EQ(dialog->result(), QDialog::Accepted) << sink.Texts().join(' ').toStdString();
+        ASSERT_EQ(dialog->m_nPriceCount, 1);
+        EXPECT_EQ(dialog->m_PriceShares[0].GetPricePercent(), 100);
+        EXPECT_EQ(dialog->m_strParams[CCliPreEditDlg::ParamLimit], QStringLiteral("300"));
+        EXPECT_EQ(KvLeadingInteger(dialog->m_strParams[CCliPreEditDlg::ParamLimit]), 300);
+        EXPECT_EQ(dialog->m_strParams[CCliPreEditDlg::ParamAlarm], QStringLiteral("0")) << "no -0 handed on";
+    }
+    // The reader of stored texts skips the same blanks.
+    for (const char16_t* text : {u"\u3000100", u"\u00a0100", u"\u2009100", u" 100abc"})
+        EXPECT_EQ(KvLeadingInteger(QString::fromUtf16(text)), 100);
 }
 
 TEST_F(MeterEditDialogTest, ModifyAndViewShowTheGivenMeter)

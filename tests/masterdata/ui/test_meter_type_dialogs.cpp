@@ -98,6 +98,53 @@ TEST_F(MeterTypeDialogTest, ADigitsFieldRefusesAnyOtherPastedCharacterWhole)
     EXPECT_FALSE(Control<QLineEdit>(dialog.get(), 1025)->acceptDrops());
 }
 
+// Every digits-only field of the dialogs takes a character typed with a
+// modifier held (Alt+"." is inserted by the edit) by the same rule as one typed
+// bare; the edit shortcuts that insert nothing still work.
+TEST_F(MeterTypeDialogTest, ADigitsFieldJudgesEveryTypedCharacterWhateverTheModifiers)
+{
+    auto dialog = ValidAddDialog();
+    for (int id : {1025, 1027}) { // 内部倍率, 最大限电流
+        auto* field = Control<QLineEdit>(dialog.get(), id);
+        const struct
+        {
+            Qt::KeyboardModifiers modifiers;
+            char typed;
+            const char* text;
+        } cases[] = {
+            {Qt::AltModifier, '.', "1"},
+            {Qt::AltModifier | Qt::ShiftModifier, '-', "1"},
+            {Qt::AltModifier | Qt::ControlModifier, 'e', "1"},
+            {Qt::KeypadModifier, '.', "1"},
+            {Qt::AltModifier, '7', "17"},
+            {Qt::KeypadModifier, '7', "17"},
+        };
+        for (const auto& c : cases) {
+            Retype(field, "1");
+            QTest::keyClick(field, c.typed, c.modifiers);
+            EXPECT_EQ(field->text(), QString::fromUtf8(c.text)) << id << " " << c.typed << " " << c.modifiers;
+        }
+        // Ctrl+A selects all, Ctrl+C copies, Ctrl+V pastes digits.
+        Retype(field, "25");
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(field->selectedText(), QStringLiteral("25"));
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("25"));
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), QStringLiteral("2525"));
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), QStringLiteral("25"));
+    }
+    // "1" then Alt+"." would store an inner multiplier of 0 (toInt of "1.").
+    Retype(Control<QLineEdit>(dialog.get(), 1025), "1");
+    QTest::keyClick(Control<QLineEdit>(dialog.get(), 1025), '.', Qt::AltModifier);
+    sink.Clear();
+    Click(dialog.get(), 1000);
+    EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(u'|').toStdString();
+    EXPECT_EQ(dialog->m_strInnerMul.toInt(), 1);
+}
+
 TEST_F(MeterTypeDialogTest, EditChecksRunInOrderWithTheirTexts)
 {
     using Entry = std::function<void(QWidget*)>;

@@ -1,7 +1,9 @@
 // The purchase input (224) and the payment dialog (173): which fields the
 // operator may change, and what the purchase input refuses.
 
+#include "CCardClassifier.h"
 #include "CCardWriteDlg.h"
+#include "CNumEdit.h"
 #include "CPaymentDlg.h"
 #include "CPurchaseInputDlg.h"
 #include "CSysPara.h"
@@ -66,6 +68,12 @@ TEST_F(SaleDialogTest, ThePurchaseInputRequiresEveryFigure)
         {"0", "1", "2147483648", "补助量应为0到99999999之间的整数！"},
         {"0", "1", "１２", "补助量应为0到99999999之间的整数！"},
         {"0", "1", "99999999", ""},
+        // The loss has the range of the meter's own: a lone sign is no 0, a
+        // loss beyond the range is not handed on.
+        {"-", "1", "0", "变损应为0到99999999之间的数，最多10位小数！"},
+        {"99999999999999", "1", "0", "变损应为0到99999999之间的数，最多10位小数！"},
+        {"0.5x", "1", "0", "变损应为0到99999999之间的数，最多10位小数！"},
+        {"99999999", "1", "0", ""},
     };
     for (const auto& c : cases) {
         CPurchaseInputDlg dialog(nullptr, QStringLiteral("输入申购量"));
@@ -79,6 +87,62 @@ TEST_F(SaleDialogTest, ThePurchaseInputRequiresEveryFigure)
         EXPECT_EQ(sink.Texts(), message.isEmpty() ? QStringList() : QStringList{message}) << c.loss << c.purchase;
         EXPECT_EQ(dialog.result() == QDialog::Accepted, message.isEmpty()) << c.loss << c.purchase;
     }
+}
+
+// What the dialog hands on is what its check read: a Unicode blank before a
+// figure (a Chinese input method's full-width blank, a no-break or a thin one)
+// is read by the sale as by the check, never as 0.
+TEST_F(SaleDialogTest, ThePurchaseInputHandsOnTheFiguresAsRead)
+{
+    for (const QChar blank : {QChar(0x3000), QChar(0x00a0), QChar(0x2009)}) {
+        SCOPED_TRACE(QString::number(blank.unicode(), 16).toStdString());
+        CPurchaseInputDlg dialog(nullptr, QStringLiteral("输入申购量"));
+        dialog.EnsureInitialised();
+        sink.Clear();
+        CModalScript::Type(&dialog, 1036, blank + QStringLiteral("2.5"));
+        CModalScript::Type(&dialog, 1029, blank + QStringLiteral("100"));
+        CModalScript::Type(&dialog, 1019, blank + QStringLiteral("5"));
+        CModalScript::Click(&dialog, 1000);
+        ASSERT_EQ(dialog.result(), QDialog::Accepted) << sink.Texts().join(u'|').toStdString();
+        EXPECT_EQ(CNumEdit::TextToDouble(dialog.m_strTransLoss), 2.5);
+        EXPECT_EQ(CNumEdit::TextToDouble(dialog.m_strPurchase), 100);
+        EXPECT_EQ(CCardClassifier::CellInt(dialog.m_strSubsidy), 5);
+        // As any reader takes them: the texts are the numbers read.
+        EXPECT_EQ(QStringList({dialog.m_strTransLoss, dialog.m_strSubsidy}), QStringList({"2.5", "5"}));
+    }
+}
+
+// A payment typed is taken as typed or refused by name: a negative one was
+// once taken as its amount paid in, with change handed out on it; one beyond
+// any sale would be kept on the household as change.
+TEST_F(SaleDialogTest, APaymentIsTakenAsTypedOrRefusedByName)
+{
+    GetMainSysPara()->SetBuyUnit(QStringLiteral("度"));
+    GetMainSysPara()->SetChangeFlag(QStringLiteral("否"));
+    const QString refusal = QStringLiteral("交款额应为0到99999999之间的数，最多10位小数！");
+    CSaleDlg sale(nullptr, QStringLiteral("售电服务"));
+    CDialogScript script;
+    QStringList refusedWhileOpen;
+    script.Then([&](QWidget* dialog) {
+        for (const char* typed : {"-100", "-0.01", "-", "99999999999999", "100000000", "\u300060x"}) {
+            sink.Clear();
+            CModalScript::Type(dialog, 1164, QString::fromUtf8(typed));
+            CModalScript::Click(dialog, 1000);
+            if (static_cast<QDialog*>(dialog)->result() != QDialog::Accepted && sink.Texts() == QStringList{refusal})
+                refusedWhileOpen << QString::fromUtf8(typed);
+        }
+        sink.Clear();
+        CModalScript::Type(dialog, 1164, QStringLiteral("\u300060"));
+        CModalScript::Click(dialog, 1000);
+    });
+    double change = -1;
+    double paid = 0;
+    sale.TakePaymentByEnergy(50, change, paid, QString());
+    EXPECT_TRUE(script.Exhausted());
+    EXPECT_EQ(refusedWhileOpen, QStringList({"-100", "-0.01", "-", "99999999999999", "100000000", "\u300060x"}));
+    EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("应找零: 10.00元")});
+    EXPECT_NEAR(paid, 60, 1e-9);
+    EXPECT_NEAR(change, 10, 1e-9);
 }
 
 TEST_F(SaleDialogTest, ThePaidAmountIsLockedWhereItCannotDiffer)

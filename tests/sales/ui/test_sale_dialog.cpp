@@ -576,6 +576,15 @@ protected:
             CModalScript::Click(dialog, 1000);
         };
     }
+    // The sale then takes the sub-meter readings: the reading card in the
+    // reader holds none, which an operator who may top up unread passes over.
+    void MayTopUpUnread()
+    {
+        GetCurrentOperator()->SetRights(QVector<int>{111, 112, 117});
+        CSimReadingCard noReadings;
+        noReadings.meterNo = kOther;
+        sim.AddReadingCard(1, noReadings);
+    }
     const QString untouched = QStringLiteral("S01:5/0/0.5/0.0/2026-11-01/7/100000007 "
                                              "S02:5/0/0.5/0.0/2026-11-01/7/100000007 "
                                              "S03:5/0/0.5/0.0/2026-11-01/7/100000007");
@@ -583,12 +592,7 @@ protected:
 
 TEST_F(SubMeterRepairTest, AcceptedOpeningCardRewritesImageAndEverySubMeter)
 {
-    // The sale then takes the sub-meter readings: the reading card in the
-    // reader holds none, which an operator who may top up unread passes over.
-    GetCurrentOperator()->SetRights(QVector<int>{111, 112, 117});
-    CSimReadingCard noReadings;
-    noReadings.meterNo = kOther;
-    sim.AddReadingCard(1, noReadings);
+    MayTopUpUnread();
     CDialogScript script;
     script.Then(Reading("120", "12.5")).Then(Reading("130", "13")).Then(Reading("140", "14.25"));
     CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
@@ -602,6 +606,25 @@ TEST_F(SubMeterRepairTest, AcceptedOpeningCardRewritesImageAndEverySubMeter)
                                          "S03:140/0/14.25/0.0/2026-12-10/7/100000007"));
     EXPECT_EQ(fresh.Value("select WrtNum || ',' || WrtValue || ',' || AccuBuy || ',' || OpMode from PreLastWrt"),
               QStringLiteral("0,20,20,开户"));
+}
+
+// Each sub-meter's last reading is stored as the dialog's check read it: a
+// Unicode blank before a figure is no reason to store 0 (the next reading
+// would charge everything since 0).
+TEST_F(SubMeterRepairTest, ReadingsAfterAUnicodeBlankAreStoredAsChecked)
+{
+    MayTopUpUnread();
+    CDialogScript script;
+    script.Then(Reading(QStringLiteral("\u3000120"), QStringLiteral("\u300012.5")))
+        .Then(Reading(QStringLiteral("\u00a0130"), QStringLiteral("\u00a013")))
+        .Then(Reading(QStringLiteral("\u2009140"), QStringLiteral("\u200914.25\u3000")));
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    Open(dialog);
+    Read(dialog);
+    EXPECT_EQ(script.Seen(), QStringList(3, QStringLiteral("dlg220 修复档案")));
+    EXPECT_EQ(Readings(), QStringLiteral("S01:120/0/12.5/0.0/2026-12-10/7/100000007 "
+                                         "S02:130/0/13.0/0.0/2026-12-10/7/100000007 "
+                                         "S03:140/0/14.25/0.0/2026-12-10/7/100000007"));
 }
 
 TEST_F(SubMeterRepairTest, ACancelOrAFailureWritesNothing)

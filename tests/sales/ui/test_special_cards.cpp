@@ -226,6 +226,27 @@ TEST_F(SpecialCardTest, ASettingCardForAMeterOrAController)
     EXPECT_EQ(CardCommands().last(), QStringLiteral("0 1 1 1 16 99999999 0000 200A 010 05 3200 1"));
 }
 
+// The card takes the values as the check read them: a Unicode blank before
+// one (a Chinese input method's full-width blank, a no-break or a thin one) is
+// no reason to write 0.
+TEST_F(SpecialCardTest, ASettingCardWritesTheValuesAsChecked)
+{
+    auto dialog = Open();
+    PutBlank();
+    Press(*dialog, 1135);
+    CDialogScript script;
+    script.Then([&](QWidget* widget) {
+        CModalScript::Type(widget, 1202, QStringLiteral("\u300060"));
+        CModalScript::Type(widget, 1341, QStringLiteral("\u00a010"));
+        CModalScript::Type(widget, 1342, QStringLiteral("\u20095\u3000"));
+        sink.Clear();
+        CModalScript::Click(widget, 1000);
+        EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(u'|').toStdString();
+    });
+    Press(*dialog, 1127);
+    EXPECT_EQ(CardCommands().last(), QStringLiteral("0 1 1 1 06 99999999 0000 060A 010 05"));
+}
+
 TEST_F(SpecialCardTest, ASettingCardRefusesValuesWiderThanItsFields)
 {
     auto dialog = Open();

@@ -220,6 +220,29 @@ TEST_F(SysParaDialogTest, AReceiptCountOutsideOneToNineIsRefused)
             EXPECT_EQ(para("InvoiceNum"), QStringLiteral("1")) << c.typed;
         }
     }
+    // A text pasted or composed: the count stored is the one the check read.
+    // A full-width digit is none for the check nor for the store (it once
+    // stored "１２" as 12 copies); a sign is refused, a blank skipped by both.
+    const struct
+    {
+        const char16_t* text;
+        const char* stored; // null: refused
+    } others[] = {{u"\u30005", "5"}, {u"\u00a03\u2009", "3"}, {u"１２", "0"},
+                  {u"５", "0"},      {u"-3", nullptr},        {u"5x", nullptr}};
+    for (const auto& c : others) {
+        const QString text = QString::fromUtf16(c.text);
+        CSysParaDlg dlg;
+        dlg.EnsureInitialised();
+        dlg.show();
+        CModalScript::Type(&dlg, 1065, text);
+        sink.Clear();
+        CModalScript::Click(&dlg, 1000);
+        EXPECT_EQ(sink.Texts(), c.stored ? QStringList() : QStringList{QStringLiteral("票据联数应为1到9！")})
+            << text.toStdString();
+        EXPECT_EQ(para("InvoiceNum"), QString::fromLatin1(c.stored ? c.stored : "1")) << text.toStdString();
+        db().Execute(QStringLiteral("update SysPara set InvoiceNum = 1"), QString());
+        GetMainSysPara()->ForgetCache();
+    }
     EXPECT_EQ(CReceiptValues::CopiesPerReceipt(2147483647), 9);
     EXPECT_EQ(CReceiptValues::CopiesPerReceipt(0), 1);
     EXPECT_EQ(CReceiptValues::CopiesPerReceipt(-3), 1);

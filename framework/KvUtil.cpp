@@ -31,8 +31,7 @@ int runWithQProcess(const QString& program, const QStringList& arguments)
         if (file.isFile() && !file.isExecutable())
             throw CKvException(QStringLiteral("运行程序没有执行权限，不能运行: %1！").arg(program));
         if (file.isFile())
-            throw CKvException(
-                QStringLiteral("运行程序不能启动: %1！\n(%2)").arg(program, process.errorString()));
+            throw CKvException(QStringLiteral("运行程序不能启动: %1！\n(%2)").arg(program, process.errorString()));
         throw CKvException(QStringLiteral("找不到指定的运行程序: %1！").arg(program));
     }
     process.waitForFinished(-1);

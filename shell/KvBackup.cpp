@@ -104,10 +104,9 @@ void RemoveUnfinishedCopies()
     // finished backup (Qrdb<stamp>.db) is never one of them.
     const QDir app(GetAppDirectory());
     const QDir backups(app.filePath(QStringLiteral("backup")));
-    const QStringList parts = backups.entryList(
-        {QStringLiteral("*.db.part"), QStringLiteral("*.db.part-journal"), QStringLiteral("*.db.part-wal"),
-         QStringLiteral("*.db.part-shm")},
-        QDir::Files | QDir::Hidden);
+    const QStringList parts = backups.entryList({QStringLiteral("*.db.part"), QStringLiteral("*.db.part-journal"),
+                                                 QStringLiteral("*.db.part-wal"), QStringLiteral("*.db.part-shm")},
+                                                QDir::Files | QDir::Hidden);
     for (const QString& name : parts)
         QFile::remove(backups.filePath(name));
     removeDatabaseFile(GetLocalDatabasePath() + QStringLiteral(".restoring"));

@@ -70,10 +70,7 @@ public:
     // to do: a lost connection, a full disk, a locked, read-only or damaged
     // file. Callers that put their own words first keep it behind them.
     // Empty for a failure of the statement itself.
-    virtual QString reasonIn(const QString& failureText) const
-    {
-        return connectionLost() ? failureText : QString();
-    }
+    virtual QString reasonIn(const QString& failureText) const { return connectionLost() ? failureText : QString(); }
 
     // A second connection to the same database, for work that may not wait
     // for this connection's transaction (the key draws of the server); null

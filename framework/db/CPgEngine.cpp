@@ -220,9 +220,10 @@ void CPgEngine::pinSession()
         PQclear(result);
         if (PQstatus(m_conn) != CONNECTION_OK)
             throw CKvException(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
-        throw CPgSessionRefused(QStringLiteral("业务数据库服务器不接受售电所需的会话设置（读已提交、可读写、不限锁等待），"
-                                               "本软件不能使用它！\n\n%1")
-                                    .arg(reason));
+        throw CPgSessionRefused(
+            QStringLiteral("业务数据库服务器不接受售电所需的会话设置（读已提交、可读写、不限锁等待），"
+                           "本软件不能使用它！\n\n%1")
+                .arg(reason));
     };
     pg_result* pinned = PQexec(m_conn, "select set_config('DateStyle', 'ISO, YMD', false), "
                                        "set_config('standard_conforming_strings', 'on', false), "

@@ -143,7 +143,8 @@ QString CSqliteEngine::FailureReason(int code)
         return QStringLiteral("磁盘空间已满，数据没有写入。请清理磁盘后重新操作。");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral("数据库文件正被另一个程序使用，本程序等待了%1秒仍不能使用它。请关闭使用它的程序后重新操作。")
+        return QStringLiteral(
+                   "数据库文件正被另一个程序使用，本程序等待了%1秒仍不能使用它。请关闭使用它的程序后重新操作。")
             .arg(kBusyWaitMs / 1000);
     case SQLITE_READONLY:
         return QStringLiteral("数据库文件或其所在的文件夹是只读的，数据不能写入。请检查文件和文件夹的权限。");
@@ -614,7 +615,8 @@ void CSqliteEngine::backupTo(const QString& targetPath)
         case SQLITE_CANTOPEN:
         case SQLITE_READONLY:
         case SQLITE_PERM:
-            return QStringLiteral("不能写入备份文件（文件夹不存在、只读或没有访问权限）。请另选位置。\n(%1)").arg(message);
+            return QStringLiteral("不能写入备份文件（文件夹不存在、只读或没有访问权限）。请另选位置。\n(%1)")
+                .arg(message);
         default:
             return toldFailure(code, message);
         }

@@ -119,7 +119,8 @@ void OnBackup(CMainFrame& frame)
     // The relative paths of the program rest on its folder being current.
     QDir::setCurrent(GetAppDirectory());
     if (!copied) {
-        PromptBox(failure.isEmpty() ? QStringLiteral("备份失败！") : QStringLiteral("备份失败！\n\n") + failure, &frame);
+        const QString said = QStringLiteral("备份失败！");
+        PromptBox(failure.isEmpty() ? said : said + QStringLiteral("\n\n") + failure, &frame);
         return;
     }
     // The date is stored before the backup is told, so that one message

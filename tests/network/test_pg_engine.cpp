@@ -760,7 +760,8 @@ TEST(PgSessionDefaults, AServerThatRefusesTheSessionSettingsIsRefusedAtTheOpenWi
     admin.Execute(QStringLiteral("grant execute on function pg_catalog.set_config(text, text, boolean) to public"),
                   QString());
     admin.Close();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("连接数据库失败\n\n业务数据库服务器不接受售电所需的会话设置"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("连接数据库失败\n\n业务数据库服务器不接受售电所需的会话设置")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("set_config"))) << "the server's reason: " << text.toStdString();
     EXPECT_FALSE(counter.IsOpen());
 }

@@ -187,7 +187,8 @@ TEST_F(BackupTest, ACopyOfADamagedFileIsNeverKeptAsABackup)
     ASSERT_TRUE(older.open(QIODevice::ReadOnly));
     EXPECT_EQ(older.readAll(), QByteArray("an older backup"));
     EXPECT_EQ(QDir(m_outside.path()).entryList({QStringLiteral("copy.db?*")}, QDir::Files | QDir::Hidden),
-              QStringList()) << "no part, no journal";
+              QStringList())
+        << "no part, no journal";
     damaged.Close();
 
     // The sound file of the program is backed up and checked as before.
@@ -204,8 +205,7 @@ TEST_F(BackupTest, TheNextBackupOrRestoreRemovesWhatAStoppedOneLeft)
     QDir(GetAppDirectory()).mkpath(QStringLiteral("backup"));
     const QDir app(GetAppDirectory());
     const QStringList unfinished{"backup/Qrdb2612091800.db.part", "backup/Qrdb2612091800.db.part-journal",
-                                 "work/Qrdb.db.restoring", "work/Qrdb.db.restoring-wal",
-                                 "work/Qrdb.db.restoring-shm"};
+                                 "work/Qrdb.db.restoring", "work/Qrdb.db.restoring-wal", "work/Qrdb.db.restoring-shm"};
     const QString finished = QStringLiteral("backup/Qrdb2612081800.db");
     const auto leave = [&](const QStringList& names) {
         for (const QString& name : names) {

@@ -230,8 +230,7 @@ TEST_F(StartupTest, AStartRemovesWhatAStoppedBackupOrRestoreLeftAndNothingElse)
     prepareDatabase();
     QDir(app.Path()).mkpath(QStringLiteral("backup"));
     const QStringList unfinished{"backup/Qrdb2612091800.db.part", "backup/Qrdb2612091800.db.part-journal",
-                                 "work/Qrdb.db.restoring", "work/Qrdb.db.restoring-wal",
-                                 "work/Qrdb.db.restoring-shm"};
+                                 "work/Qrdb.db.restoring", "work/Qrdb.db.restoring-wal", "work/Qrdb.db.restoring-shm"};
     const QStringList finished{"backup/Qrdb2612081800.db", "backup/copy.part.db", "work/Qrdb2612011200.replaced.db"};
     for (const QString& name : unfinished + finished) {
         QFile file(app.FilePath(name));
@@ -258,7 +257,8 @@ TEST_F(StartupTest, ADamagedDatabaseFileIsToldAtTheStart)
     CKvStartup startup(script);
     EXPECT_FALSE(startup.InitInstance());
     const QString said = script.log.filter(QStringLiteral("连接业务数据库失败")).join(u'|');
-    EXPECT_TRUE(said.contains(QStringLiteral("数据库文件已损坏！请用最近一次完好的备份恢复数据。"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("数据库文件已损坏！请用最近一次完好的备份恢复数据。")))
+        << said.toStdString();
 }
 
 TEST_F(StartupTest, BackupReminderCountsWholeDaysSinceTheLastBackup)

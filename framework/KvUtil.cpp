@@ -24,8 +24,16 @@ int runWithQProcess(const QString& program, const QStringList& arguments)
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(program, arguments);
-    if (!process.waitForStarted(-1))
+    if (!process.waitForStarted(-1)) {
+        // A file that is there but may not be run is told as such: looking
+        // for a missing program would send the operator the wrong way.
+        const QFileInfo file(program);
+        if (file.isFile() && !file.isExecutable())
+            throw CKvException(QStringLiteral("运行程序没有执行权限，不能运行: %1！").arg(program));
+        if (file.isFile())
+            throw CKvException(QStringLiteral("运行程序不能启动: %1！\n(%2)").arg(program, process.errorString()));
         throw CKvException(QStringLiteral("找不到指定的运行程序: %1！").arg(program));
+    }
     process.waitForFinished(-1);
     return process.exitCode();
 }

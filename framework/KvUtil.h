@@ -12,7 +12,9 @@ inline bool FileExistsStr(const QString& path)
     return FileExists(path);
 }
 // Runs a program and waits for it without a time-out. A missing program throws
-// "找不到指定的运行程序: %s！".
+// "找不到指定的运行程序: %s！"; one that exists but may not be run throws
+// "运行程序没有执行权限，不能运行: %s！", and one that cannot be started
+// otherwise (no program at all) says so with the system's reason.
 void RunProgramAndWait(const QString& program, const QString& parameters);
 // The same with the arguments already apart (an empty one is passed as such).
 void RunProgramAndWait(const QString& program, const QStringList& arguments);

@@ -3,6 +3,7 @@
 #include "CAdoConnection.h"
 #include "CKvException.h"
 #include "CSysPara.h"
+#include "KvBackup.h"
 #include "KvGuard.h"
 #include "KvLogin.h"
 #include "KvMessage.h"
@@ -19,6 +20,14 @@ namespace {
 
 // Said when the database can be neither made nor opened; either ends the start-up.
 const QString kConnectFailed = QStringLiteral("连接业务数据库失败！是否继续..");
+
+// The words of a failed open, after the open's own "连接数据库失败", that
+// tell why it failed (empty: no reason the operator can act on).
+QString openFailureReason(const CKvException& e)
+{
+    const QString words = QStringLiteral("连接数据库失败");
+    return e.text().startsWith(words) ? e.text().mid(words.size()).trimmed() : e.text();
+}
 
 bool isStandAlone()
 {
@@ -80,6 +89,9 @@ bool CKvStartup::run()
     // against the current folder: it must be the program folder, wherever the
     // program was started from.
     QDir::setCurrent(appDir);
+
+    // A backup or restore stopped half way leaves its unfinished copy behind.
+    RemoveUnfinishedCopies();
 
     // Before anything opens the database, the helper library included.
     if (!createFirstInstallation()) {
@@ -156,8 +168,9 @@ bool CKvStartup::openConnections()
 {
     try {
         GetLocalDatabase()->Open(0, GetLocalConnectString());
-    } catch (const CKvException&) {
-        PromptBox(kConnectFailed);
+    } catch (const CKvException& e) {
+        const QString reason = openFailureReason(e);
+        PromptBox(reason.isEmpty() ? kConnectFailed : kConnectFailed + QStringLiteral("\n\n") + reason);
         return false;
     }
     // The server's login is the installation's, from its profile alone: a
@@ -176,7 +189,14 @@ bool CKvStartup::openConnections()
     while (!GetMainDatabase()->IsOpen()) {
         try {
             GetMainDatabase()->Open(1, GetServerConnectString());
-        } catch (const CKvException&) {
+        } catch (const CKvException& e) {
+            // A server that was reached and refused what a sale needs is
+            // refused as it is: trying it again changes nothing.
+            const QString reason = openFailureReason(e);
+            if (!reason.isEmpty()) {
+                PromptBox(reason);
+                return false;
+            }
             if (AskBox(QStringLiteral("连接业务数据库失败！是否继续.")) == IDNO)
                 return false;
             if (!isStandAlone() && !m_host.AskServerName())

@@ -70,8 +70,8 @@ void COperator::Insert()
                         m_operatorNo, m_operatorName, password, m_stationNo));
         writePermissions(*command);
         transaction.Commit();
-    } catch (const CKvException&) {
-        throw CKvException(QStringLiteral("向数据库增加操作员时发生错误！"));
+    } catch (const CKvException& e) {
+        throw CKvException(db.FailureText(QStringLiteral("向数据库增加操作员时发生错误！"), e.text()));
     }
     SetState(StateStored);
 }
@@ -92,8 +92,8 @@ void COperator::Update()
         command->Execute(KvFormatSql(QStringLiteral("delete from Permission where OperatorNo = '%s'"), m_operatorNo));
         writePermissions(*command);
         transaction.Commit();
-    } catch (const CKvException&) {
-        throw CKvException(QStringLiteral("修改密码失败！"));
+    } catch (const CKvException& e) {
+        throw CKvException(db.FailureText(QStringLiteral("修改密码失败！"), e.text()));
     }
     SetState(StateStored);
 }

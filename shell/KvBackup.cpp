@@ -2,6 +2,7 @@
 
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"
+#include "CKvException.h"
 #include "CSqliteEngine.h"
 #include "KvEdition.h"
 #include "KvSchema.h"
@@ -31,11 +32,12 @@ bool samePath(const QString& a, const QString& b)
     return left == right;
 }
 
-// Removes the write-ahead log and shared-memory files of a database file.
+// Removes the write-ahead log, shared-memory and rollback journal files of a database file.
 void removeLogFiles(const QString& path)
 {
     QFile::remove(path + QStringLiteral("-wal"));
     QFile::remove(path + QStringLiteral("-shm"));
+    QFile::remove(path + QStringLiteral("-journal"));
 }
 
 void removeDatabaseFile(const QString& path)
@@ -96,19 +98,41 @@ QString DefaultBackupPath(const QDateTime& now)
     return QDir(GetAppDirectory()).filePath(QStringLiteral("backup/Qrdb%1.db").arg(stamp(now)));
 }
 
-bool BackupDatabase(CAdoConnection& db, const QString& target)
+void RemoveUnfinishedCopies()
+{
+    // Only names a backup or a restore gives its copy while it is made: a
+    // finished backup (Qrdb<stamp>.db) is never one of them.
+    const QDir app(GetAppDirectory());
+    const QDir backups(app.filePath(QStringLiteral("backup")));
+    const QStringList parts = backups.entryList({QStringLiteral("*.db.part"), QStringLiteral("*.db.part-journal"),
+                                                 QStringLiteral("*.db.part-wal"), QStringLiteral("*.db.part-shm")},
+                                                QDir::Files | QDir::Hidden);
+    for (const QString& name : parts)
+        QFile::remove(backups.filePath(name));
+    removeDatabaseFile(GetLocalDatabasePath() + QStringLiteral(".restoring"));
+}
+
+bool BackupDatabase(CAdoConnection& db, const QString& target, QString* failure)
 {
     auto* engine = dynamic_cast<CSqliteEngine*>(db.GetEngine());
     if (!engine || !engine->isOpen() || target.isEmpty() || samePath(target, engine->path()))
         return false;
+    RemoveUnfinishedCopies();
     const QString part = target + QStringLiteral(".part");
     removeDatabaseFile(part);
     try {
         engine->backupTo(part);
+    } catch (const CKvException& e) {
+        removeDatabaseFile(part);
+        if (failure)
+            *failure = e.text();
+        return false;
     } catch (...) {
         removeDatabaseFile(part);
         return false;
     }
+    // The copy's own journal, should closing it have left one.
+    removeLogFiles(part);
     if (QFileInfo::exists(target) && !QFile::remove(target)) {
         removeDatabaseFile(part);
         return false;
@@ -149,7 +173,7 @@ bool RestoreDatabase(const QString& source)
     // The chosen file itself is never opened: the check runs on a copy, which
     // then moves into place by a rename.
     const QString staged = live + QStringLiteral(".restoring");
-    removeDatabaseFile(staged);
+    RemoveUnfinishedCopies();
     if (!CopyFileReplace(source, staged) || !IsRestorableDatabase(staged)) {
         removeDatabaseFile(staged);
         return false;

@@ -14,8 +14,16 @@ QString DefaultBackupPath(const QDateTime& now);
 // online backup (a byte copy of the open file would miss pages still in its
 // write-ahead log). The copy is made beside the target and renamed over it, so
 // a failure leaves an existing target as it was. False on any failure, also
-// when the target is the open database file itself.
-bool BackupDatabase(CAdoConnection& db, const QString& target);
+// when the target is the open database file itself. The copy is checked
+// (SQLite's quick check) before it takes the target's name: a copy of a
+// damaged file is never kept as a backup. `failure`, when given, receives
+// the reason of a failure the engine told (a full disk, a damaged file).
+bool BackupDatabase(CAdoConnection& db, const QString& target, QString* failure = nullptr);
+
+// Removes what a backup or a restore stopped half way (killed, the disk
+// full) left: backup/*.db.part with its journal, work/Qrdb.db.restoring with
+// its -wal/-shm. Finished backups are never touched.
+void RemoveUnfinishedCopies();
 
 // Whether a file can stand in for the program's database: it opens as one,
 // passes SQLite's integrity check and holds the program's tables (the

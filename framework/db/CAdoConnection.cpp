@@ -23,14 +23,16 @@ QString callerText(const QString& errorText, const QString& engineMessage)
     return QStringLiteral("执行Sql语句时发生错误！%1").arg(engineMessage);
 }
 
-// The caller's text of a failure, followed by the engine's when the
-// connection was lost: that text says the whole operation was undone and
-// what to check, which the caller's words ("提交事务时发生错误！") do not.
+// The caller's text of a failure, followed by the engine's when that says
+// what happened (the connection lost with the whole operation, a full disk,
+// a file another program holds, a read-only or damaged file) and what to do,
+// which the caller's words ("提交事务时发生错误！") do not.
 QString failureText(const CDbEngine* engine, const QString& text, const QString& engineMessage)
 {
-    if (!engine || !engine->connectionLost() || engineMessage.isEmpty() || text.contains(engineMessage))
+    const QString reason = engine && !engineMessage.isEmpty() ? engine->reasonIn(engineMessage) : QString();
+    if (reason.isEmpty() || text.contains(reason))
         return text;
-    return text + QStringLiteral("\n\n") + engineMessage;
+    return text + QStringLiteral("\n\n") + reason;
 }
 
 // Runs a statement body and turns any failure into the caller's text.
@@ -100,6 +102,16 @@ int CAdoConnection::Open(int kind, const QString& connectString)
         if (path.isEmpty())
             throw CKvException(QStringLiteral("no data source"));
         return OpenEngine(std::make_unique<CSqliteEngine>(path), kind);
+#ifdef QUILLMER_HAVE_LIBPQ
+    } catch (const CPgSessionRefused& e) {
+        throw CKvException(QStringLiteral("连接数据库失败\n\n%1").arg(e.text()));
+#endif
+    } catch (const CKvException& e) {
+        // A file that opens no further for a reason the operator can act on
+        // (damaged, read-only, held by another program) says which.
+        if (kind == 0 && CSqliteEngine::IsToldFailure(e.text()))
+            throw CKvException(QStringLiteral("连接数据库失败\n\n%1").arg(e.text()));
+        throw CKvException(QStringLiteral("连接数据库失败"));
     } catch (...) {
         throw CKvException(QStringLiteral("连接数据库失败"));
     }

@@ -24,7 +24,10 @@ public:
     CAdoConnection(const CAdoConnection&) = delete;
     CAdoConnection& operator=(const CAdoConnection&) = delete;
 
-    // Returns 1; every failure throws "连接数据库失败".
+    // Returns 1; every failure throws "连接数据库失败". Where the reason is one
+    // the operator can act on (a damaged, read-only or held file; a server
+    // that refuses the session settings a sale needs) it follows the words
+    // after an empty line.
     int Open(int kind, const QString& connectString);
     // Binds an engine that is already open (the seam the tests use for the
     // network edition's rules). Returns 1.

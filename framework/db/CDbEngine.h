@@ -65,6 +65,13 @@ public:
     // lost the statement's transaction with it, whatever it was.
     virtual bool connectionLost() const { return false; }
 
+    // The part of a failure text this engine threw (passed on as it is or
+    // behind a caller's words) that tells the operator what happened and what
+    // to do: a lost connection, a full disk, a locked, read-only or damaged
+    // file. Callers that put their own words first keep it behind them.
+    // Empty for a failure of the statement itself.
+    virtual QString reasonIn(const QString& failureText) const { return connectionLost() ? failureText : QString(); }
+
     // A second connection to the same database, for work that may not wait
     // for this connection's transaction (the key draws of the server); null
     // where the engine has none.

@@ -205,10 +205,48 @@ void CPgEngine::pinSession()
     // the counter's environment. Doubles come as their shortest exact text (a
     // database set to 0, the default before PostgreSQL 12, would give 15
     // digits, and a row read and saved again would lose its last ones).
-    PQclear(checked(PQexec(m_conn, "select set_config('DateStyle', 'ISO, YMD', false), "
-                                   "set_config('standard_conforming_strings', 'on', false), "
-                                   "set_config('extra_float_digits', '3', false), "
-                                   "set_config('TimeZone', current_setting('log_timezone'), false)")));
+    //
+    // A sale relies on its transactions as well, whatever the server, the
+    // database or the login set as their defaults: read committed (under
+    // serializable, sales of different households that meet on the shared
+    // parameter row fail), read-write (a read-only default lets the counter
+    // start and fails every sale at its first key), and a lock waited for as
+    // long as a statement may run (a lock time-out would fail a payment
+    // waiting for another counter's payment of the household after its card
+    // was written). A server that refuses them, or whose transactions stay
+    // otherwise (a standby in recovery is read-only), is refused here with its
+    // reason rather than failing a sale later.
+    const auto refuse = [this](pg_result* result, const QString& reason) {
+        PQclear(result);
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            throw CKvException(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        throw CPgSessionRefused(
+            QStringLiteral("业务数据库服务器不接受售电所需的会话设置（读已提交、可读写、不限锁等待），"
+                           "本软件不能使用它！\n\n%1")
+                .arg(reason));
+    };
+    pg_result* pinned = PQexec(m_conn, "select set_config('DateStyle', 'ISO, YMD', false), "
+                                       "set_config('standard_conforming_strings', 'on', false), "
+                                       "set_config('extra_float_digits', '3', false), "
+                                       "set_config('TimeZone', current_setting('log_timezone'), false), "
+                                       "set_config('default_transaction_isolation', 'read committed', false), "
+                                       "set_config('default_transaction_read_only', 'off', false), "
+                                       "set_config('lock_timeout', '0', false)");
+    if (!pinned || PQresultStatus(pinned) != PGRES_TUPLES_OK)
+        refuse(pinned, QString::fromUtf8(pinned ? PQresultErrorMessage(pinned) : PQerrorMessage(m_conn)).trimmed());
+    PQclear(pinned);
+    // What a transaction begun now gets.
+    pg_result* effective =
+        PQexec(m_conn, "select current_setting('transaction_isolation') || ', transaction_read_only = ' || "
+                       "current_setting('transaction_read_only') || ', lock_timeout = ' || "
+                       "current_setting('lock_timeout')");
+    if (!effective || PQresultStatus(effective) != PGRES_TUPLES_OK || PQntuples(effective) != 1)
+        refuse(effective,
+               QString::fromUtf8(effective ? PQresultErrorMessage(effective) : PQerrorMessage(m_conn)).trimmed());
+    const QString settings = QString::fromUtf8(PQgetvalue(effective, 0, 0));
+    if (settings != QLatin1String("read committed, transaction_read_only = off, lock_timeout = 0"))
+        refuse(effective, settings);
+    PQclear(effective);
 }
 
 std::unique_ptr<CDbEngine> CPgEngine::openSibling() const

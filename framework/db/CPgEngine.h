@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CDbEngine.h"
+#include "CKvException.h"
 
 #include <QMap>
 #include <QSet>
@@ -10,6 +11,14 @@
 
 struct pg_conn;
 struct pg_result;
+
+// Thrown when the server was reached but refused the session settings a sale
+// relies on: its text says so with the server's reason.
+class CPgSessionRefused : public CKvException
+{
+public:
+    using CKvException::CKvException;
+};
 
 // The network edition's server: a PostgreSQL database reached through libpq.
 // The connection string is the one the counters keep for the server:

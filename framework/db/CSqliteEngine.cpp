@@ -38,18 +38,53 @@ void registerDialect(sqlite3* db)
                                nullptr, nullptr);
 }
 
+// How long a statement waits for another program's lock on the file.
+constexpr int kBusyWaitMs = 5000;
+
+// The engine's message of a failure, after the reason in the operator's
+// words where the failure is one of the known kinds.
+QString toldFailure(int code, const QString& message)
+{
+    const QString reason = CSqliteEngine::FailureReason(code);
+    return reason.isEmpty() ? message : QStringLiteral("%1\n(%2)").arg(reason, message);
+}
+
 // Opens a handle with the dialect registered; a failure throws the engine's message.
 sqlite3* openHandle(const QString& path, int flags)
 {
     sqlite3* db = nullptr;
     const QByteArray name = path.toUtf8();
-    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close(db);
-        throw CKvException(message);
+        throw CKvException(toldFailure(code, message));
     }
     registerDialect(db);
     return db;
+}
+
+// What SQLite's quick check finds wrong with the file of a handle (its
+// first finding), empty when the file is sound.
+QString quickCheckProblem(sqlite3* db)
+{
+    sqlite3_stmt* stmt = nullptr;
+    QString problem;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr) != SQLITE_OK) {
+        problem = QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            const QString first = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            if (first != QLatin1String("ok"))
+                problem = first.isEmpty() ? QStringLiteral("quick_check") : first;
+        } else {
+            problem = QString::fromUtf8(sqlite3_errmsg(db));
+        }
+    }
+    sqlite3_finalize(stmt);
+    return problem;
 }
 
 } // namespace
@@ -60,7 +95,7 @@ CSqliteEngine::CSqliteEngine(const QString& path) : m_path(path)
         throw CKvException(QStringLiteral("数据库文件不存在: %1").arg(path));
     m_db = openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, kBusyWaitMs);
     try {
         CDbResult ignored;
         query(QStringLiteral("PRAGMA journal_mode=WAL"), ignored);
@@ -101,12 +136,57 @@ void CSqliteEngine::close()
     }
 }
 
+QString CSqliteEngine::FailureReason(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘空间已满，数据没有写入。请清理磁盘后重新操作。");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral(
+                   "数据库文件正被另一个程序使用，本程序等待了%1秒仍不能使用它。请关闭使用它的程序后重新操作。")
+            .arg(kBusyWaitMs / 1000);
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库文件或其所在的文件夹是只读的，数据不能写入。请检查文件和文件夹的权限。");
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return QStringLiteral("数据库文件或其所在的文件夹不能打开（只读或没有访问权限）。请检查文件和文件夹的权限。");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("数据库文件已损坏！请用最近一次完好的备份恢复数据。");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写数据库文件时发生磁盘错误，请检查磁盘。");
+    default:
+        return QString();
+    }
+}
+
+bool CSqliteEngine::IsToldFailure(const QString& failureText)
+{
+    for (int code : {SQLITE_FULL, SQLITE_BUSY, SQLITE_READONLY, SQLITE_CANTOPEN, SQLITE_CORRUPT, SQLITE_IOERR})
+        if (failureText.startsWith(FailureReason(code)))
+            return true;
+    return false;
+}
+
+QString CSqliteEngine::reasonIn(const QString& failureText) const
+{
+    return !m_lastToldFailure.isEmpty() && failureText.contains(m_lastToldFailure) ? m_lastToldFailure : QString();
+}
+
 void CSqliteEngine::fail(sqlite3_stmt* stmt) const
 {
-    // The message is read before the statement is finalised, which may replace it.
-    const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("database is closed");
+    // The message and its code are read before the statement is finalised, which may replace them.
+    if (!m_db) {
+        sqlite3_finalize(stmt);
+        throw CKvException(QStringLiteral("database is closed"));
+    }
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    const int code = sqlite3_extended_errcode(m_db);
     sqlite3_finalize(stmt);
-    throw CKvException(message);
+    const QString text = toldFailure(code, message);
+    m_lastToldFailure = text == message ? QString() : text;
+    throw CKvException(text);
 }
 
 sqlite3_stmt* CSqliteEngine::prepareSingle(const QByteArray& text) const
@@ -539,13 +619,45 @@ void CSqliteEngine::backupTo(const QString& targetPath)
 {
     if (!m_db)
         fail();
-    sqlite3* target = openHandle(targetPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // A copy that cannot be written is the target's fault, not the database
+    // file's: it is told in those words.
+    const auto targetFailure = [](int code, const QString& message) {
+        switch (code & 0xff) {
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return QStringLiteral("不能写入备份文件（文件夹不存在、只读或没有访问权限）。请另选位置。\n(%1)")
+                .arg(message);
+        default:
+            return toldFailure(code, message);
+        }
+    };
+    sqlite3* target = nullptr;
+    const QByteArray name = targetPath.toUtf8();
+    if (sqlite3_open_v2(name.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const QString message = target ? QString::fromUtf8(sqlite3_errmsg(target)) : QStringLiteral("out of memory");
+        const int code = target ? sqlite3_extended_errcode(target) : SQLITE_NOMEM;
+        sqlite3_close(target);
+        throw CKvException(targetFailure(code, message));
+    }
+    registerDialect(target);
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", m_db, "main");
-    int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
-    const QString message = QString::fromUtf8(sqlite3_errmsg(target));
+    const int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
     if (backup)
         sqlite3_backup_finish(backup);
+    // A failure of the step is told by the target's handle (a full disk) or,
+    // where the source failed (a lock, a damaged page), by its code alone.
+    const int targetCode = sqlite3_extended_errcode(target);
+    const int code = targetCode != SQLITE_OK ? targetCode : rc;
+    const QString message = QString::fromUtf8(targetCode != SQLITE_OK ? sqlite3_errmsg(target) : sqlite3_errstr(rc));
+    if (rc != SQLITE_DONE) {
+        sqlite3_close(target);
+        throw CKvException(targetFailure(code, message));
+    }
+    // The online backup copies pages as they are: a page the file has lost
+    // is copied lost. The copy is checked before anybody trusts it.
+    const QString damage = quickCheckProblem(target);
     sqlite3_close(target);
-    if (rc != SQLITE_DONE)
-        throw CKvException(message);
+    if (!damage.isEmpty())
+        throw CKvException(QStringLiteral("%1\n(%2)").arg(FailureReason(SQLITE_CORRUPT), damage));
 }

@@ -29,6 +29,15 @@ public:
     void commit(int level) override;
     bool inTransaction() const override;
     void setProgressHandler(std::function<void()> handler) override;
+    QString reasonIn(const QString& failureText) const override;
+
+    // The reason of a failure of SQLite's (extended) result code in the
+    // operator's words: a full disk, a file another program holds (after the
+    // wait for it), a read-only file or folder, a damaged file; empty for the
+    // other codes, whose engine message is kept as it is.
+    static QString FailureReason(int code);
+    // Whether a text this engine threw begins with such a reason.
+    static bool IsToldFailure(const QString& failureText);
 
     sqlite3* handle() const { return m_db; }
 
@@ -48,7 +57,9 @@ public:
     // Creates a new database file from a schema script; fails when the file exists.
     static void createFile(const QString& path, const QString& script);
 
-    // Copies the open database into a new file through SQLite's online backup.
+    // Copies the open database into a new file through SQLite's online
+    // backup, then checks the copy: a copy that fails SQLite's quick check
+    // throws the damaged file's text (the open file itself is damaged).
     void backupTo(const QString& targetPath);
 
 private:
@@ -82,4 +93,6 @@ private:
     static constexpr int kShapesKept = 256;
     mutable QHash<QString, QStringList> m_onceTablesByShape;
     mutable qint64 m_answersSchemaVersion = -1;
+    // The last failure thrown with its reason in the operator's words.
+    mutable QString m_lastToldFailure;
 };

@@ -1,6 +1,7 @@
 #include "KvAdminCommands.h"
 
 #include "CHelpWindow.h"
+#include "CKvException.h"
 #include "CKvStartup.h"
 #include "CMainFrame.h"
 #include "COperator.h"
@@ -110,18 +111,31 @@ void OnBackup(CMainFrame& frame)
     if (target.isEmpty())
         return;
     bool copied = false;
+    QString failure;
     {
         CWaitCursor wait;
-        copied = BackupDatabase(*GetLocalDatabase(), target);
+        copied = BackupDatabase(*GetLocalDatabase(), target, &failure);
     }
     // The relative paths of the program rest on its folder being current.
     QDir::setCurrent(GetAppDirectory());
     if (!copied) {
-        PromptBox(QStringLiteral("备份失败！"), &frame);
+        const QString said = QStringLiteral("备份失败！");
+        PromptBox(failure.isEmpty() ? said : said + QStringLiteral("\n\n") + failure, &frame);
         return;
     }
-    PromptBox(QStringLiteral("备份成功！"), &frame);
-    GetMainSysPara()->SetLastBackDate(GetServerDate());
+    // The date is stored before the backup is told, so that one message
+    // tells the one outcome: a date another program keeps from being stored
+    // is said with the success, not in a second box after it.
+    QString dateFailure;
+    try {
+        GetMainSysPara()->SetLastBackDate(GetServerDate());
+    } catch (const CKvException& e) {
+        dateFailure = e.text();
+    }
+    PromptBox(dateFailure.isEmpty()
+                  ? QStringLiteral("备份成功！")
+                  : QStringLiteral("备份成功！\n\n但备份日期没有记录，下次启动时仍会提醒备份：\n%1").arg(dateFailure),
+              &frame);
 }
 
 void OnRestore(CMainFrame& frame)

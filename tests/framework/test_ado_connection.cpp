@@ -8,6 +8,8 @@
 #include "KvSumsFirst.h"
 #include "KvTestSupport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -626,7 +628,9 @@ TEST_F(ConnectionTest, AGroupTheEngineRolledBackOnAFullDiskUnwindsWithTheOrigina
     } catch (const CKvException& e) {
         reported = e.text();
     }
-    EXPECT_EQ(reported, QStringLiteral("向数据库增加小区时发生错误！")) << "not a rollback failure";
+    EXPECT_TRUE(reported.startsWith(QStringLiteral("向数据库增加小区时发生错误！\n\n") +
+                                    CSqliteEngine::FailureReason(SQLITE_FULL)))
+        << "not a rollback failure, and the full disk is said: " << reported.toStdString();
     EXPECT_EQ(db->GetTransDepth(), 0);
     EXPECT_EQ(count("select * from Block where BlockNo = '10'"), 0) << "the whole group is gone";
 
@@ -645,6 +649,93 @@ TEST_F(ConnectionTest, AGroupTheEngineRolledBackOnAFullDiskUnwindsWithTheOrigina
     }
     EXPECT_EQ(count("select * from Block where BlockNo = '11'"), 1);
     EXPECT_EQ(db->GetTransDepth(), 0);
+}
+
+// Zeroes pages of a closed database file from `firstPage` (1-based) on, as
+// a failing disk leaves them.
+void zeroPages(const QString& path, int firstPage, int pages)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const int pageSize = 4096;
+    ASSERT_TRUE(file.seek(qint64(firstPage - 1) * pageSize));
+    file.write(QByteArray(pageSize * pages, '\0'));
+}
+
+// Each failure the operator can act on is told by what it is, in Chinese,
+// after the program's own words, with the engine's text behind; met for
+// real: a full disk, a file another program holds, a read-only file and a
+// damaged one, on every way a statement reaches the file.
+TEST(SqliteFailures, EachFailureIsToldByWhatItIsAfterTheProgramsWords)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.db"));
+    QString script = QString::fromUtf8(kScript);
+    for (int i = 0; i < 400; ++i)
+        script += QStringLiteral("insert into Stamp (At) values ('%1');\n").arg(QString(200, QChar(u'a' + i % 26)));
+    auto db = OpenScratchDatabase(path, script);
+    const QString words = QStringLiteral("向数据库增加小区时发生错误！");
+    const auto insert = [&] { db->Execute(QStringLiteral("insert into Block values ('77', 'x')"), words); };
+    const auto toldAs = [](const QString& text, const QString& programsWords, int code) {
+        const QString reason = CSqliteEngine::FailureReason(code);
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_TRUE(text.startsWith(programsWords + QStringLiteral("\n\n") + reason)) << text.toStdString();
+    };
+
+    {
+        SCOPED_TRACE("the disk is full");
+        db->Execute(QStringLiteral("PRAGMA max_page_count = 1"), QString());
+        toldAs(ThrownText([&] {
+                   for (int i = 100; i < 400; ++i)
+                       db->Execute(KvFormatSql("insert into Stamp (At) values ('%s')", QString(4000, u'x')), words);
+               }),
+               words, SQLITE_FULL);
+        db->Execute(QStringLiteral("PRAGMA max_page_count = 100000"), QString());
+    }
+    {
+        SCOPED_TRACE("another program holds the file");
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const QString text = ThrownText([&] { db->BeginTrans(); });
+        toldAs(text, QStringLiteral("开始事务时发生错误！"), SQLITE_BUSY);
+        EXPECT_TRUE(text.contains(QStringLiteral("等待了5秒"))) << "the program waited";
+        EXPECT_EQ(db->GetTransDepth(), 0);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        insert();
+    }
+    {
+        SCOPED_TRACE("the file is read-only");
+        db->Close();
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        db->Open(0, QStringLiteral("Data Source=%1").arg(path));
+        // Permissions do not hold the superuser back: the connection is then made read-only itself.
+        if (QFileInfo(path).isWritable())
+            db->Execute(QStringLiteral("PRAGMA query_only = 1"), QString());
+        toldAs(ThrownText(insert), words, SQLITE_READONLY);
+        db->Close();
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    {
+        SCOPED_TRACE("the file is damaged");
+        // Pages of the table's rows zeroed: the file opens, the first
+        // statement that reads them meets the damage.
+        zeroPages(path, 5, 4);
+        db->Open(0, QStringLiteral("Data Source=%1").arg(path));
+        const QString text =
+            ThrownText([&] { db->RecordExists(QStringLiteral("select * from Stamp where At = 'none'"), words); });
+        toldAs(text, words, SQLITE_CORRUPT);
+        EXPECT_TRUE(text.contains(QStringLiteral("恢复数据"))) << "the way out: the last good backup";
+        db->Close();
+        // The first page zeroed: the file is no database any more, said at the open.
+        zeroPages(path, 1, 1);
+        toldAs(ThrownText([&] { db->Open(0, QStringLiteral("Data Source=%1").arg(path)); }),
+               QStringLiteral("连接数据库失败"), SQLITE_NOTADB);
+    }
+    // A failure of the statement itself keeps the program's words alone.
+    auto sound = OpenScratchDatabase(dir.filePath(QStringLiteral("s.db")), QString::fromUtf8(kScript));
+    EXPECT_EQ(ThrownText([&] { sound->Execute(QStringLiteral("insert into Nowhere values (1)"), words); }), words);
 }
 
 TEST_F(ConnectionTest, ATextWithASecondStatementRunsNothing)

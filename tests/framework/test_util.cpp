@@ -147,3 +147,24 @@ TEST(RunProgramAndWait, WaitsForTheProgram)
     RunProgramAndWait(QStringLiteral("/bin/sh"), QStringLiteral("-c \"sleep 0.2; echo x > '%1'\"").arg(marker));
     EXPECT_TRUE(QFile::exists(marker));
 }
+
+// A tool that is there but may not be run is told as such, not as missing;
+// once it may run, it runs.
+TEST(RunProgramAndWait, AProgramThatMayNotRunIsToldAsSuch)
+{
+    CTempAppDirectory app;
+    const QString tool = app.FilePath("Tarlisk");
+    const QString marker = app.FilePath("ran.txt");
+    QFile script(tool);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho x > '%1'\n").arg(marker).toUtf8());
+    script.close();
+    ASSERT_TRUE(QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(ThrownText([&] { RunProgramAndWait(tool, QString()); }),
+              QStringLiteral("运行程序没有执行权限，不能运行: %1！").arg(tool));
+    EXPECT_FALSE(QFile::exists(marker));
+
+    ASSERT_TRUE(QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    RunProgramAndWait(tool, QString());
+    EXPECT_TRUE(QFile::exists(marker));
+}

@@ -12,10 +12,12 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <thread>
 
 namespace {
 
@@ -678,4 +680,88 @@ TEST_F(PgEngineTest, AReadInBlocksOnAConnectionTheServerClosed)
     }
     EXPECT_EQ(db.GetTransDepth(), 0);
     EXPECT_EQ(value(QStringLiteral("select 41 + 1")), QStringLiteral("42"));
+}
+
+// A server whose database and login set other defaults for transactions
+// (serializable, read-only, a lock time-out of 200 ms) still sells: a
+// counter's session reads committed, writes, and waits for another counter's
+// lock on the shared row for as long as it is held.
+TEST(PgSessionDefaults, ADatabaseAndLoginWithOtherTransactionDefaultsStillSell)
+{
+    if (!KvPgTestServer::Available())
+        GTEST_SKIP() << "no PostgreSQL server";
+    KvPgTestServer own(QStringLiteral("kvt_defaults"));
+    {
+        CAdoConnection admin;
+        admin.Open(1, own.AdminConnectStringFor(own.DatabaseName()));
+        admin.ExecuteScript(QStringLiteral("alter database %1 set default_transaction_isolation = 'serializable';\n"
+                                           "alter database %1 set default_transaction_read_only = on;\n"
+                                           "alter role %2 set lock_timeout = '200ms';\n"
+                                           "alter role %2 in database %1 set default_transaction_isolation = "
+                                           "'repeatable read';\n")
+                                .arg(own.DatabaseName(), own.User()),
+                            QString());
+    }
+    CAdoConnection counter;
+    ASSERT_EQ(counter.Open(1, own.ConnectString()), 1);
+    const auto value = [](CAdoConnection& c, const QString& sql) {
+        CAdoLease<CAdoRecordset> rs(c.AcquireRecordset());
+        rs->Open(sql);
+        return rs->GetFieldText(rs->GetFieldName(0));
+    };
+    EXPECT_EQ(value(counter, QStringLiteral("select current_setting('transaction_isolation') || ' ' || "
+                                            "current_setting('transaction_read_only') || ' ' || "
+                                            "current_setting('lock_timeout')")),
+              QStringLiteral("read committed off 0"));
+    counter.ExecuteScript(QStringLiteral("create table SysPara (WrtIndex integer, Balance double precision);"
+                                         "insert into SysPara values (0, 100);"),
+                          QString());
+    // A key drawn on the counter's second connection, pinned the same way.
+    EXPECT_EQ(counter.DrawCounter(QStringLiteral("WrtIndex")), 1);
+
+    // Another counter holds the row longer than the time-out the login set;
+    // the payment waits for it and then changes the row as it is now.
+    CAdoConnection other;
+    other.Open(1, own.ConnectString());
+    other.BeginTrans();
+    other.Execute(QStringLiteral("update SysPara set Balance = Balance - 40"), QString());
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        other.CommitTrans();
+    });
+    QString failure;
+    try {
+        CAdoTransaction payment(counter);
+        EXPECT_EQ(counter.Execute(QStringLiteral("update SysPara set Balance = Balance - 50"), QString()), 1);
+        payment.Commit();
+    } catch (const CKvException& e) {
+        failure = e.text();
+    }
+    release.join();
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(value(counter, QStringLiteral("select Balance from SysPara")).toDouble(), 10.0);
+    counter.Close();
+    other.Close();
+}
+
+// A server that refuses those settings is refused when the counter connects,
+// with the server's reason, instead of failing a sale later.
+TEST(PgSessionDefaults, AServerThatRefusesTheSessionSettingsIsRefusedAtTheOpenWithItsReason)
+{
+    if (!KvPgTestServer::Available())
+        GTEST_SKIP() << "no PostgreSQL server";
+    KvPgTestServer own(QStringLiteral("kvt_refused"));
+    CAdoConnection admin;
+    admin.Open(1, own.AdminConnectStringFor(own.DatabaseName()));
+    admin.Execute(QStringLiteral("revoke execute on function pg_catalog.set_config(text, text, boolean) from public"),
+                  QString());
+    CAdoConnection counter;
+    const QString text = ThrownText([&] { counter.Open(1, own.ConnectString()); });
+    admin.Execute(QStringLiteral("grant execute on function pg_catalog.set_config(text, text, boolean) to public"),
+                  QString());
+    admin.Close();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("连接数据库失败\n\n业务数据库服务器不接受售电所需的会话设置")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("set_config"))) << "the server's reason: " << text.toStdString();
+    EXPECT_FALSE(counter.IsOpen());
 }

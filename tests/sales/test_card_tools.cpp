@@ -404,7 +404,7 @@ TEST_F(CardToolsTest, AToolThatCannotStartConfirmsNothing)
     broken.close();
     result.clear();
     EXPECT_EQ(ThrownText([&] { writer.WriteRechargeCard(kMeter, 30, result); }),
-              QStringLiteral("找不到指定的运行程序: %1！").arg(tool));
+              QStringLiteral("运行程序没有执行权限，不能运行: %1！").arg(tool));
     EXPECT_TRUE(result.isEmpty());
     EXPECT_EQ(writer.GetReplyLine(), QStringLiteral("ERROR"));
 }

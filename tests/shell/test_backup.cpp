@@ -4,12 +4,14 @@
 #include "KvEdition.h"
 #include "KvFreshDatabase.h"
 #include "KvSchema.h"
+#include "KvUtil.h"
 #include "SysGlobals.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +153,78 @@ TEST_F(BackupTest, AFileThatIsNoSoundDatabaseIsRefusedAndTheLiveOneStaysOpen)
     EXPECT_FALSE(IsRestorableDatabase(foreign));
     EXPECT_FALSE(RestoreDatabase(foreign));
     EXPECT_TRUE(GetLocalDatabase()->IsOpen());
+}
+
+// A copy of a damaged file is found before it is called a backup: nothing is
+// kept under the backup's name (an older backup of that name stays as it
+// was), nothing half-made is left, and the operator learns that the
+// database file itself is damaged and what to do.
+TEST_F(BackupTest, ACopyOfADamagedFileIsNeverKeptAsABackup)
+{
+    const QString live = m_outside.filePath(QStringLiteral("live.db"));
+    QString script = QStringLiteral("create table Reading (Id integer primary key, Note text);\n");
+    for (int i = 0; i < 300; ++i)
+        script += QStringLiteral("insert into Reading (Note) values ('%1');\n").arg(QString(300, QChar(u'a' + i % 26)));
+    OpenScratchDatabase(live, script)->Close();
+    {
+        QFile file(live);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(4 * 4096));
+        file.write(QByteArray(3 * 4096, '\0')); // pages of the table's rows, as a failing disk leaves them
+    }
+    CAdoConnection damaged;
+    damaged.Open(0, QStringLiteral("Data Source=%1").arg(live)); // opens without a word: its schema is sound
+    {
+        QFile older(backupPath());
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("an older backup");
+    }
+    QString failure;
+    EXPECT_FALSE(BackupDatabase(damaged, backupPath(), &failure));
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("数据库文件已损坏！请用最近一次完好的备份恢复数据。")))
+        << failure.toStdString();
+    QFile older(backupPath());
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), QByteArray("an older backup"));
+    EXPECT_EQ(QDir(m_outside.path()).entryList({QStringLiteral("copy.db?*")}, QDir::Files | QDir::Hidden),
+              QStringList())
+        << "no part, no journal";
+    damaged.Close();
+
+    // The sound file of the program is backed up and checked as before.
+    failure.clear();
+    EXPECT_TRUE(BackupDatabase(db(), backupPath(), &failure));
+    EXPECT_EQ(failure, QString());
+    EXPECT_TRUE(IsRestorableDatabase(backupPath()));
+}
+
+// The next backup or restore removes what a stopped one left in backup/ and
+// work/, never a finished backup.
+TEST_F(BackupTest, TheNextBackupOrRestoreRemovesWhatAStoppedOneLeft)
+{
+    QDir(GetAppDirectory()).mkpath(QStringLiteral("backup"));
+    const QDir app(GetAppDirectory());
+    const QStringList unfinished{"backup/Qrdb2612091800.db.part", "backup/Qrdb2612091800.db.part-journal",
+                                 "work/Qrdb.db.restoring", "work/Qrdb.db.restoring-wal", "work/Qrdb.db.restoring-shm"};
+    const QString finished = QStringLiteral("backup/Qrdb2612081800.db");
+    const auto leave = [&](const QStringList& names) {
+        for (const QString& name : names) {
+            QFile file(app.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("left behind");
+        }
+    };
+    const std::function<void()> nextOnes[] = {
+        [&] { EXPECT_TRUE(BackupDatabase(db(), backupPath())); },
+        [&] { EXPECT_FALSE(RestoreDatabase(m_outside.filePath(QStringLiteral("none.db")))); },
+    };
+    for (const auto& next : nextOnes) {
+        leave(unfinished + QStringList{finished});
+        next();
+        for (const QString& name : unfinished)
+            EXPECT_FALSE(QFile::exists(app.filePath(name))) << name.toStdString();
+        EXPECT_TRUE(QFile::exists(app.filePath(finished)));
+    }
 }
 
 // Each restore keeps the database it replaced; one in the same minute as an

@@ -223,6 +223,44 @@ TEST_F(StartupTest, ExistingDatabaseIsKeptAsItIs)
     EXPECT_EQ(GetMainSysPara()->GetStringPara(QStringLiteral("ClientName")), QStringLiteral("老库"));
 }
 
+// What a backup or a restore stopped half way (killed, the disk full) left
+// is gone after the next start; finished backups and kept databases stay.
+TEST_F(StartupTest, AStartRemovesWhatAStoppedBackupOrRestoreLeftAndNothingElse)
+{
+    prepareDatabase();
+    QDir(app.Path()).mkpath(QStringLiteral("backup"));
+    const QStringList unfinished{"backup/Qrdb2612091800.db.part", "backup/Qrdb2612091800.db.part-journal",
+                                 "work/Qrdb.db.restoring", "work/Qrdb.db.restoring-wal", "work/Qrdb.db.restoring-shm"};
+    const QStringList finished{"backup/Qrdb2612081800.db", "backup/copy.part.db", "work/Qrdb2612011200.replaced.db"};
+    for (const QString& name : unfinished + finished) {
+        QFile file(app.FilePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept or not");
+    }
+    CKvStartup startup(script);
+    ASSERT_TRUE(startup.InitInstance());
+    for (const QString& name : unfinished)
+        EXPECT_FALSE(QFile::exists(app.FilePath(name))) << name.toStdString();
+    for (const QString& name : finished)
+        EXPECT_TRUE(QFile::exists(app.FilePath(name))) << name.toStdString();
+}
+
+// A damaged database file ends the start with what it is and what to do.
+TEST_F(StartupTest, ADamagedDatabaseFileIsToldAtTheStart)
+{
+    prepareDatabase();
+    {
+        QFile file(GetLocalDatabasePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(4096, '\0')); // the first page
+    }
+    CKvStartup startup(script);
+    EXPECT_FALSE(startup.InitInstance());
+    const QString said = script.log.filter(QStringLiteral("连接业务数据库失败")).join(u'|');
+    EXPECT_TRUE(said.contains(QStringLiteral("数据库文件已损坏！请用最近一次完好的备份恢复数据。")))
+        << said.toStdString();
+}
+
 TEST_F(StartupTest, BackupReminderCountsWholeDaysSinceTheLastBackup)
 {
     struct Case

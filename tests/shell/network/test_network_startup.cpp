@@ -555,6 +555,33 @@ TEST_F(NetworkStartupTest, ACounterDoesNotStartOnAServerOfANewerVersion)
     EXPECT_EQ(UpdateSchemaVersion(server()), newer);
 }
 
+// A server that refuses the session settings a sale relies on ends the start
+// with the server's reason, once: asking to try it again would change nothing.
+TEST_F(NetworkStartupTest, AServerThatRefusesTheSessionASaleNeedsIsRefusedAtTheStartWithItsReason)
+{
+    installCounter(qrdb->ServerName());
+    ASSERT_TRUE(InstallServerDatabase(server(), kInstalled));
+    forgetServer();
+    const QMap<QString, QString> superuser =
+        KvPgTestServer::ParseConninfo(qEnvironmentVariable("QUILLMER_TEST_PG").trimmed());
+    CAdoConnection administrator;
+    administrator.Open(1, QStringLiteral("Provider=SQLOLEDB;Server=%1;Database=%2;uid=%3;pwd=%4")
+                              .arg(qrdb->ServerName(), KvServerDatabaseName(), superuser.value(QStringLiteral("user")),
+                                   superuser.value(QStringLiteral("password"))));
+    const QString setConfig = QStringLiteral("function pg_catalog.set_config(text, text, boolean)");
+    administrator.Execute(QStringLiteral("revoke execute on %1 from public").arg(setConfig), QString());
+    script.answers = {IDNO}; // should the start ask to try again
+    CKvStartup startup(script);
+    const bool started = startup.InitInstance();
+    administrator.Execute(QStringLiteral("grant execute on %1 to public").arg(setConfig), QString());
+    EXPECT_FALSE(started);
+    ASSERT_EQ(script.log.size(), 2) << script.log.join(u'|').toStdString();
+    EXPECT_TRUE(script.log.at(1).startsWith(QStringLiteral("提示:业务数据库服务器不接受售电所需的会话设置")))
+        << script.log.at(1).toStdString();
+    EXPECT_TRUE(script.log.at(1).contains(QStringLiteral("set_config"))) << "the server's reason";
+    startup.ExitInstance();
+}
+
 // The outside programs that write the main database themselves reach the
 // server the counter uses, not the counter's own file.
 TEST_F(NetworkStartupTest, TheOutsideProgramsWriteTheServerOfTheirProgramFolder)

@@ -134,10 +134,13 @@ TEST_F(AdminCommandTest, BackupWritesTheChosenFileAndNotesTheDay)
     EXPECT_TRUE(sink.Texts().isEmpty());
     EXPECT_EQ(para("LastBackDate"), QStringLiteral("2026-12-10"));
 
-    // Into a folder that does not exist: failure, the date stays.
+    // Into a folder that does not exist: failure, said with its reason; the date stays.
     chosenFile = outside.filePath(QStringLiteral("missing/copy.db"));
     frame.RunCommand(ID_BACKUP);
-    EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("备份失败！")});
+    ASSERT_EQ(sink.Texts().size(), 1);
+    EXPECT_TRUE(sink.Texts().first().startsWith(
+        QStringLiteral("备份失败！\n\n不能写入备份文件（文件夹不存在、只读或没有访问权限）。")))
+        << sink.Texts().first().toStdString();
     EXPECT_EQ(para("LastBackDate"), QStringLiteral("2026-12-10"));
 
     sink.Clear();
@@ -150,6 +153,27 @@ TEST_F(AdminCommandTest, BackupWritesTheChosenFileAndNotesTheDay)
     CAdoConnection copy;
     copy.Open(0, chosenFile);
     EXPECT_TRUE(copy.RecordExists(QStringLiteral("select * from Station where StationNo = '03'"), QString()));
+}
+
+// A backup whose date another program keeps from being stored (it holds the
+// database file's write lock) has one outcome, told once: the copy is made,
+// and the same message says that its date was not recorded and why.
+TEST_F(AdminCommandTest, ABackupIsToldOnceWhenItsDateCannotBeStored)
+{
+    KvClock::SetFixed(QDateTime(QDate(2026, 12, 25), QTime(14, 30, 0)));
+    const QString before = para("LastBackDate");
+    CAdoConnection other;
+    other.Open(0, GetLocalDatabasePath());
+    other.BeginTrans(); // the write lock, held past the program's wait
+    chosenFile = outside.filePath(QStringLiteral("copy.db"));
+    frame.RunCommand(ID_BACKUP);
+    ASSERT_EQ(sink.Texts().size(), 1) << sink.Texts().join(u'|').toStdString();
+    const QString said = sink.Texts().first();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("备份成功！\n\n"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("数据库文件正被另一个程序使用，本程序等待了5秒"))) << said.toStdString();
+    other.RollbackTrans();
+    EXPECT_TRUE(QFileInfo::exists(chosenFile));
+    EXPECT_EQ(para("LastBackDate"), before);
 }
 
 TEST_F(AdminCommandTest, RestoreEndsTheProgramOnlyOnceAFileWasChosen)

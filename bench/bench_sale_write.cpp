@@ -172,13 +172,13 @@ double readBalanceRow(sqlite3* db, const QString& client)
     return balance;
 }
 
-// The fee links of the confirmation. Kept in this one place: the statements
-// follow CFixFee::SetWrtIndex, and change with it.
+// THE FEE LINKS of the confirmation, the peer's only fee statements: they
+// follow CFixFee::SetWrtIndex (what LinkFeesToSale runs for a quota fee) and
+// change with it, where and in which transaction a fee is bound.
 void linkFeesRaw(sqlite3* db, int wrtIndex, int firstFee)
 {
     for (int f = 0; f < 2; ++f)
-        exec(db,
-             QStringLiteral("update FixFee set WrtIndex = %1 where FeeIndex = %2").arg(wrtIndex).arg(firstFee + f));
+        exec(db, QStringLiteral("update FixFee set WrtIndex = %1 where FeeIndex = %2").arg(wrtIndex).arg(firstFee + f));
 }
 
 // The same statements in the same transactions, stepped raw: the pending

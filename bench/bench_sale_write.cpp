@@ -1,31 +1,40 @@
 // The database part of one sale, repeated 1,000 times on a counter of 100,000
 // users and 1,000,000 sales (generated once and cached beside the program):
 // the pending row with its price shares, the confirmation with the card image
-// and two fee links, the payment with the balance and the final state, and
-// the receipt number. WAL with synchronous=FULL, as the program runs. Each
-// sale is timed through the record classes and, on a second connection, as
-// the same statements stepped raw through SQLite; p50 and p99 of both.
+// and two fee links, the payment on the household's balance row read again
+// and held, with the final state, and the receipt number drawn on that row
+// held again. WAL with synchronous=FULL, as the program runs. Each sale is
+// timed through the record classes as the write engine runs them and, on a
+// second connection with the program's settings, as the same statements in
+// the same transactions (each begun BEGIN IMMEDIATE) stepped raw through
+// SQLite; p50 and p99 of both and their ratios. With --trace one sale of each
+// way runs untimed and every statement either steps is printed.
 #include "CAdoConnection.h"
 #include "CCliBalance.h"
 #include "CClientPay.h"
 #include "CFixFee.h"
+#include "CKvException.h"
 #include "COperator.h"
 #include "CPreLastWrt.h"
+#include "CSqliteEngine.h"
 #include "CSysPara.h"
 #include "CWrtPrice.h"
 #include "CWrtRecord.h"
 #include "CurrentOperator.h"
 #include "KvSaleGenerator.h"
+#include "KvSaleReceipt.h"
 #include "KvSchema.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 #include <vector>
 
@@ -63,14 +72,15 @@ void addFees(sqlite3* db)
     sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
 }
 
-// One sale through the record classes, as the write sequence runs it.
-void saleThroughRecords(int run, CFixFee& fee1, CFixFee& fee2)
+// One sale through the record classes, as the write engine runs it
+// (CSaleWriteEngine: StorePendingRow, ConfirmWrite, StorePaymentOnHeldBalance;
+// the receipt number as NumberSaleReceipt draws it). `balance` is the
+// household's row as the card read loaded it.
+void saleThroughRecords(int run, CCliBalance& balance, CFixFee& fee1, CFixFee& fee2)
 {
     const int user = 1 + (run * 7919) % kUsers;
     CPreLastWrt image;
     image.SetMeterNo(meterOf(user));
-    CCliBalance balance;
-    balance.SetClientNo(clientOf(user));
 
     CWrtRecord row;
     row.SetMeterNo(meterOf(user));
@@ -95,12 +105,12 @@ void saleThroughRecords(int run, CFixFee& fee1, CFixFee& fee2)
 
     CAdoConnection& db = *GetMainDatabase();
     {
-        CAdoTransaction t1(db);
+        CAdoTransaction confirmation(db);
         row.ConfirmWritten();
         image.UpdateFromWrtRecord(row);
         fee1.SetWrtIndex(row.GetWrtIndex());
         fee2.SetWrtIndex(row.GetWrtIndex());
-        t1.Commit();
+        confirmation.Commit();
     }
     CClientPay pay;
     pay.SetPayMode(QStringLiteral("现金"));
@@ -108,35 +118,31 @@ void saleThroughRecords(int run, CFixFee& fee1, CFixFee& fee2)
     pay.SetWrtNum(2);
     pay.SetTotFee(62);
     pay.SetRealPay(62);
+    pay.SetThisBalance(0);
+    pay.SetLastBalance(balance.GetThisBalance());
     {
-        CAdoTransaction t2(db);
+        CAdoTransaction payment(db);
+        CCliBalance current;
+        if (CCliBalanceList::LoadHeld(balance.GetClientNo(), current) && !current.SameBalanceAs(balance))
+            throw CKvException(QStringLiteral("balance of %1 changed under the bench").arg(balance.GetClientNo()));
         pay.Save();
         balance.SetFromClientPay(pay);
         row.ConfirmPaid();
-        t2.Commit();
+        payment.Commit();
     }
-    {
-        CAdoTransaction receipt(db);
-        const int number = GetMainSysPara()->GetIntPara(QStringLiteral("InvoiceNo"), 1);
-        pay.SetInvoiceNo(QString::asprintf("%08d", number));
-        pay.SetState(CKvPersistance::StateChanged);
-        pay.Save();
-        balance.SetFromClientPay(pay);
-        receipt.Commit();
-    }
+    NumberSaleReceipt(pay, balance);
 }
 
-int counter(sqlite3* db, const char* column)
+// The program's key allocator on the file: the counter goes up on the
+// connection it is asked on, and the key is the value before.
+int drawKey(sqlite3* db, const char* column)
 {
-    const QByteArray select = QByteArray("select ") + column + " from SysPara";
+    const QByteArray sql = QByteArray("update SysPara set ") + column + " = " + column + " + 1 returning " + column;
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, select.constData(), -1, &stmt, nullptr);
-    sqlite3_step(stmt);
-    const int value = sqlite3_column_int(stmt, 0);
+    sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+    const int value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
     sqlite3_finalize(stmt);
-    const QByteArray update = QByteArray("update SysPara set ") + column + " = " + QByteArray::number(value + 1);
-    sqlite3_exec(db, update.constData(), nullptr, nullptr, nullptr);
-    return value;
+    return value - 1;
 }
 
 void exec(sqlite3* db, const QString& sql)
@@ -148,61 +154,105 @@ void exec(sqlite3* db, const QString& sql)
     }
 }
 
-// The same statements, raw.
+// The household's balance row read inside the payment's and the receipt's
+// transactions, as CCliBalanceList::LoadHeld reads it (every column stepped).
+double readBalanceRow(sqlite3* db, const QString& client)
+{
+    const QByteArray sql = QStringLiteral("select * from CliBalance where ClientNo = '%1'").arg(client).toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+    double balance = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+            if (std::strcmp(sqlite3_column_name(stmt, i), "ThisBalance") == 0)
+                balance = sqlite3_column_double(stmt, i);
+            else
+                sqlite3_column_text(stmt, i);
+    sqlite3_finalize(stmt);
+    return balance;
+}
+
+// THE FEE LINKS of the confirmation, the peer's only fee statements: they
+// follow CFixFee::SetWrtIndex (what LinkFeesToSale runs for a quota fee) and
+// change with it, where and in which transaction a fee is bound.
+void linkFeesRaw(sqlite3* db, int wrtIndex, int firstFee)
+{
+    for (int f = 0; f < 2; ++f)
+        exec(db, QStringLiteral("update FixFee set WrtIndex = %1 where FeeIndex = %2").arg(wrtIndex).arg(firstFee + f));
+}
+
+// The same statements in the same transactions, stepped raw: the pending
+// row's key drawn on its own, then the row with its shares (their keys drawn
+// inside); the confirmation; the payment on the balance row read again; the
+// receipt number on the balance row read again. Every transaction begins as
+// the program's do (BEGIN IMMEDIATE).
 void saleRaw(sqlite3* db, int run, int feeIndex)
 {
     const int user = 1 + (run * 7919) % kUsers;
     const QString meter = meterOf(user);
     const QString client = clientOf(user);
-    exec(db, QStringLiteral("begin"));
-    const int wrtIndex = counter(db, "WrtIndex") + 100000000;
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const int wrtIndex = drawKey(db, "WrtIndex") + 100000000;
+    exec(db, QStringLiteral("BEGIN IMMEDIATE"));
     exec(db, QStringLiteral("insert into WrtRecord(WrtIndex, MeterNo, CliPreIndex, WrtValue, LimitValue, AlarmShold, "
                             "CloseShold, WrtNum, TotalMul, BuyValue, FreeValue, AccuBuy, AccuUse, AccuRemain, LWaste, "
                             "TWaste, Price, Fee, PrePay, SubFee, FixFee, OpMode, State, OperatorNo, WrtTime) "
-                            "values(%1, '%2', %3, 100, '800', 30, 20, 2, 1, 100, 0, 250, 0, 150, 0, 0, 0.52, 52, 0, "
-                            "0, 10, '正常充值', '待写', 'g1', '2026-12-10 09:30:00')")
+                            "values(%1, '%2', %3, 100, '800', 30, 20, 2, 1, 100, 0, 250, 0.000000, 150.000000, "
+                            "0.000000, 0.000000, 0.520000, 52.000000, 0.000000, 0.000000, 10.000000, '正常充值', "
+                            "'待写', 'g1', '%4')")
                  .arg(wrtIndex)
                  .arg(meter)
-                 .arg(user));
+                 .arg(user)
+                 .arg(now));
     for (int share = 0; share < 2; ++share)
         exec(db, QStringLiteral("insert into WrtPrice(WrtPriceIndex, WrtIndex, PriceIndex, PricePercent) "
                                 "values(%1, %2, %3, %4)")
-                     .arg(counter(db, "WrtPriceIndex") + 100000000)
+                     .arg(drawKey(db, "WrtPriceIndex") + 100000000)
                      .arg(wrtIndex)
                      .arg(share ? 3 : 1)
                      .arg(share ? 20 : 80));
-    exec(db, QStringLiteral("commit"));
+    exec(db, QStringLiteral("COMMIT"));
 
-    exec(db, QStringLiteral("begin"));
+    exec(db, QStringLiteral("BEGIN IMMEDIATE"));
     exec(db, QStringLiteral("update WrtRecord set State = '写卡成功' where WrtIndex = %1").arg(wrtIndex));
     exec(db, QStringLiteral("update PreLastWrt set WrtIndex = %1, WrtNum = 2, WrtValue = 100, LimitValue = '800', "
-                            "AlarmShold = 30, CloseShold = 20, AccuBuy = 250, AccuUse = 0, AccuRemain = 150, "
-                            "OpMode = '正常充值', WrtTime = '2026-12-10 09:30:00' where MeterNo = '%2'")
+                            "AlarmShold = 30, CloseShold = 20, AccuBuy = 250, AccuUse = 0.000000, "
+                            "AccuRemain = 150.000000, OpMode = '正常充值', WrtTime = '%2' where MeterNo = '%3'")
                  .arg(wrtIndex)
-                 .arg(meter));
-    for (int f = 0; f < 2; ++f)
-        exec(db,
-             QStringLiteral("update FixFee set WrtIndex = %1 where FeeIndex = %2").arg(wrtIndex).arg(feeIndex + f));
-    exec(db, QStringLiteral("commit"));
+                 .arg(now, meter));
+    linkFeesRaw(db, wrtIndex, feeIndex);
+    exec(db, QStringLiteral("COMMIT"));
 
-    exec(db, QStringLiteral("begin"));
-    const int payIndex = counter(db, "PayIndex") + 100000000;
+    exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    const double lastBalance = readBalanceRow(db, client);
+    const int payIndex = drawKey(db, "PayIndex") + 100000000;
     exec(db, QStringLiteral("insert into ClientPay(PayIndex, WrtIndex, WrtNum, TotFee, RealPay, PayMode, ThisBalance, "
-                            "LastBalance, InvoiceNo, State) values(%1, %2, 2, 62, 62, '现金', 0, 0, '', '正常')")
+                            "LastBalance, InvoiceNo, State) values(%1, %2, 2, 62.000000, 62.000000, '现金', "
+                            "0.000000, %3, '', '正常')")
                  .arg(payIndex)
-                 .arg(wrtIndex));
-    exec(db, QStringLiteral("update CliBalance set PayIndex = %1, WrtNum = 2, TotFee = 62, RealPay = 62, "
-                            "PayMode = '现金', ThisBalance = 0, LastBalance = 0, InvoiceNo = '' where ClientNo = '%2'")
+                 .arg(wrtIndex)
+                 .arg(QString::asprintf("%f", lastBalance)));
+    exec(db, QStringLiteral("update CliBalance set PayIndex = %1, WrtNum = 2, TotFee = 62.000000, "
+                            "RealPay = 62.000000, PayMode = '现金', ThisBalance = 0.000000, LastBalance = %2, "
+                            "InvoiceNo = '' where ClientNo = '%3'")
                  .arg(payIndex)
-                 .arg(client));
+                 .arg(QString::asprintf("%f", lastBalance), client));
     exec(db, QStringLiteral("update WrtRecord set State = '收讫' where WrtIndex = %1").arg(wrtIndex));
-    exec(db, QStringLiteral("commit"));
+    exec(db, QStringLiteral("COMMIT"));
 
-    exec(db, QStringLiteral("begin"));
-    const QString number = QString::asprintf("%08d", counter(db, "InvoiceNo"));
-    exec(db, QStringLiteral("update ClientPay set InvoiceNo = '%1' where PayIndex = %2").arg(number).arg(payIndex));
-    exec(db, QStringLiteral("update CliBalance set InvoiceNo = '%1' where ClientNo = '%2'").arg(number, client));
-    exec(db, QStringLiteral("commit"));
+    exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    readBalanceRow(db, client);
+    const QString number = QString::asprintf("%08d", drawKey(db, "InvoiceNo"));
+    exec(db, QStringLiteral("update ClientPay set WrtIndex = %1, WrtNum = 2, TotFee = 62.000000, RealPay = 62.000000, "
+                            "PayMode = '现金', ThisBalance = 0.000000, LastBalance = %2, InvoiceNo = '%3', "
+                            "State = '正常' where PayIndex = %4")
+                 .arg(wrtIndex)
+                 .arg(QString::asprintf("%f", lastBalance), number)
+                 .arg(payIndex));
+    exec(db, QStringLiteral("update CliBalance set InvoiceNo = '%1' where ClientNo = '%2' and PayIndex = %3")
+                 .arg(number, client)
+                 .arg(payIndex));
+    exec(db, QStringLiteral("COMMIT"));
 }
 
 void report(const char* what, std::vector<double> ms)
@@ -212,11 +262,22 @@ void report(const char* what, std::vector<double> ms)
     std::printf("%-22s p50 %6.2f ms   p99 %6.2f ms   max %6.2f ms\n", what, at(0.5), at(0.99), ms.back());
 }
 
+// Prints every statement a connection steps, marked with whose it is.
+int printStatement(unsigned /*type*/, void* who, void* statement, void* /*text*/)
+{
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    std::printf("%s: %s\n", static_cast<const char*>(who), sql ? sql : "");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // --trace: one sale each way, every statement printed, nothing timed.
+    const bool trace = app.arguments().contains(QStringLiteral("--trace"));
+    const int runs = trace ? 1 : kRuns;
     if (!QFile::exists(cachePath()))
         BuildGeneratedSalesFile(cachePath(), MillionSalesSpec(kUsers));
 
@@ -236,29 +297,62 @@ int main(int argc, char** argv)
 
     CFixFeeList fees;
     fees.Load(QStringLiteral("select * from FixFee order by FeeIndex"));
+    // Each sale's household as the card read loaded it.
+    std::vector<CCliBalance> balances(runs);
+    for (int run = 0; run < runs; ++run) {
+        CCliBalanceList list;
+        if (const CCliBalance* found = list.LoadByClientNo(clientOf(1 + (run * 7919) % kUsers)))
+            balances[run] = *found;
+        balances[run].SetState(CKvPersistance::StateStored);
+    }
+    // The raw connection runs with the program's settings (CSqliteEngine).
     sqlite3* raw = nullptr;
     sqlite3_open(GetLocalDatabasePath().toUtf8().constData(), &raw);
+    sqlite3_busy_timeout(raw, 5000);
     sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(raw, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+    auto* engine = dynamic_cast<CSqliteEngine*>(GetMainDatabase()->GetEngine());
+    if (trace && engine) {
+        sqlite3_trace_v2(engine->handle(), SQLITE_TRACE_STMT, printStatement, const_cast<char*>("record classes"));
+        sqlite3_trace_v2(raw, SQLITE_TRACE_STMT, printStatement, const_cast<char*>("raw"));
+    }
 
     // The two ways take turns, so that both meet the same file and the same
     // load of the machine.
     std::vector<double> records;
     std::vector<double> raws;
     QElapsedTimer timer;
-    for (int run = 0; run < kRuns; ++run) {
-        timer.start();
-        saleThroughRecords(run, *fees.At(2 * run), *fees.At(2 * run + 1));
-        records.push_back(timer.nsecsElapsed() / 1e6);
-        timer.start();
-        saleRaw(raw, run, 2 * kRuns + 2 * run + 1);
-        raws.push_back(timer.nsecsElapsed() / 1e6);
+    try {
+        for (int run = 0; run < runs; ++run) {
+            timer.start();
+            saleThroughRecords(run, balances[run], *fees.At(2 * run), *fees.At(2 * run + 1));
+            records.push_back(timer.nsecsElapsed() / 1e6);
+            timer.start();
+            saleRaw(raw, run, 2 * kRuns + 2 * run + 1);
+            raws.push_back(timer.nsecsElapsed() / 1e6);
+        }
+    } catch (const CKvException& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
     }
     sqlite3_close(raw);
+    if (engine)
+        sqlite3_trace_v2(engine->handle(), 0, nullptr, nullptr);
 
-    std::printf("%d sales on %d users and %d sales, WAL, synchronous=FULL\n", kRuns, kUsers, kSales);
-    report("record classes", records);
-    report("raw SQLite", raws);
+    if (!trace) {
+        std::printf("%d sales on %d users and %d sales, WAL, synchronous=FULL\n", kRuns, kUsers, kSales);
+        report("record classes", records);
+        report("raw SQLite", raws);
+        std::sort(records.begin(), records.end());
+        std::sort(raws.begin(), raws.end());
+        const auto at = [](const std::vector<double>& ms, double q) {
+            return ms[static_cast<size_t>(q * (ms.size() - 1))];
+        };
+        std::printf("record classes / raw    p50 %5.2f          p99 %5.2f\n", at(records, 0.5) / at(raws, 0.5),
+                    at(records, 0.99) / at(raws, 0.99));
+    }
     ReleaseProcessObjects();
     QDir(folder).removeRecursively();
     return 0;

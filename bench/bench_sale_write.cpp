@@ -21,6 +21,7 @@
 #include "CWrtPrice.h"
 #include "CWrtRecord.h"
 #include "CurrentOperator.h"
+#include "KvFeeClaim.h"
 #include "KvSaleGenerator.h"
 #include "KvSaleReceipt.h"
 #include "KvSchema.h"
@@ -101,9 +102,15 @@ void saleThroughRecords(int run, CCliBalance& balance, CFixFee& fee1, CFixFee& f
     shares[1].SetPriceIndex(3);
     shares[1].SetPricePercent(20);
     row.SetWrtPrices(shares, 2);
-    row.Save();
-
     CAdoConnection& db = *GetMainDatabase();
+    {
+        // The pending row takes its fees in its own transaction.
+        CAdoTransaction pending(db);
+        row.Save();
+        if (!KvClaimFeeForSale(fee1, row) || !KvClaimFeeForSale(fee2, row))
+            throw CKvException(QStringLiteral("a fee of the bench was taken already"));
+        pending.Commit();
+    }
     {
         CAdoTransaction confirmation(db);
         row.ConfirmWritten();
@@ -172,9 +179,19 @@ double readBalanceRow(sqlite3* db, const QString& client)
     return balance;
 }
 
-// THE FEE LINKS of the confirmation, the peer's only fee statements: they
-// follow CFixFee::SetWrtIndex (what LinkFeesToSale runs for a quota fee) and
-// change with it, where and in which transaction a fee is bound.
+// THE FEE STATEMENTS, the peer's only ones: the pending row takes its fees
+// as KvClaimFeeForSale does (a fee held by no sale only), and the
+// confirmation links them as CFixFee::SetWrtIndex does (what LinkFeesToSale
+// runs for a quota fee); they change with those.
+void claimFeesRaw(sqlite3* db, int wrtIndex, int firstFee)
+{
+    for (int f = 0; f < 2; ++f)
+        exec(db, QStringLiteral("update FixFee set WrtNum = 2, FinalFee = 5.000000, WrtIndex = %1 where FeeIndex = %2 "
+                                "and (WrtIndex is null or WrtIndex <= 0)")
+                     .arg(wrtIndex)
+                     .arg(firstFee + f));
+}
+
 void linkFeesRaw(sqlite3* db, int wrtIndex, int firstFee)
 {
     for (int f = 0; f < 2; ++f)
@@ -211,6 +228,7 @@ void saleRaw(sqlite3* db, int run, int feeIndex)
                      .arg(wrtIndex)
                      .arg(share ? 3 : 1)
                      .arg(share ? 20 : 80));
+    claimFeesRaw(db, wrtIndex, feeIndex);
     exec(db, QStringLiteral("COMMIT"));
 
     exec(db, QStringLiteral("BEGIN IMMEDIATE"));

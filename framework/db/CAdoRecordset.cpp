@@ -5,6 +5,7 @@
 #include "KvSql.h"
 
 #include <QStringDecoder>
+#include <QThread>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -122,6 +123,22 @@ int CAdoRecordset::ReadEach(const QString& sql, const std::function<void(CAdoRec
     m_owner->ConvertSql(converted);
     if (m_open)
         Close();
+    // With one core to run on, a second thread would only take turns with
+    // this one, and the rows handed over would have left the cache by the
+    // time they were used: each block is used here as soon as it is read.
+    if (QThread::idealThreadCount() < 2) {
+        CAdoRecordset reader(m_owner);
+        reader.m_open = true;
+        int rows = 0;
+        m_owner->RunQueryBlocks(converted, rowsPerBlock, [&](CDbResult& block) {
+            rows += block.rowCount;
+            std::swap(reader.m_result, block);
+            for (reader.m_row = 0; reader.m_row < reader.m_result.rowCount; ++reader.m_row)
+                eachRow(reader);
+            std::swap(reader.m_result, block); // its memory takes the next rows
+        });
+        return rows;
+    }
     // Reading the next rows and using the last ones overlap: a long result
     // takes about the longer of the two, not their sum.
     CBlockQueue queue;

@@ -25,9 +25,9 @@ public:
     int GetRecordCount();
     // Reads a query's rows once, forward, and hands each to `eachRow` as the
     // current row of a recordset of its own. `eachRow` runs on a second thread
-    // while the next rows are read, in the order of the rows, and a few blocks
-    // of rows are held at a time; so it must not use the connection, nor
-    // anything of the window. Its first exception ends the reading and is
+    // while the next rows are read (on this one where the process has one
+    // core), in the order of the rows, and a few blocks of rows are held at a
+    // time; so it must not use the connection, nor anything of the window. Its first exception ends the reading and is
     // thrown here, as is the query's. The recordset is closed afterwards.
     // Returns the number of rows.
     // Rows a block: enough that handing one on costs nothing beside its
@@ -67,6 +67,12 @@ public:
     QDateTime GetFieldDateTime(const QString& name) const;
     // The NULL-tolerant read: NULL gives the empty text.
     QString GetFieldText(const QString& name) const;
+    // The same text written into `buffer`, which keeps its memory from row
+    // to row (see ValueToText).
+    const QString& GetFieldText(const QString& name, QString& buffer) const
+    {
+        return ValueToText(current(name), buffer);
+    }
 
     // Conversions shared by the readers (a value of another stored type is
     // converted, as the engine would).

@@ -439,8 +439,8 @@ int main(int argc, char** argv)
     db.Open(0, path);
     int coreCount = 0;
     const QString cores = allowedCores(&coreCount);
-    std::printf("%d sales; planner statistics: %s; on %d core%s (%s)\n", sales, qPrintable(statisticsName),
-                coreCount, coreCount == 1 ? "" : "s", qPrintable(cores));
+    std::printf("%d sales; planner statistics: %s; on %d core%s (%s)\n", sales, qPrintable(statisticsName), coreCount,
+                coreCount == 1 ? "" : "s", qPrintable(cores));
     printStatistics(dynamic_cast<CSqliteEngine*>(db.GetEngine())->handle());
 
     if (args.contains(QStringLiteral("--receipts-all"))) {
@@ -472,8 +472,7 @@ int main(int argc, char** argv)
                     "first rows shown %.3f s (%.2f times the statement on %d core%s; %d rows in view), "
                     "peak memory %.0f MB\n",
                     receipts, statement, stored, shown, statement > 0 ? shown / statement : 0.0, coreCount,
-                    coreCount == 1 ? "" : "s",
-                    list.GetList()->rowAt(firstRows.height() - 1) + 1, peak);
+                    coreCount == 1 ? "" : "s", list.GetList()->rowAt(firstRows.height() - 1) + 1, peak);
         timer.restart();
         list.SortByColumn(RcClientName);
         std::printf("receipts, all: sorted by user name in %.3f s, peak memory %.0f MB\n", timer.nsecsElapsed() / 1e9,

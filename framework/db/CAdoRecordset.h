@@ -27,8 +27,9 @@ public:
     // current row of a recordset of its own. `eachRow` runs on a second thread
     // while the next rows are read (on this one where the process has one
     // core), in the order of the rows, and a few blocks of rows are held at a
-    // time; so it must not use the connection, nor anything of the window. Its first exception ends the reading and is
-    // thrown here, as is the query's. The recordset is closed afterwards.
+    // time; so it must not use the connection, nor anything of the window.
+    // Its first exception ends the reading and is thrown here, as is the
+    // query's. The recordset is closed afterwards.
     // Returns the number of rows.
     // Rows a block: enough that handing one on costs nothing beside its
     // rows, few enough that the waiting blocks stay small.

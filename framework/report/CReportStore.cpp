@@ -85,8 +85,7 @@ quint32 FindOrAdd(std::vector<quint64>& table, quint32 count, quint32 hash, Same
 // Fills an empty table with the ids of a pool's first `count` values, whose
 // hashes `hashOf(id)` gives; it is then at most half full, as FindOrAdd
 // keeps it.
-template <typename HashOf>
-void BuildTable(std::vector<quint64>& table, quint32 count, HashOf hashOf)
+template <typename HashOf> void BuildTable(std::vector<quint64>& table, quint32 count, HashOf hashOf)
 {
     size_t size = 64;
     while ((static_cast<size_t>(count) + 1) * 2 > size)

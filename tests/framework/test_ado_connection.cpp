@@ -472,12 +472,13 @@ TEST_F(ConnectionTest, AResultHeldOrReadForwardHasTheSameRows)
         seen = 0;
         thrown.clear();
         try {
-            rs->ReadEach(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000) "
-                                        "select i as Id, case when i = 5000 then abs(-9223372036854775807 - 1) end from n"),
-                         [&](CAdoRecordset& row) {
-                             if (row.GetFieldString(QStringLiteral("Id")).toInt() == seen + 1)
-                                 ++seen;
-                         });
+            rs->ReadEach(
+                QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000) "
+                               "select i as Id, case when i = 5000 then abs(-9223372036854775807 - 1) end from n"),
+                [&](CAdoRecordset& row) {
+                    if (row.GetFieldString(QStringLiteral("Id")).toInt() == seen + 1)
+                        ++seen;
+                });
         } catch (const CKvException& e) {
             thrown = e.text();
         }

@@ -1,5 +1,6 @@
 // Reading 100,000 rows × 6 columns by name through CAdoRecordset, against a raw
-// sqlite3_step loop into QStrings. The two take turns, round after round, so
+// sqlite3_step loop into QStrings on a handle with the program's page cache
+// and memory map. The two take turns, round after round, so
 // that both meet the same load of a shared machine; prints the median of each
 // and the ratio of the medians.
 #include "CAdoConnection.h"
@@ -92,6 +93,9 @@ int main()
     db.Open(0, path);
     sqlite3* raw = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    // The peer reads with the program's connection settings (CSqliteEngine):
+    // the same page cache and memory map, so that only the layer differs.
+    sqlite3_exec(raw, "PRAGMA cache_size=-65536; PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
 
     const auto ours = [&] { readThroughRecordset(db); };
     const auto peer = [&] { readRaw(raw); };

@@ -12,7 +12,9 @@
 // A line whose program and peers all take well under a second is timed in
 // seven rounds, the program and its peers in turn, and their medians compared.
 // --receipts-all adds the receipt list over every sale with the peak memory;
-// --only TEXT runs the lines whose name holds TEXT.
+// --only TEXT runs the lines whose name holds TEXT. The first line names the
+// cores the run may use (`taskset -c N` for one; a process with one core reads
+// the receipts on one thread).
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"
 #include "CKvDC.h"
@@ -42,6 +44,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <sched.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <vector>
@@ -201,6 +204,30 @@ double peakMegabytes()
     };
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+// The cores the process may run on, as `taskset -c` gives them ("6",
+// "0-1,4"), and how many: the program reads a long list on a second thread
+// only where it has a second core.
+QString allowedCores(int* count)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    *count = 0;
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return QStringLiteral("?");
+    QStringList ranges;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &set))
+            continue;
+        int last = cpu;
+        while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set))
+            ++last;
+        ranges << (last == cpu ? QString::number(cpu) : QStringLiteral("%1-%2").arg(cpu).arg(last));
+        *count += last - cpu + 1;
+        cpu = last;
+    }
+    return ranges.join(u',');
 }
 
 // One line: the statement, the report type its list is laid out by, and its floor.
@@ -410,7 +437,10 @@ int main(int argc, char** argv)
     const QString path = preparedCopy(cached, statistics);
     CAdoConnection db;
     db.Open(0, path);
-    std::printf("%d sales; planner statistics: %s\n", sales, qPrintable(statisticsName));
+    int coreCount = 0;
+    const QString cores = allowedCores(&coreCount);
+    std::printf("%d sales; planner statistics: %s; on %d core%s (%s)\n", sales, qPrintable(statisticsName), coreCount,
+                coreCount == 1 ? "" : "s", qPrintable(cores));
     printStatistics(dynamic_cast<CSqliteEngine*>(db.GetEngine())->handle());
 
     if (args.contains(QStringLiteral("--receipts-all"))) {
@@ -439,9 +469,10 @@ int main(int argc, char** argv)
         const double statement =
             rawSeconds(engine->handle(), engine->adaptQuery(ReceiptQuerySql(CSaleCondition())), &rawRows);
         std::printf("receipts, all: %d rows, statement %.3f s raw as run, read forward into the row store %.3f s, "
-                    "first rows shown %.3f s (%.2f times the statement; %d rows in view), peak memory %.0f MB\n",
-                    receipts, statement, stored, shown, statement > 0 ? shown / statement : 0.0,
-                    list.GetList()->rowAt(firstRows.height() - 1) + 1, peak);
+                    "first rows shown %.3f s (%.2f times the statement on %d core%s; %d rows in view), "
+                    "peak memory %.0f MB\n",
+                    receipts, statement, stored, shown, statement > 0 ? shown / statement : 0.0, coreCount,
+                    coreCount == 1 ? "" : "s", list.GetList()->rowAt(firstRows.height() - 1) + 1, peak);
         timer.restart();
         list.SortByColumn(RcClientName);
         std::printf("receipts, all: sorted by user name in %.3f s, peak memory %.0f MB\n", timer.nsecsElapsed() / 1e9,

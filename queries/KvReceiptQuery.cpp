@@ -68,12 +68,11 @@ bool IsReceiptNumericColumn(int column)
     return (column >= RcCt && column <= RcPrePay) || (column >= RcLastBalance && column <= RcThisBalance);
 }
 
-CReceiptSaleRow ReadReceiptSaleRow(const CAdoRecordset& rs)
+void ReadReceiptSaleRow(const CAdoRecordset& rs, CReceiptSaleRow& row)
 {
-    CReceiptSaleRow row;
-    row.invoiceNo = rs.GetFieldText(QStringLiteral("InvoiceNo"));
-    row.meterNo = rs.GetFieldText(QStringLiteral("MeterNo"));
-    row.modelId = rs.GetFieldText(QStringLiteral("ModelId"));
+    rs.GetFieldText(QStringLiteral("InvoiceNo"), row.invoiceNo);
+    rs.GetFieldText(QStringLiteral("MeterNo"), row.meterNo);
+    rs.GetFieldText(QStringLiteral("ModelId"), row.modelId);
     row.ct = optInt(rs, QStringLiteral("Ct"));
     row.pt = optInt(rs, QStringLiteral("Pt"));
     row.innerMul = optInt(rs, QStringLiteral("InnerMul"));
@@ -85,21 +84,29 @@ CReceiptSaleRow ReadReceiptSaleRow(const CAdoRecordset& rs)
     row.price = optDouble(rs, QStringLiteral("Price"));
     row.fee = optDouble(rs, QStringLiteral("Fee"));
     row.prePay = optDouble(rs, QStringLiteral("PrePay"));
-    row.priceName = rs.GetFieldText(QStringLiteral("PriceName"));
-    row.payMode = rs.GetFieldText(QStringLiteral("PayMode"));
+    rs.GetFieldText(QStringLiteral("PriceName"), row.priceName);
+    rs.GetFieldText(QStringLiteral("PayMode"), row.payMode);
     row.lastBalance = optDouble(rs, QStringLiteral("LastBalance"));
     row.realPay = optDouble(rs, QStringLiteral("RealPay"));
     row.thisBalance = optDouble(rs, QStringLiteral("ThisBalance"));
-    row.clientNo = rs.GetFieldText(QStringLiteral("ClientNo"));
-    row.clientName = rs.GetFieldText(QStringLiteral("ClientName"));
-    row.addr = rs.GetFieldText(QStringLiteral("Addr"));
-    row.tel = rs.GetFieldText(QStringLiteral("Tel"));
+    rs.GetFieldText(QStringLiteral("ClientNo"), row.clientNo);
+    rs.GetFieldText(QStringLiteral("ClientName"), row.clientName);
+    rs.GetFieldText(QStringLiteral("Addr"), row.addr);
+    rs.GetFieldText(QStringLiteral("Tel"), row.tel);
     if (!rs.IsFieldNull(QStringLiteral("WrtTime")))
         row.wrtDay = KvReportDateText(rs.GetFieldText(QStringLiteral("WrtTime")), false);
-    row.operatorName = rs.GetFieldText(QStringLiteral("OperatorName"));
-    row.opMode = rs.GetFieldText(QStringLiteral("OpMode"));
+    else
+        row.wrtDay.clear();
+    rs.GetFieldText(QStringLiteral("OperatorName"), row.operatorName);
+    rs.GetFieldText(QStringLiteral("OpMode"), row.opMode);
     row.totFee = optDouble(rs, QStringLiteral("TotFee"));
     row.wrtIndex = optInt(rs, QStringLiteral("WrtIndex"));
+}
+
+CReceiptSaleRow ReadReceiptSaleRow(const CAdoRecordset& rs)
+{
+    CReceiptSaleRow row;
+    ReadReceiptSaleRow(rs, row);
     return row;
 }
 
@@ -205,7 +212,11 @@ CReportStore CReceiptStoreBuilder::Finish()
 CReportStore ReadReceiptStore(CAdoRecordset& rs, const QString& sql, int* sales)
 {
     CReceiptStoreBuilder builder;
-    *sales = rs.ReadEach(sql, [&](CAdoRecordset& row) { builder.Add(ReadReceiptSaleRow(row)); });
+    CReceiptSaleRow read; // its texts' memory serves every row
+    *sales = rs.ReadEach(sql, [&](CAdoRecordset& row) {
+        ReadReceiptSaleRow(row, read);
+        builder.Add(read);
+    });
     return builder.Finish();
 }
 

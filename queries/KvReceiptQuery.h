@@ -71,6 +71,8 @@ struct CReceiptSaleRow
 
 // The current row of an open recordset of ReceiptQuerySql.
 CReceiptSaleRow ReadReceiptSaleRow(const CAdoRecordset& rs);
+// The same into `row`, whose texts keep their memory from row to row.
+void ReadReceiptSaleRow(const CAdoRecordset& rs, CReceiptSaleRow& row);
 // Every row of an open recordset from its current row on.
 std::vector<CReceiptSaleRow> ReadReceiptSaleRows(CAdoRecordset& rs);
 

@@ -5,6 +5,7 @@
 #include "KvSql.h"
 
 #include <QStringDecoder>
+#include <QThread>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -122,6 +123,22 @@ int CAdoRecordset::ReadEach(const QString& sql, const std::function<void(CAdoRec
     m_owner->ConvertSql(converted);
     if (m_open)
         Close();
+    // With one core to run on, a second thread would only take turns with
+    // this one, and the rows handed over would have left the cache by the
+    // time they were used: each block is used here as soon as it is read.
+    if (QThread::idealThreadCount() < 2) {
+        CAdoRecordset reader(m_owner);
+        reader.m_open = true;
+        int rows = 0;
+        m_owner->RunQueryBlocks(converted, rowsPerBlock, [&](CDbResult& block) {
+            rows += block.rowCount;
+            std::swap(reader.m_result, block);
+            for (reader.m_row = 0; reader.m_row < reader.m_result.rowCount; ++reader.m_row)
+                eachRow(reader);
+            std::swap(reader.m_result, block); // its memory takes the next rows
+        });
+        return rows;
+    }
     // Reading the next rows and using the last ones overlap: a long result
     // takes about the longer of the two, not their sum.
     CBlockQueue queue;
@@ -218,13 +235,13 @@ int CAdoRecordset::FindField(const QString& name) const
     return -1;
 }
 
-int CAdoRecordset::indexOf(const QString& name) const
+int CAdoRecordset::indexOfSearched(const QString& name) const
 {
     const bool literal = !name.data_ptr().isMutable(); // QStringLiteral data is never freed
     if (!literal)
         return FindField(name);
     // A row's fields are mostly read in the same order as the last row's:
-    // the entry after the last one found is tried first.
+    // from the entry after the last one found on.
     for (int tried = 0, i = m_lastLiteral + 1; tried < m_literalCount; ++tried, ++i) {
         if (i >= m_literalCount)
             i = 0;
@@ -242,22 +259,19 @@ int CAdoRecordset::indexOf(const QString& name) const
     return index;
 }
 
-const CDbResult::Cell& CAdoRecordset::current(const QString& name) const
+void CAdoRecordset::throwNoCurrentRow(const QString& name)
 {
-    if (!m_open || static_cast<unsigned>(m_row) >= static_cast<unsigned>(m_result.rowCount))
-        throw CKvException(QStringLiteral("当前记录不存在: %1").arg(name));
-    const int index = indexOf(name);
-    if (index < 0)
-        throw CKvException(QStringLiteral("找不到字段: %1").arg(name));
-    return m_result.cell(m_row, index);
+    throw CKvException(QStringLiteral("当前记录不存在: %1").arg(name));
 }
 
-const CDbResult::Cell& CAdoRecordset::currentNotNull(const QString& name) const
+void CAdoRecordset::throwNoField(const QString& name)
 {
-    const CDbResult::Cell& value = current(name);
-    if (value.type() == CDbResult::Null)
-        throw CKvException(QStringLiteral("无效使用 Null: %1").arg(name));
-    return value;
+    throw CKvException(QStringLiteral("找不到字段: %1").arg(name));
+}
+
+void CAdoRecordset::throwNull(const QString& name)
+{
+    throw CKvException(QStringLiteral("无效使用 Null: %1").arg(name));
 }
 
 QVariant CAdoRecordset::GetFieldValue(const QString& name) const

@@ -25,10 +25,11 @@ public:
     int GetRecordCount();
     // Reads a query's rows once, forward, and hands each to `eachRow` as the
     // current row of a recordset of its own. `eachRow` runs on a second thread
-    // while the next rows are read, in the order of the rows, and a few blocks
-    // of rows are held at a time; so it must not use the connection, nor
-    // anything of the window. Its first exception ends the reading and is
-    // thrown here, as is the query's. The recordset is closed afterwards.
+    // while the next rows are read (on this one where the process has one
+    // core), in the order of the rows, and a few blocks of rows are held at a
+    // time; so it must not use the connection, nor anything of the window.
+    // Its first exception ends the reading and is thrown here, as is the
+    // query's. The recordset is closed afterwards.
     // Returns the number of rows.
     // Rows a block: enough that handing one on costs nothing beside its
     // rows, few enough that the waiting blocks stay small.
@@ -67,6 +68,12 @@ public:
     QDateTime GetFieldDateTime(const QString& name) const;
     // The NULL-tolerant read: NULL gives the empty text.
     QString GetFieldText(const QString& name) const;
+    // The same text written into `buffer`, which keeps its memory from row
+    // to row (see ValueToText).
+    const QString& GetFieldText(const QString& name, QString& buffer) const
+    {
+        return ValueToText(current(name), buffer);
+    }
 
     // Conversions shared by the readers (a value of another stored type is
     // converted, as the engine would).
@@ -79,8 +86,25 @@ public:
     QDateTime ValueToDateTime(const CDbResult::Cell& value) const;
 
 private:
-    const CDbResult::Cell& current(const QString& name) const;
-    const CDbResult::Cell& currentNotNull(const QString& name) const;
+    const CDbResult::Cell& current(const QString& name) const
+    {
+        if (!m_open || static_cast<unsigned>(m_row) >= static_cast<unsigned>(m_result.rowCount)) [[unlikely]]
+            throwNoCurrentRow(name);
+        const int index = indexOf(name);
+        if (index < 0) [[unlikely]]
+            throwNoField(name);
+        return m_result.cell(m_row, index);
+    }
+    [[noreturn]] static void throwNoCurrentRow(const QString& name);
+    [[noreturn]] static void throwNoField(const QString& name);
+    const CDbResult::Cell& currentNotNull(const QString& name) const
+    {
+        const CDbResult::Cell& value = current(name);
+        if (value.type() == CDbResult::Null) [[unlikely]]
+            throwNull(name);
+        return value;
+    }
+    [[noreturn]] static void throwNull(const QString& name);
 
     // Column indexes of names given as string literals, whose text lives as
     // long as the program: reading a row by name then costs no comparisons.
@@ -90,7 +114,25 @@ private:
         qsizetype size = 0;
         int index = -1;
     };
-    int indexOf(const QString& name) const;
+    // Fields of a row are mostly read in the same order as the last row's,
+    // a field at times twice running (whether it is NULL, then its value):
+    // the entry found last and the one after it are tried here, in line.
+    int indexOf(const QString& name) const
+    {
+        if (m_lastLiteral >= 0 && !name.data_ptr().isMutable()) {
+            const LiteralIndex& last = m_literalIndexes[m_lastLiteral];
+            if (last.text == name.constData() && last.size == name.size())
+                return last.index;
+            const int next = m_lastLiteral + 1 < m_literalCount ? m_lastLiteral + 1 : 0;
+            const LiteralIndex& e = m_literalIndexes[next];
+            if (e.text == name.constData() && e.size == name.size()) {
+                m_lastLiteral = next;
+                return e.index;
+            }
+        }
+        return indexOfSearched(name);
+    }
+    int indexOfSearched(const QString& name) const;
 
     CAdoConnection* m_owner;
     mutable LiteralIndex m_literalIndexes[32];

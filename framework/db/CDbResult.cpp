@@ -66,6 +66,16 @@ private:
 
 } // namespace
 
+void CDbResult::nextCellBlock()
+{
+    if (m_cellAt)
+        ++m_cellBlock;
+    if (m_cellBlock >= m_cells.size())
+        m_cells.push_back(newCellBlock());
+    m_cellAt = m_cells[m_cellBlock].get();
+    m_cellEnd = m_cellAt + kCellBlock;
+}
+
 CDbResult::CellBlock CDbResult::newCellBlock()
 {
     static_assert(CKeptBlocks::kBytes[CKeptBlocks::Cells] == sizeof(Cell) * kCellBlock);

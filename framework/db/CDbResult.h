@@ -67,11 +67,12 @@ public:
         columns = std::move(other.columns);
         rowCount = std::exchange(other.rowCount, 0);
         m_cells = std::move(other.m_cells);
-        m_cellCount = std::exchange(other.m_cellCount, 0);
+        m_cellBlock = std::exchange(other.m_cellBlock, 0);
         m_cellAt = std::exchange(other.m_cellAt, nullptr);
         m_cellEnd = std::exchange(other.m_cellEnd, nullptr);
         m_text = std::move(other.m_text);
         m_textBlock = std::exchange(other.m_textBlock, 0);
+        m_textBase = std::exchange(other.m_textBase, nullptr);
         m_textAt = std::exchange(other.m_textAt, nullptr);
         m_textLeft = std::exchange(other.m_textLeft, 0);
         other.m_cells.clear();
@@ -92,10 +93,10 @@ public:
     // rows fill again: a result read block after block reuses its memory.
     void clearRows()
     {
-        m_cellCount = 0;
+        m_cellBlock = 0;
         m_cellAt = m_cellEnd = nullptr;
         m_textBlock = 0;
-        m_textAt = nullptr;
+        m_textBase = m_textAt = nullptr;
         m_textLeft = 0;
         rowCount = 0;
     }
@@ -122,12 +123,12 @@ public:
     void appendText(const char* utf8, int bytes)
     {
         const auto size = static_cast<std::uint32_t>(bytes) & Cell::kSizeMask;
-        if (!m_textAt || size > m_textLeft)
+        if (!m_textAt || size > m_textLeft) [[unlikely]]
             nextTextBlock(size);
-        std::memcpy(m_textAt, utf8, size);
+        copyText(m_textAt, utf8, size);
         Cell& c = appendCell();
         c.m_typeAndSize = (std::uint32_t(Text) << 30) | size;
-        c.offset = (std::uint64_t(m_textBlock) << 32) | (m_text[m_textBlock].size - m_textLeft);
+        c.offset = (std::uint64_t(m_textBlock) << 32) | static_cast<std::uint32_t>(m_textAt - m_textBase);
         m_textAt += size;
         m_textLeft -= size;
     }
@@ -196,29 +197,55 @@ private:
         if (m_textBlock >= m_text.size() || m_text[m_textBlock].size < size)
             m_text.insert(m_text.begin() + static_cast<std::ptrdiff_t>(m_textBlock),
                           newTextBlock(std::max<std::size_t>(kTextBlock, size)));
-        m_textAt = m_text[m_textBlock].bytes.get();
+        m_textAt = m_textBase = m_text[m_textBlock].bytes.get();
         m_textLeft = m_text[m_textBlock].size;
     }
 
-    Cell& appendCell()
+    // Most texts of a cell are a few bytes: copied here without a call, as
+    // a head and a tail that may overlap.
+    static void copyText(char* to, const char* from, std::size_t size)
     {
-        if (m_cellAt == m_cellEnd) {
-            const std::size_t block = m_cellCount / kCellBlock;
-            if (block >= m_cells.size())
-                m_cells.push_back(newCellBlock());
-            m_cellAt = m_cells[block].get();
-            m_cellEnd = m_cellAt + kCellBlock;
-        }
-        ++m_cellCount;
-        return *m_cellAt++;
+        const auto copy = [&](auto word) {
+            constexpr std::size_t n = sizeof(word);
+            std::memcpy(&word, from, n);
+            std::memcpy(to, &word, n);
+            std::memcpy(&word, from + size - n, n);
+            std::memcpy(to + size - n, &word, n);
+        };
+        struct Words
+        {
+            std::uint64_t word[2];
+        };
+        if (size > 32)
+            std::memcpy(to, from, size);
+        else if (size >= 16)
+            copy(Words{});
+        else if (size >= 8)
+            copy(std::uint64_t{});
+        else if (size >= 4)
+            copy(std::uint32_t{});
+        else
+            for (std::size_t i = 0; i < size; ++i)
+                to[i] = from[i];
     }
 
+    // The cell appended next; a new block is taken out of line, so that
+    // appending stays a few instructions where it is called.
+    Cell& appendCell()
+    {
+        if (m_cellAt == m_cellEnd) [[unlikely]]
+            nextCellBlock();
+        return *m_cellAt++;
+    }
+    void nextCellBlock();
+
     std::vector<CellBlock> m_cells;
-    std::size_t m_cellCount = 0;
+    std::size_t m_cellBlock = 0; // the block cells are being added to
     Cell* m_cellAt = nullptr; // the next free cell of the block being filled
     Cell* m_cellEnd = nullptr;
     std::vector<TextBlock> m_text;
     std::size_t m_textBlock = 0; // the block texts are being added to
+    char* m_textBase = nullptr;  // its first byte
     char* m_textAt = nullptr;    // its next free byte (null before the first text)
     std::size_t m_textLeft = 0;  // its bytes still free
 };

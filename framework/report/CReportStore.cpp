@@ -82,6 +82,25 @@ quint32 FindOrAdd(std::vector<quint64>& table, quint32 count, quint32 hash, Same
     }
 }
 
+// Fills an empty table with the ids of a pool's first `count` values, whose
+// hashes `hashOf(id)` gives; it is then at most half full, as FindOrAdd
+// keeps it.
+template <typename HashOf> void BuildTable(std::vector<quint64>& table, quint32 count, HashOf hashOf)
+{
+    size_t size = 64;
+    while ((static_cast<size_t>(count) + 1) * 2 > size)
+        size *= 2;
+    table.assign(size, 0);
+    const size_t mask = size - 1;
+    for (quint32 id = 0; id < count; ++id) {
+        const quint32 hash = hashOf(id);
+        size_t slot = hash & mask;
+        while (table[slot] != 0)
+            slot = (slot + 1) & mask;
+        table[slot] = (quint64(hash) << 32) | (quint64(id) + 1);
+    }
+}
+
 // A hash of 32 bits that spreads the low bits, which index the table.
 quint32 spread(size_t hash)
 {
@@ -171,6 +190,16 @@ QStringView CReportStore::CTextPool::At(quint32 id) const
 
 quint32 CReportStore::CTextPool::Intern(QStringView text)
 {
+    // While the texts come in ascending order (bill numbers read in the
+    // order they were drawn) a text after the last one is new: the table is
+    // made only when one is not. A million such texts then cost no probe of
+    // a table far larger than the cache.
+    if (m_ascending) {
+        if (Size() == 0 || At(Size() - 1) < text)
+            return Add(text);
+        m_ascending = false;
+        BuildTable(m_slots, Size(), [this](quint32 id) { return spread(qHash(At(id))); });
+    }
     return FindOrAdd(
         m_slots, Size(), spread(qHash(text)), [&](quint32 id) { return At(id) == text; },
         [&] { return Add(text); });
@@ -185,6 +214,16 @@ void CReportStore::CTextPool::Finish()
 
 quint32 CReportStore::CValuePool::Intern(quint64 bits)
 {
+    // As a text pool: values whose bits ascend (sale keys in their order)
+    // need no table until one does not.
+    if (m_ascending) {
+        if (m_values.empty() || bits > m_values.back()) {
+            m_values.push_back(bits);
+            return Size() - 1;
+        }
+        m_ascending = false;
+        BuildTable(m_slots, Size(), [this](quint32 id) { return spread(qHash(m_values[id])); });
+    }
     return FindOrAdd(
         m_slots, Size(), spread(qHash(bits)), [&](quint32 id) { return m_values[id] == bits; },
         [&] {

@@ -104,6 +104,7 @@ private:
         QString m_chars;
         std::vector<quint32> m_starts{0};
         std::vector<quint64> m_slots; // hash << 32 | id + 1, 0 for a free slot
+        bool m_ascending = true;      // every text so far came after the one before: no slots yet
     };
 
     // The distinct values of a number or date-time column, by their bits.
@@ -118,6 +119,7 @@ private:
     private:
         std::vector<quint64> m_values;
         std::vector<quint64> m_slots; // hash << 32 | id + 1, 0 for a free slot
+        bool m_ascending = true;      // the bits of every value so far above the last: no slots yet
     };
 
     struct Column

@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -371,6 +373,41 @@ TEST(ServerSumsFirst, TotalsByTheTablesReadOnceAreSummedPerKeyFirst)
     }
 }
 
+namespace {
+
+// Holds the calling thread to one of the cores it may run on, for its scope.
+class CPinnedToOneCore
+{
+public:
+    explicit CPinnedToOneCore(bool pin)
+    {
+        if (!pin || sched_getaffinity(0, sizeof(m_before), &m_before) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &m_before)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        m_pinned = sched_setaffinity(0, sizeof(one), &one) == 0;
+    }
+    ~CPinnedToOneCore()
+    {
+        if (m_pinned)
+            sched_setaffinity(0, sizeof(m_before), &m_before);
+    }
+    CPinnedToOneCore(const CPinnedToOneCore&) = delete;
+    CPinnedToOneCore& operator=(const CPinnedToOneCore&) = delete;
+
+private:
+    cpu_set_t m_before;
+    bool m_pinned = false;
+};
+
+} // namespace
+
 // A result larger than one block of cells and of texts reads back whole,
 // the same whether held or read forward a row at a time; a read its caller
 // stops leaves no statement open behind it.
@@ -399,43 +436,60 @@ TEST_F(ConnectionTest, AResultHeldOrReadForwardHasTheSameRows)
     EXPECT_EQ(held[65536], (QStringList{"65537", QString("%1").arg(65537, 50, 10, QChar(u'0')), "16384.25", "n65537"}));
     EXPECT_EQ(held[69999].last(), QStringLiteral("<null>"));
 
-    QList<QStringList> forward;
-    CAdoLease<CAdoRecordset> rs(db->AcquireRecordset());
-    EXPECT_EQ(rs->ReadEach(sql, [&](CAdoRecordset& row) { forward << rowOf(row); }), 70000);
-    EXPECT_EQ(forward, held);
+    // The rows are used on a second thread, or on the reading one where the
+    // process has one core to run on: the same rows and failures either way.
+    for (const bool oneCore : {false, true}) {
+        SCOPED_TRACE(oneCore ? "one core" : "every core");
+        const CPinnedToOneCore pinned(oneCore);
+        QList<std::thread::id> threads;
+        QList<QStringList> forward;
+        CAdoLease<CAdoRecordset> rs(db->AcquireRecordset());
+        EXPECT_EQ(rs->ReadEach(sql,
+                               [&](CAdoRecordset& row) {
+                                   forward << rowOf(row);
+                                   if (threads.isEmpty() || threads.last() != std::this_thread::get_id())
+                                       threads << std::this_thread::get_id();
+                               }),
+                  70000);
+        EXPECT_EQ(forward, held);
+        if (oneCore) {
+            EXPECT_EQ(threads, QList<std::thread::id>{std::this_thread::get_id()});
+        }
 
-    // The rows are used on a second thread: its exception ends the reading
-    // and is the one thrown, and a query that fails part way ends the using
-    // side with the query's own error.
-    int seen = 0;
-    QString thrown;
-    try {
-        rs->ReadEach(sql, [&](CAdoRecordset&) {
-            if (++seen == 10)
-                throw CKvException(QStringLiteral("stop"));
-        });
-    } catch (const CKvException& e) {
-        thrown = e.text();
+        // The using side's exception ends the reading and is the one thrown,
+        // and a query that fails part way ends the using side with the
+        // query's own error.
+        int seen = 0;
+        QString thrown;
+        try {
+            rs->ReadEach(sql, [&](CAdoRecordset&) {
+                if (++seen == 10)
+                    throw CKvException(QStringLiteral("stop"));
+            });
+        } catch (const CKvException& e) {
+            thrown = e.text();
+        }
+        EXPECT_EQ(thrown, QStringLiteral("stop"));
+        EXPECT_EQ(seen, 10);
+        seen = 0;
+        thrown.clear();
+        try {
+            rs->ReadEach(
+                QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000) "
+                               "select i as Id, case when i = 5000 then abs(-9223372036854775807 - 1) end from n"),
+                [&](CAdoRecordset& row) {
+                    if (row.GetFieldString(QStringLiteral("Id")).toInt() == seen + 1)
+                        ++seen;
+                });
+        } catch (const CKvException& e) {
+            thrown = e.text();
+        }
+        EXPECT_TRUE(thrown.contains(QStringLiteral("overflow"))) << thrown.toStdString();
+        EXPECT_LT(seen, 5000);
+        auto* engine = dynamic_cast<CSqliteEngine*>(db->GetEngine());
+        ASSERT_NE(engine, nullptr);
+        EXPECT_EQ(sqlite3_next_stmt(engine->handle(), nullptr), nullptr);
     }
-    EXPECT_EQ(thrown, QStringLiteral("stop"));
-    EXPECT_EQ(seen, 10);
-    seen = 0;
-    thrown.clear();
-    try {
-        rs->ReadEach(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000) "
-                                    "select i as Id, case when i = 5000 then abs(-9223372036854775807 - 1) end from n"),
-                     [&](CAdoRecordset& row) {
-                         if (row.GetFieldString(QStringLiteral("Id")).toInt() == seen + 1)
-                             ++seen;
-                     });
-    } catch (const CKvException& e) {
-        thrown = e.text();
-    }
-    EXPECT_TRUE(thrown.contains(QStringLiteral("overflow"))) << thrown.toStdString();
-    EXPECT_LT(seen, 5000);
-    auto* engine = dynamic_cast<CSqliteEngine*>(db->GetEngine());
-    ASSERT_NE(engine, nullptr);
-    EXPECT_EQ(sqlite3_next_stmt(engine->handle(), nullptr), nullptr);
     EXPECT_EQ(count(QStringLiteral("select Id from Wide where Id <= 3")), 3);
 }
 

@@ -212,3 +212,43 @@ TEST(ReportStore, ManyDistinctValuesKeepEveryCell)
     EXPECT_EQ(store.RowCells(1), QStringList({"069995", ""}));
     EXPECT_EQ(store.RowCells(2), QStringList({"069999", "0"}));
 }
+
+TEST(ReportStore, ValuesInOrderThenRepeatedKeepEveryCell)
+{
+    // Bill numbers and sale keys come in ascending order, over more ids than
+    // two bytes number; then earlier ones come again, and a value between two.
+    constexpr int kRows = 70000;
+    CReportStore store;
+    store.AddColumn(Kind::Text);
+    store.AddColumn(Kind::Integer);
+    store.AddColumn(Kind::Fixed, 2);
+    const auto append = [&](int key) {
+        store.AppendText(0, QStringLiteral("%1").arg(key, 8, 10, QChar('0')));
+        store.AppendNumber(1, key);
+        store.AppendNumber(2, key / 100.0);
+        store.EndRow();
+    };
+    for (int key = 2; key <= 2 * kRows; key += 2)
+        append(key);
+    for (int key : {2, 2 * kRows, 3, 70000, 2})
+        append(key);
+    store.Finish();
+    ASSERT_EQ(store.RowCount(), kRows + 5);
+    EXPECT_EQ(store.RowCells(0), QStringList({"00000002", "2", "0.02"}));
+    EXPECT_EQ(store.RowCells(kRows - 1), QStringList({"00140000", "140000", "1400.00"}));
+    EXPECT_EQ(store.RowCells(kRows), QStringList({"00000002", "2", "0.02"}));
+    EXPECT_EQ(store.RowCells(kRows + 1), QStringList({"00140000", "140000", "1400.00"}));
+    EXPECT_EQ(store.RowCells(kRows + 2), QStringList({"00000003", "3", "0.03"}));
+    EXPECT_EQ(store.RowCells(kRows + 3), QStringList({"00070000", "70000", "700.00"}));
+    EXPECT_EQ(store.RowCells(kRows + 4), QStringList({"00000002", "2", "0.02"}));
+    // The repeated values sort beside their first rows, in the order they came.
+    for (int column : {0, 1}) {
+        store.SortRows(column, column != 0, false);
+        EXPECT_EQ(store.Cell(0, 0), "00000002");
+        EXPECT_EQ(store.Cell(1, 0), "00000002");
+        EXPECT_EQ(store.Cell(2, 0), "00000002");
+        EXPECT_EQ(store.Cell(3, 0), "00000003");
+        EXPECT_EQ(store.Cell(4, 0), "00000004");
+        EXPECT_EQ(store.RowCells(kRows + 4), QStringList({"00140000", "140000", "1400.00"}));
+    }
+}

@@ -53,7 +53,7 @@ SaleWriteDescriptor ReturnCardRefundWrite(const QString& refundMode, const QStri
 // the card dialog link no fees, and the old balance pays nothing of their
 // withholding (SettledOpeningAmounts); any other is settled as a top-up.
 SaleWriteDescriptor SettledWrite(const QString& opMode);
-// The amounts of a stored opening or replacement top-up on the balance
-// `balance`, as the card dialog figures them: the withholding is paid at the
+// The amounts of a stored opening or replacement top-up on the context's
+// balance, as the card dialog figures them: the withholding is paid at the
 // counter and credited.
 void SettledOpeningAmounts(SaleWriteContext& context);

@@ -192,12 +192,13 @@ void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
 
 bool CSaleWriteEngine::CanSettle(const QString& opMode)
 {
-    // A restore is never paid, and the card dialog's writes (an opening, a
-    // replacement) are no sales of the sales dialog: those are stored in the
-    // dialog that wrote them, by trying again.
+    // The paid writes that put energy on a card. A restore (补卡补值,
+    // 补卡补值2) copies a write the archive has already and is never paid; a
+    // refund writes no card.
     static const QStringList settled = {QStringLiteral("正常充值"), QStringLiteral("增容充值"),
                                         QStringLiteral("续用充值"), QStringLiteral("补卡充值"),
-                                        QStringLiteral("修改充值")};
+                                        QStringLiteral("修改充值"), QStringLiteral("开户"),
+                                        QStringLiteral("补卡充值2")};
     return settled.contains(opMode);
 }
 
@@ -238,11 +239,13 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
     m_settlement = SaleWriteDescriptor();
     m_settlement.beforeConfirm = written.beforeConfirm;
     m_settlement.rebase = written.rebase;
+    m_settlement.linkFees = written.linkFees;
+    m_settlement.receipt = written.receipt;
     m_settlement.opMode = row->GetOpMode();
     // The payment dialog of a sale by kWh asks for the due as it is now,
     // whatever the sale was entered in.
     m_settlement.payment = SalePayment::Energy;
-    m_settlement.amounts = &CSaleWriteEngine::SettledAmounts;
+    m_settlement.amounts = written.settledAmounts ? written.settledAmounts : &CSaleWriteEngine::SettledAmounts;
     m_context = SaleWriteContext();
     m_context.host = &m_host;
     m_context.descriptor = &m_settlement;
@@ -268,7 +271,7 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
         c.figures.balance = c.balance;
     }
     c.row = row.get();
-    SettledAmounts(c);
+    m_settlement.amounts(c);
     const QString question =
         QStringLiteral("该卡上有一次写卡尚未结算：卡已写入，但没有记入数据库，也没有收款。\n\n"
                        "写卡时间：%1\n\n写卡次数：%2\n\n写卡量：%3\n\n用户余额：%4元\n\n本次应收款为：%5元\n\n"
@@ -288,7 +291,8 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
     TakePayment();
     StorePayment();
     ShowBalance();
-    PrintReceipt();
+    if (m_settlement.receipt)
+        PrintReceipt();
     RefreshHistory();
     return true;
 }

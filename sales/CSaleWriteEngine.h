@@ -173,6 +173,10 @@ struct SaleWriteDescriptor
     std::function<int(CCardWriter&, const CWrtRecord&, QString&)> cardWrite;
     // Inside the confirmation's transaction, before the row is confirmed.
     std::function<void(SaleWriteContext&)> beforeConfirm;
+    // Settling the write at a later card read (CSaleWriteEngine::Settle):
+    // the amounts of its stored row on the balance as it is then. Default:
+    // those of a sale by kWh (SettledAmounts).
+    std::function<void(SaleWriteContext&)> settledAmounts;
 };
 
 // The working values of one write, each under the step that sets it.
@@ -271,12 +275,14 @@ public:
     // household's balance as it is now and the receipt. The row goes to the host's history. `written` is the
     // write kind that wrote it, for what its confirmation does besides (a
     // rewrite voids the earlier sale of its write number, the history's last)
-    // and the balance its payment starts from (its rebase); the amounts are
-    // the row's. False when the cashier declines, gives up storing the
+    // and the balance its payment starts from (its rebase); whether fees are
+    // linked and a receipt printed, and how the row's amounts are figured
+    // (its settledAmounts). False when the cashier declines, gives up storing the
     // confirmation (the row stays as it was) or the earlier sale is not there.
     bool Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written = SaleWriteDescriptor());
     // Whether a row of that operation word can be settled so: the paid
-    // writes of the sales dialog.
+    // writes of the sales dialog and of the card dialog (an opening, a
+    // replacement top-up).
     static bool CanSettle(const QString& opMode);
     // The write a read card carries that was never settled: the newest row of
     // the meter that can be settled, whose card write was never confirmed,

@@ -367,3 +367,28 @@ double RewriteStartBalance(const CWrtRecordList& history, const CCliBalance& bal
     // The figures alone: whether the payment is the card's write is the rewrite's own check.
     return RewriteBaseFor(balance.GetThisBalance(), 0, PaymentOf(*earlier)).baseBalance;
 }
+
+SaleWriteDescriptor SettledWrite(const QString& opMode)
+{
+    if (opMode == kRewrite)
+        return ModifyTopUpWrite(SalePayment::Energy);
+    SaleWriteDescriptor d;
+    d.opMode = opMode;
+    if (opMode == QStringLiteral("开户") || opMode == QStringLiteral("补卡充值2")) {
+        d.linkFees = false;
+        d.settledAmounts = &SettledOpeningAmounts;
+    }
+    return d;
+}
+
+void SettledOpeningAmounts(SaleWriteContext& c)
+{
+    CSaleWriteEngine::SettledAmounts(c);
+    const CWrtRecord& row = *c.row;
+    if (row.GetPrePay() == 0)
+        return;
+    SaleAmounts& a = c.amounts;
+    a.total = a.due = row.GetFee() + row.GetPrePay();
+    a.newBalance = c.balance + row.GetPrePay();
+    c.duePaid = a.due;
+}

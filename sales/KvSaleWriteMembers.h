@@ -46,3 +46,14 @@ SaleWriteDescriptor IcTopUpWrite(SalePayment payment);
 // price of the meter's last sale. No card command; the row, with negative
 // figures, is confirmed at once and the money collected or paid out.
 SaleWriteDescriptor ReturnCardRefundWrite(const QString& refundMode, const QString& refundMeterNo, int cardState);
+
+// The write kind that wrote a row a later card read settles
+// (CSaleWriteEngine::Settle), by the row's operation word: a rewrite voids the
+// sale it replaced; an opening (开户) and a replacement top-up (补卡充值2) of
+// the card dialog link no fees, and the old balance pays nothing of their
+// withholding (SettledOpeningAmounts); any other is settled as a top-up.
+SaleWriteDescriptor SettledWrite(const QString& opMode);
+// The amounts of a stored opening or replacement top-up on the context's
+// balance, as the card dialog figures them: the withholding is paid at the
+// counter and credited.
+void SettledOpeningAmounts(SaleWriteContext& context);

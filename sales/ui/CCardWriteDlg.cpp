@@ -1,5 +1,6 @@
 #include "CCardWriteDlg.h"
 
+#include "CCardClassifier.h"
 #include "CCardWriter.h"
 #include "CCliPre.h"
 #include "CClient.h"
@@ -16,6 +17,7 @@
 #include "KvGuard.h"
 #include "KvMessage.h"
 #include "KvNumberInput.h"
+#include "KvSaleWriteMembers.h"
 #include "SysGlobals.h"
 
 #include <QComboBox>
@@ -280,6 +282,7 @@ void CCardWriteDlg::ReadInfraredCard(CCardWriter& writer)
     QStringList fields;
     int count = 0;
     writer.GetFields(fields, count);
+    SettleUnsettledWrite(fields);
     const QString message = KvInfraredCardMessage(fields, KvCardTabs::CardDialog);
     if (!message.isEmpty())
         PromptBox(message, this);
@@ -293,6 +296,7 @@ void CCardWriteDlg::ReadIcCard(CCardWriter& writer)
     QStringList fields;
     int count = 0;
     writer.GetFields(fields, count);
+    SettleUnsettledWrite(fields);
     const QString code = fields.value(1);
     const QString operation = Operation();
     const QString threeTabs(3, u'\t');
@@ -322,6 +326,21 @@ void CCardWriteDlg::ReadIcCard(CCardWriter& writer)
     } else if (code == QLatin1String("09")) {
         PromptBox(QStringLiteral("该卡为未知卡！"), this);
     }
+}
+
+void CCardWriteDlg::SettleUnsettledWrite(const QStringList& fields)
+{
+    if (fields.value(2) != m_pMeter->GetMeterNo())
+        return;
+    std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnsettledWrite(
+        *m_pMeter, m_LastWrt, CCardClassifier::CellInt(fields.value(3)), CCardClassifier::CellInt(fields.value(4)));
+    // The sales dialog's writes are settled where their fees are: at its read.
+    if (!row || (row->GetOpMode() != QStringLiteral("开户") && row->GetOpMode() != QStringLiteral("补卡充值2")))
+        return;
+    const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
+    m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
+    CSaleWriteEngine engine(*this);
+    engine.Settle(std::move(row), written);
 }
 
 // ---------------------------------------------------------------- write

@@ -17,14 +17,13 @@ void CSaleDlg::SettleUnsettledWrite()
     // No such write, or one the card does not show: any row stays as it is.
     if (!row)
         return;
-    // A rewrite voids the sale it replaced and starts from the balance that
-    // sale left, as its own write does.
-    const SaleWriteDescriptor written = row->GetOpMode() == QStringLiteral("修改充值")
-                                            ? ModifyTopUpWrite(SalePayment::Energy)
-                                            : SaleWriteDescriptor();
+    // Settled as the write kind that wrote it would have confirmed it: a
+    // rewrite voids the sale it replaced, the card dialog's writes link no fees.
+    const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
     // The sale collected the fees bound to its write number: they are linked
-    // to it and printed on its receipt.
-    ShowFeesOfWrite(row->GetWrtNum());
+    // to it and printed on its receipt. The card dialog's writes collect none.
+    if (written.linkFees)
+        ShowFeesOfWrite(row->GetWrtNum());
     bool settled = false;
     try {
         CSaleWriteEngine engine(*this);

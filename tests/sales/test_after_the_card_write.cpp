@@ -315,6 +315,66 @@ TEST_F(UnsettledWriteTest, ARewriteLeftPendingIsSettledWithTheVoidOfTheSaleItRep
     EXPECT_FALSE(Unsettled(4, 80));
 }
 
+// The card dialog's paid writes, an opening (开户, write 0, the earlier
+// writes moved below it) and a replacement top-up (补卡充值2), given up the
+// same way: a later read that finds the write on the card settles it as the
+// card dialog would have confirmed it (no fees linked; the withholding paid
+// at the counter and credited, the old balance paying none of it). A card
+// that does not show the write leaves the row pending, as evidence.
+TEST_F(UnsettledWriteTest, ACardDialogWriteLeftPendingIsSettledWhenTheCardShowsIt)
+{
+    const struct
+    {
+        const char* name;
+        const char* opMode;
+        int wrtNum;
+        int prePay;
+        const char* paid; // TotFee, RealPay, ThisBalance, LastBalance of the payment
+    } cases[] = {
+        // 40.00 and 4.00 withheld: 44.00 paid, the balance 10.00 + 4.00.
+        {"an opening with withholding", "开户", 0, 4, "44.00,44.00,14.00,10.00"},
+        // 40.00 on a balance of 10.00: 30.00 paid, nothing left.
+        {"an opening without withholding", "开户", 0, 0, "40.00,30.00,0.00,10.00"},
+        {"a replacement top-up with withholding", "补卡充值2", 5, 4, "44.00,44.00,14.00,10.00"},
+        {"a replacement top-up without withholding", "补卡充值2", 5, 0, "40.00,30.00,0.00,10.00"},
+    };
+    const int pending = 100001001;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from WrtRecord where WrtIndex > %1").arg(kEarlier));
+        exec(QStringLiteral("delete from ClientPay where WrtIndex > %1").arg(kEarlier));
+        exec(QStringLiteral("update CliBalance set ThisBalance = 10, WrtNum = 4"));
+        exec(KvFormatSql("update PreLastWrt set WrtIndex = %d, WrtNum = 4, WrtValue = 50", kEarlier));
+        exec(KvFormatSql("insert into WrtRecord values(%d, '%s', 1, 80, '80', 30, 20, %d, 1, 80, 0, 1080, 30, 140, "
+                         "0, 0, 0.5, 40, %d, 0, 0, '%s', '待写', '01', '2026-12-05 10:00:00')",
+                         pending, kMeter, c.wrtNum, c.prePay, QString::fromUtf8(c.opMode)));
+
+        // A card that shows another write (or the image's) carries nothing to settle.
+        EXPECT_FALSE(Unsettled(c.wrtNum, 70));
+        EXPECT_FALSE(Unsettled(4, 50));
+        EXPECT_EQ(State(pending), QStringLiteral("待写"));
+
+        std::unique_ptr<CWrtRecord> row = Unsettled(c.wrtNum, 80);
+        ASSERT_TRUE(row);
+        host.calls.clear();
+        CRecordingMessageSink answers;
+        CSaleWriteEngine engine(host);
+        ASSERT_TRUE(engine.Settle(std::move(row), SettledWrite(QString::fromUtf8(c.opMode))));
+        EXPECT_EQ(State(pending), QStringLiteral("收讫"));
+        EXPECT_EQ(Value(QStringLiteral("select WrtIndex || ',' || WrtNum || ',' || WrtValue from PreLastWrt")),
+                  QStringLiteral("%1,%2,80").arg(pending).arg(c.wrtNum));
+        EXPECT_EQ(Value(QStringLiteral("select printf('%.2f,%.2f,%.2f,%.2f', TotFee, RealPay, ThisBalance, "
+                                       "LastBalance) from ClientPay where WrtIndex = %1")
+                            .arg(pending)),
+                  QString::fromUtf8(c.paid));
+        EXPECT_EQ(Count(QStringLiteral("select * from ClientPay where WrtIndex = %1").arg(pending)), 1);
+        EXPECT_FALSE(host.calls.contains(QStringLiteral("link fees %1").arg(pending)));
+        EXPECT_TRUE(host.calls.contains(QStringLiteral("receipt")));
+        // Settled once.
+        EXPECT_FALSE(Unsettled(c.wrtNum, 80));
+    }
+}
+
 // Another payment of the household lands between the card read and this
 // payment. When it left another balance, the cashier is told both amounts;
 // when it left the same one, that another payment was stored meanwhile, never

@@ -299,3 +299,56 @@ TEST_F(CardWriteDialogTest, ClearAndPortTestFollowTheCardType)
     Press(*dialog, 1162);
     EXPECT_EQ(sink.Texts(), QStringList{"与写卡机通讯不正常！"});
 }
+
+// An opening or a replacement top-up of this dialog whose confirmation was
+// never stored (the card written, the row left 待写): reading its card here
+// offers it for settling, confirms it and takes its payment on the balance
+// as it is now. A card that shows another write leaves the row as it is.
+TEST_F(CardWriteDialogTest, AReadSettlesAnOpeningOrAReplacementTopUpTheCardShows)
+{
+    const struct
+    {
+        const char* opMode;
+        int wrtNum;
+        const char* code;
+    } cases[] = {{"开户", 0, "01"}, {"补卡充值2", 2, "03"}};
+    GetMainSysPara()->SetPrintFlag(QStringLiteral("否"));
+    AddImage(kMeter, 1, 50, 150);
+    AddBalance(QStringLiteral("C001"), 12.5, 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opMode);
+        exec(QStringLiteral("delete from WrtRecord"));
+        exec(QStringLiteral("delete from ClientPay"));
+        exec(QStringLiteral("update CliBalance set ThisBalance = 12.5"));
+        exec(QStringLiteral("update PreLastWrt set WrtIndex = 1, WrtNum = 1, WrtValue = 50"));
+        exec(KvFormatSql("insert into WrtRecord values(100000010, '%s', 1, 100, '800', 30, 20, %d, 1, 100, 0, 250, "
+                         "0, 100, 0, 0, 0.52, 52, 0, 0, 0, '%s', '待写', '01', '2026-12-05 10:00:00')",
+                         kMeter, c.wrtNum, QString::fromUtf8(c.opMode)));
+
+        // Another write on the card: nothing is offered, the row stays.
+        PutCard(QString::fromUtf8(c.code), kMeter, c.wrtNum, 90, 0, 250, 100);
+        {
+            auto dialog = Open(QStringLiteral("电表开户"));
+            Press(*dialog, 1135);
+            EXPECT_TRUE(sink.Texts().filter(QStringLiteral("尚未结算")).isEmpty());
+        }
+        EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("待写"));
+
+        PutCard(QString::fromUtf8(c.code), kMeter, c.wrtNum, 100, 0, 250, 100);
+        auto dialog = Open(QStringLiteral("电表开户"));
+        CDialogScript script;
+        script.Confirm(); // the payment
+        Press(*dialog, 1135);
+        EXPECT_TRUE(script.Exhausted());
+        ASSERT_FALSE(sink.Texts().isEmpty());
+        EXPECT_TRUE(sink.Texts().first().startsWith(QStringLiteral("该卡上有一次写卡尚未结算")));
+        EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("收讫"));
+        // 100 kWh at 0.52 on a balance of 12.50.
+        EXPECT_EQ(fresh.Value("select printf('%.2f,%.2f,%.2f,%.2f', TotFee, RealPay, ThisBalance, LastBalance) "
+                              "from ClientPay where WrtIndex = 100000010"),
+                  QStringLiteral("52.00,39.50,0.00,12.50"));
+        EXPECT_EQ(
+            fresh.Value(KvFormatSql("select WrtIndex || ',' || WrtNum from PreLastWrt where MeterNo = '%s'", kMeter)),
+            QStringLiteral("100000010,%1").arg(c.wrtNum));
+    }
+}

@@ -923,6 +923,36 @@ TEST_F(SaleWriteTest, AWriteTheDatabaseCouldNotRecordIsSettledAtTheNextReadAfter
     EXPECT_TRUE(sink.Texts().contains(QStringLiteral("该卡为未用充值卡！")));
 }
 
+// An opening written by the card dialog whose confirmation was never stored:
+// the sales dialog's read of the opening card (write 0 of 100 kWh) offers it,
+// and settles it as the card dialog would have confirmed it; then the card
+// is classified as the unused opening card it is.
+TEST_F(SaleWriteTest, AnOpeningLeftPendingIsSettledWhenTheSalesDialogReadsItsCard)
+{
+    GetMainSysPara()->SetPrintFlag(QStringLiteral("否"));
+    exec(QStringLiteral("insert into WrtRecord values(100000010, '00001234', 1, 100, '800', 30, 20, 0, 1, 100, 0, "
+                        "100, 0, 100, 0, 0, 0.52, 52, 0, 0, 0, '开户', '待写', '01', '2026-12-05 10:00:00')"));
+    PutCard(QStringLiteral("01"), kMeter, 0, 100, 0, 0, 0);
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    Open(dialog);
+    CDialogScript script;
+    script.Confirm(); // the payment
+    Read(dialog);     // Yes to settling the write
+    EXPECT_TRUE(script.Exhausted());
+    ASSERT_FALSE(sink.Texts().isEmpty());
+    EXPECT_TRUE(sink.Texts().first().startsWith(QStringLiteral("该卡上有一次写卡尚未结算")))
+        << sink.Texts().first().toStdString();
+    EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("收讫"));
+    EXPECT_EQ(fresh.Value("select printf('%.2f,%.2f,%.2f,%.2f', TotFee, RealPay, ThisBalance, LastBalance) || ',' "
+                          "|| WrtNum from ClientPay where WrtIndex = 100000010"),
+              QStringLiteral("52.00,39.50,0.00,12.50,0"));
+    EXPECT_EQ(fresh.Value("select WrtIndex || ',' || WrtNum || ',' || WrtValue from PreLastWrt where MeterNo = "
+                          "'00001234'"),
+              QStringLiteral("100000010,0,100"));
+    EXPECT_EQ(dialog.m_nCardState, 1);
+    EXPECT_TRUE(sink.Texts().contains(QStringLiteral("该卡为未用开户卡！")));
+}
+
 // The receipt number cannot be drawn after the payment was stored: the
 // cashier is told that the sale and the payment are kept and that only the
 // receipt is missing, to be numbered and printed from 收据发票 (which numbers a

@@ -165,28 +165,42 @@ bool IsRestorableDatabase(const QString& path)
     }
 }
 
-bool RestoreDatabase(const QString& source)
+bool RestoreDatabase(const QString& source, QString* failure)
 {
-    const QString live = GetLocalDatabasePath();
-    if (source.isEmpty() || samePath(source, live))
+    const auto fail = [failure](const QString& why) {
+        if (failure)
+            *failure = why;
         return false;
+    };
+    const QString live = GetLocalDatabasePath();
+    if (source.isEmpty())
+        return fail(QString());
+    if (samePath(source, live))
+        return fail(QStringLiteral("所选文件就是正在使用的数据库文件，不能用它恢复。"));
     // The chosen file itself is never opened: the check runs on a copy, which
     // then moves into place by a rename.
     const QString staged = live + QStringLiteral(".restoring");
     RemoveUnfinishedCopies();
-    if (!CopyFileReplace(source, staged) || !IsRestorableDatabase(staged)) {
+    if (!CopyFileReplace(source, staged)) {
         removeDatabaseFile(staged);
-        return false;
+        return fail(QStringLiteral("无法把所选文件复制到文件夹%1中：磁盘空间可能不足，或文件夹不允许写入。")
+                        .arg(QDir::toNativeSeparators(QFileInfo(live).path())));
+    }
+    if (!IsRestorableDatabase(staged)) {
+        removeDatabaseFile(staged);
+        return fail(QStringLiteral("所选文件不是本系统完好的数据库备份：文件已损坏，或不是本系统的数据库。"));
     }
 
     GetLocalDatabase()->Close();
     if (GetMainDatabase() != GetLocalDatabase())
         GetMainDatabase()->Close();
 
+    const QString movedAside = QStringLiteral("无法替换正在使用的数据库文件%1，数据没有改变。")
+                                   .arg(QDir::toNativeSeparators(live));
     const QString kept = keptDatabasePath(QFileInfo(live).path(), stamp(GetServerTime()));
     if (QFileInfo::exists(live) && !QFile::rename(live, kept)) {
         removeDatabaseFile(staged);
-        return false;
+        return fail(movedAside);
     }
     // A log left beside the old name would be replayed into the restored file;
     // it belongs to the kept database.
@@ -197,7 +211,7 @@ bool RestoreDatabase(const QString& source)
         QFile::rename(kept, live);
         QFile::rename(kept + QStringLiteral("-wal"), live + QStringLiteral("-wal"));
         removeDatabaseFile(staged);
-        return false;
+        return fail(movedAside);
     }
     return true;
 }

@@ -39,5 +39,6 @@ bool IsRestorableDatabase(const QString& path);
 // work/Qrdb<yymmddHHMM>.replaced.db (Qrdb<yymmddHHMM>_2.replaced.db, ... when
 // that name is taken: a kept file is never overwritten), its stale -wal/-shm
 // files are removed and the checked copy takes its place. False on any failure, with the old file
-// back in place; the connection stays closed once it was closed.
-bool RestoreDatabase(const QString& source);
+// back in place; the connection stays closed once it was closed. `failure`,
+// when given, receives what failed, in the operator's words.
+bool RestoreDatabase(const QString& source, QString* failure = nullptr);

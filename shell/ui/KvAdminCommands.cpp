@@ -152,8 +152,10 @@ void OnRestore(CMainFrame& frame)
         return;
     {
         CWaitCursor wait;
-        const bool restored = RestoreDatabase(source);
-        PromptBox(restored ? QStringLiteral("恢复成功！") : QStringLiteral("恢复失败！"), &frame);
+        QString failure;
+        const bool restored = RestoreDatabase(source, &failure);
+        const QString said = restored ? QStringLiteral("恢复成功！") : QStringLiteral("恢复失败！");
+        PromptBox(failure.isEmpty() ? said : said + QStringLiteral("\n\n") + failure, &frame);
     }
     // Whatever the result, the program ends and is started again on the file
     // now in place.

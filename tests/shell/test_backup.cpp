@@ -141,7 +141,9 @@ TEST_F(BackupTest, AFileThatIsNoSoundDatabaseIsRefusedAndTheLiveOneStaysOpen)
         file.write(c.content);
         file.close();
 
-        EXPECT_FALSE(RestoreDatabase(path));
+        QString why;
+        EXPECT_FALSE(RestoreDatabase(path, &why));
+        EXPECT_TRUE(why.startsWith(QStringLiteral("所选文件不是本系统完好的数据库备份"))) << why.toStdString();
         EXPECT_TRUE(GetLocalDatabase()->IsOpen());
         EXPECT_EQ(stations(db()), QStringLiteral("03=东门"));
         EXPECT_FALSE(QFileInfo::exists(GetLocalDatabasePath() + QStringLiteral(".restoring")));
@@ -152,6 +154,14 @@ TEST_F(BackupTest, AFileThatIsNoSoundDatabaseIsRefusedAndTheLiveOneStaysOpen)
     OpenScratchDatabase(foreign, QStringLiteral("create table Other (a int);"))->Close();
     EXPECT_FALSE(IsRestorableDatabase(foreign));
     EXPECT_FALSE(RestoreDatabase(foreign));
+    EXPECT_TRUE(GetLocalDatabase()->IsOpen());
+
+    // Nothing to copy, and the live file itself: each told by what it is.
+    QString why;
+    EXPECT_FALSE(RestoreDatabase(m_outside.filePath(QStringLiteral("none.db")), &why));
+    EXPECT_TRUE(why.startsWith(QStringLiteral("无法把所选文件复制到文件夹"))) << why.toStdString();
+    EXPECT_FALSE(RestoreDatabase(GetLocalDatabasePath(), &why));
+    EXPECT_EQ(why, QStringLiteral("所选文件就是正在使用的数据库文件，不能用它恢复。"));
     EXPECT_TRUE(GetLocalDatabase()->IsOpen());
 }
 

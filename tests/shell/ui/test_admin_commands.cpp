@@ -195,7 +195,8 @@ TEST_F(AdminCommandTest, RestoreEndsTheProgramOnlyOnceAFileWasChosen)
     }
     db().Execute(QStringLiteral("update SysPara set ClientName = 'live'"), QString());
     EXPECT_TRUE(endsTheProgram(ID_RESTORE));
-    EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("恢复失败！")});
+    EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("恢复失败！\n\n所选文件不是本系统完好的数据库备份："
+                                                       "文件已损坏，或不是本系统的数据库。")});
     EXPECT_EQ(para("ClientName"), QStringLiteral("live"));
 
     // A backup made by the backup command: restored, and the program ends.

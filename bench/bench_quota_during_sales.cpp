@@ -89,7 +89,9 @@ int generate(const QString& folder)
     std::fflush(stdout);
     QElapsedTimer timer;
     timer.start();
-    GenerateMonthFixFees(GetServerYearMonth());
+    // A month found generated already would time nothing worth comparing.
+    if (!GenerateMonthFixFees(GetServerYearMonth()))
+        throw CKvException(QStringLiteral("the month was generated already"));
     std::printf("GENERATED %.3f s\n", timer.nsecsElapsed() / 1e9);
     return 0;
 }

@@ -149,6 +149,18 @@ protected:
             seen += child.readAllStandardOutput();
         }
     }
+    // Makes `meterNo` a second meter of the household `clientNo`, whose
+    // balance is then `balance` when one is given.
+    void JoinHousehold(const QString& clientNo, const QString& meterNo, double balance = -1)
+    {
+        Db().Execute(QStringLiteral("update CliPre set ClientNo = '%1' where MeterNo = '%2'").arg(clientNo, meterNo),
+                     QString());
+        if (balance >= 0)
+            Db().Execute(QStringLiteral("update CliBalance set ThisBalance = %1 where ClientNo = '%2'")
+                             .arg(balance)
+                             .arg(clientNo),
+                         QString());
+    }
     // The quota price Q1 (卫生费, 0.50 a unit and month since 2000).
     void AddQuotaPrice()
     {
@@ -487,11 +499,7 @@ TEST_F(COUNTER_SALES, TwoCountersSellingToOneHouseholdAtOnceSpendItsBalanceOnce)
         // The household of counter 1's user, with the meter of counter 2's
         // user as its second meter.
         const QString household = CounterClientNo(1, user);
-        Db().Execute(QStringLiteral("update CliPre set ClientNo = '%1' where MeterNo = '%2'")
-                         .arg(household, CounterMeterNo(2, user)),
-                     QString());
-        Db().Execute(QStringLiteral("update CliBalance set ThisBalance = 100 where ClientNo = '%1'").arg(household),
-                     QString());
+        JoinHousehold(household, CounterMeterNo(2, user), 100);
 
         auto first = StartSeller(folder1, 1, user, 1, {QString::fromLatin1(c.hold)});
         ASSERT_TRUE(WaitForHold(*first));
@@ -549,11 +557,7 @@ TEST_F(COUNTER_SALES, AReceiptAndAPaymentOfOneHouseholdAtOnceNeverWaitForEachOth
     const QString folder1 = AddCounter(1, 1);
     const QString folder2 = AddCounter(2, 1);
     const QString household = CounterClientNo(1, 1);
-    Db().Execute(
-        QStringLiteral("update CliPre set ClientNo = '%1' where MeterNo = '%2'").arg(household, CounterMeterNo(2, 1)),
-        QString());
-    Db().Execute(QStringLiteral("update CliBalance set ThisBalance = 100 where ClientNo = '%1'").arg(household),
-                 QString());
+    JoinHousehold(household, CounterMeterNo(2, 1), 100);
 
     auto receipt = StartSeller(folder1, 1, 1, 1, {QStringLiteral("--hold-before-receipt")});
     ASSERT_TRUE(WaitForHold(*receipt));
@@ -622,11 +626,7 @@ TEST_F(COUNTER_SALES, ARewriteWhileAnotherCounterSellsTheHouseholdsOtherMeterTak
         ++user;
         const QString household = CounterClientNo(1, user);
         const QString meterA = CounterMeterNo(1, user);
-        Db().Execute(QStringLiteral("update CliPre set ClientNo = '%1' where MeterNo = '%2'")
-                         .arg(household, CounterMeterNo(2, user)),
-                     QString());
-        Db().Execute(QStringLiteral("update CliBalance set ThisBalance = 100 where ClientNo = '%1'").arg(household),
-                     QString());
+        JoinHousehold(household, CounterMeterNo(2, user), 100);
 
         auto sale = StartSeller(folder1, 1, user, 1);
         const QStringList outSale = Finish(*sale);
@@ -830,9 +830,7 @@ TEST_F(COUNTER_SALES, AFeeGatheredByTwoCountersAtOnceIsChargedByOneSale)
         SCOPED_TRACE(fee.kind);
         ++user;
         const QString household = CounterClientNo(1, user);
-        Db().Execute(QStringLiteral("update CliPre set ClientNo = '%1' where MeterNo = '%2'")
-                         .arg(household, CounterMeterNo(2, user)),
-                     QString());
+        JoinHousehold(household, CounterMeterNo(2, user));
         AddQuotaItem(user, household, 30);
         Db().Execute(QString::fromUtf8(fee.insert)
                          .replace(QStringLiteral("%1"), QString::number(user))
@@ -890,9 +888,7 @@ TEST_F(COUNTER_SALES, AFeeChargedByOneMeterIsNotChargedAgainByTheOtherMeter)
         SCOPED_TRACE(fee.kind);
         user += 2;
         const QString household = CounterClientNo(1, user - 1);
-        Db().Execute(QStringLiteral("update CliPre set ClientNo = '%1' where MeterNo = '%2'")
-                         .arg(household, CounterMeterNo(1, user)),
-                     QString());
+        JoinHousehold(household, CounterMeterNo(1, user));
         AddQuotaItem(user, household, 30);
         Db().Execute(QString::fromUtf8(fee.insert)
                          .replace(QStringLiteral("%1"), QString::number(user))

@@ -234,6 +234,11 @@ QString DigitToCapital(int digit)
     return QString::fromUtf16(capitals[digit]);
 }
 
+QString FixedText(double value, int decimals)
+{
+    return QString::asprintf("%0.*f", decimals, value);
+}
+
 QString AmountToCapitals(double amount, int width)
 {
     QString sign = QStringLiteral("￥");

@@ -65,6 +65,14 @@ int AddYearMonth(int yearMonth, int months);
 int DaysBetween(const QDateTime& a, const QDateTime& b);
 bool IsDateValid(const QDateTime& date);
 
+// A number with a fixed count of decimals, as the sales dialogs and receipts
+// show amounts (always a '.', whatever the locale).
+QString FixedText(double value, int decimals);
+inline QString MoneyText(double value)
+{
+    return FixedText(value, 2);
+}
+
 // Amounts in Chinese capital numerals for receipts.
 QString DigitToCapital(int digit);
 QString AmountToCapitals(double amount, int width);

@@ -23,11 +23,6 @@ int fieldIndex(const QStringList& names, const char* name)
     return static_cast<int>(names.indexOf(QString::fromUtf8(name)));
 }
 
-QString money(double value)
-{
-    return QString::asprintf("%0.2f", value);
-}
-
 QString dayText(const QDateTime& date)
 {
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
@@ -100,14 +95,14 @@ void ComposeReceiptHead(CReceiptValues& values, const QStringList& row, CReceipt
         {fieldIndex(names, "变损量"), cell(RcTWaste)},
         {fieldIndex(names, "用电性质"), cell(RcPriceName)},
         {fieldIndex(names, "综合电价"), cell(RcPrice)},
-        {fieldIndex(names, "购电金额"), money(asInt(RcBuyValue) * asNumber(RcPrice))},
+        {fieldIndex(names, "购电金额"), MoneyText(asInt(RcBuyValue) * asNumber(RcPrice))},
         {fieldIndex(names, "预提金额"), cell(RcPrePay)},
-        {fieldIndex(names, "线损金额"), money(asNumber(RcPrice) * asNumber(RcLWaste))},
-        {fieldIndex(names, "变损金额"), money(asNumber(RcPrice) * asNumber(RcTWaste))},
+        {fieldIndex(names, "线损金额"), MoneyText(asNumber(RcPrice) * asNumber(RcLWaste))},
+        {fieldIndex(names, "变损金额"), MoneyText(asNumber(RcPrice) * asNumber(RcTWaste))},
         {fieldIndex(names, "合计金额"), cell(RcFee)},
         {fieldIndex(names, "购电日期"), writeDate},
-        {fieldIndex(names, "代收费"), money(manualFees)},
-        {fieldIndex(names, "合计小写"), single ? QStringLiteral("￥") + money(total) : money(total)},
+        {fieldIndex(names, "代收费"), MoneyText(manualFees)},
+        {fieldIndex(names, "合计小写"), single ? QStringLiteral("￥") + MoneyText(total) : MoneyText(total)},
         {fieldIndex(names, "合计大写"), AmountToCapitals(total, 5)},
         {fieldIndex(names, "本次余额"), cell(RcThisBalance)},
         {fieldIndex(names, "上次余额"), cell(RcLastBalance)},
@@ -165,7 +160,7 @@ void ComposeReceiptReadingRows(CReceiptValues& values, int wrtIndex, CReceiptCop
     const auto reading = [&](const CAdoRecordset& rs, const QString& noColumn) {
         if (rows.size() >= CReceiptValues::SubRows)
             return; // no room left on the receipt
-        const auto two = [&](const char* name) { return money(number(rs, QString::fromUtf8(name))); };
+        const auto two = [&](const char* name) { return MoneyText(number(rs, QString::fromUtf8(name))); };
         rows << QStringList{rs.GetFieldText(noColumn),
                             two("LastRead"),
                             two("ThisRead"),
@@ -226,7 +221,7 @@ void ComposeReceiptFeeRows(CReceiptValues& values, int wrtIndex, CReceiptCopies 
             values.SetFee(receipt, i, beginField, dayText(fee.begin));
             values.SetFee(receipt, i, endField, dayText(fee.end));
             values.SetFee(receipt, i, daysField, QString::number(fee.days));
-            values.SetFee(receipt, i, feeField, money(fee.fee));
+            values.SetFee(receipt, i, feeField, MoneyText(fee.fee));
         }
     });
 }

@@ -6,8 +6,6 @@
 
 namespace {
 
-const QString kNoSep;
-
 const CSubReadStatMode kModes[kSubReadStatModeCount] = {
     {1070, "按小区统计", "a.BlockNo as BlockNo, q.BlockName as BlockName", "group by a.BlockNo, q.BlockName",
      "附表抄收统计（按小区）", "附表抄收统计表_按小区"},
@@ -50,7 +48,7 @@ const CSubReadStatMode kModes[kSubReadStatModeCount] = {
      "group by e.PriceType, e.PriceNo, e.PriceName", "附表抄收统计（按收费性质）", "附表抄收统计表_按收费性质"},
 };
 
-const char* const kStatTotals = "count(*) as ItemCount, sum(d.BuyValue) as BuyValue, sum(d.FreeValue) as FreeValue, "
+const char* const kSubStatTotals = "count(*) as ItemCount, sum(d.BuyValue) as BuyValue, sum(d.FreeValue) as FreeValue, "
                                 "sum(d.RealUse) as RealUse, sum(d.Fee) as Fee";
 
 const char* const kQueryColumns =
@@ -100,19 +98,19 @@ CSubReadWhere BuildSubReadWhere(const CSubReadCondition& k, ESubReadCaptionStyle
         operatorNo();
     }
     b.AddText(k.m_bBlock, QStringLiteral(" and a.BlockNo = '%s'"), k.m_blockNo, QStringLiteral("小区："), k.m_blockName,
-              kNoSep);
+              QString());
     b.AddText(k.m_bBuilding, QStringLiteral(" and a.BuildingNo = '%s'"), k.m_buildingNo, QStringLiteral("楼幢："),
-              k.m_buildingName, kNoSep);
+              k.m_buildingName, QString());
     b.AddText(k.m_bFloor, QStringLiteral(" and a.LayerNo = '%s'"), k.m_floor, QStringLiteral("楼层："), k.m_floor,
-              kNoSep);
+              QString());
     b.AddRoom(k.m_bRoom, QStringLiteral("a.RoomNo"), k.m_roomFrom, k.m_roomTo, QStringLiteral("房间："));
-    b.AddText(k.m_bUnit, QStringLiteral(" and a.Cell = '%s'"), k.m_unit, QStringLiteral("单元："), k.m_unit, kNoSep);
+    b.AddText(k.m_bUnit, QStringLiteral(" and a.Cell = '%s'"), k.m_unit, QStringLiteral("单元："), k.m_unit, QString());
     b.AddText(k.m_bDepartment, QStringLiteral(" and a.DepartmentNo = '%s'"), k.m_departmentNo, QStringLiteral("部门："),
-              k.m_departmentName, kNoSep);
+              k.m_departmentName, QString());
     b.AddText(k.m_bLevel, QStringLiteral(" and c.MeterLevel = '%s'"), k.m_level, QStringLiteral("安装级别："),
-              k.m_level, kNoSep);
+              k.m_level, QString());
     b.AddText(k.m_bSuperNo, QStringLiteral(" and c.SuperNo = '%s'"), k.m_superNo, QStringLiteral("上级表号："),
-              k.m_superNo, kNoSep);
+              k.m_superNo, QString());
     return CSubReadWhere{b.Clauses(), b.Caption()};
 }
 
@@ -160,7 +158,7 @@ QString SubReadStatSql(const CSubReadStatCondition& condition)
         return QString();
     const CSubReadWhere where = BuildSubReadWhere(condition, ESubReadCaptionStyle::Statistics);
     return QStringLiteral("select ") + QString::fromUtf8(m->columns) + QStringLiteral(", ") +
-           QString::fromUtf8(kStatTotals) + SubReadFromWhereText() + where.clauses.text + QStringLiteral(" ") +
+           QString::fromUtf8(kSubStatTotals) + SubReadFromWhereText() + where.clauses.text + QStringLiteral(" ") +
            QString::fromUtf8(m->groupBy);
 }
 

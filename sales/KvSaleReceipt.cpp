@@ -15,10 +15,6 @@
 
 namespace {
 
-QString Money(double value)
-{
-    return QString::asprintf("%0.2f", value);
-}
 QString Day(const QDateTime& date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
@@ -79,18 +75,18 @@ QStringList SaleReceiptCommon(const SaleReceiptHeader& h)
     v[17] = QString::asprintf("%0.1f", sale.GetTWaste());
     v[18] = h.priceName;
     v[19] = QString::asprintf("%0.4f", sale.GetPrice());
-    v[20] = Money(sale.GetBuyValue() * sale.GetPrice());
-    v[21] = Money(sale.GetPrePay());
-    v[22] = Money(sale.GetPrice() * sale.GetLWaste());
-    v[23] = Money(sale.GetPrice() * sale.GetTWaste());
-    v[24] = Money(sale.GetFee());
+    v[20] = MoneyText(sale.GetBuyValue() * sale.GetPrice());
+    v[21] = MoneyText(sale.GetPrePay());
+    v[22] = MoneyText(sale.GetPrice() * sale.GetLWaste());
+    v[23] = MoneyText(sale.GetPrice() * sale.GetTWaste());
+    v[24] = MoneyText(sale.GetFee());
     v[25] = Day(sale.GetWrtTime());
-    v[26] = Money(h.manualFees);
-    v[27] = Money(balance.GetTotFee());
+    v[26] = MoneyText(h.manualFees);
+    v[27] = MoneyText(balance.GetTotFee());
     v[28] = AmountToCapitals(balance.GetTotFee(), 0);
     v[29] = BalanceText(balance.GetThisBalance());
     v[30] = BalanceText(balance.GetLastBalance());
-    v[31] = Money(balance.GetRealPay());
+    v[31] = MoneyText(balance.GetRealPay());
     v[32] = h.operatorName;
     v[33] = h.printTime.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     v[34] = balance.GetPayMode();
@@ -115,7 +111,7 @@ void FillSaleReceipt(CReceiptValues& values, const QStringList& common, const QL
         for (int r = 0; r < static_cast<int>(fees.size()) && r < CReceiptValues::FeeRows; ++r) {
             const SaleFeeEntry& fee = fees.at(r);
             values.SetFee(k, r, FeeName, fee.name);
-            values.SetFee(k, r, FeeAmount, Money(fee.amount));
+            values.SetFee(k, r, FeeAmount, MoneyText(fee.amount));
             values.SetFee(k, r, FeeFirst, Day(fee.first));
             values.SetFee(k, r, FeeLast, Day(fee.last));
             values.SetFee(k, r, FeeDays, QString::number(fee.days));

@@ -15,6 +15,16 @@ struct KvRightEntry
 // id 0. Menu commands are matched to these names; operators hold the ids.
 const KvRightEntry* GetRightTable();
 
+// The rights the sales and archive dialogs ask for by number.
+enum KvRight : int {
+    kRightSubsidy = 110,     // 补助处理
+    kRightModifyTopUp = 111, // 修改充值
+    kRightTopUpUnread = 112, // 未抄表充值
+    kRightClearCard = 117,   // 清卡
+    kRightDeleteSub = 221,   // 删除附表
+    kRightRemoveSub = 223,   // 拆除附表
+};
+
 inline bool IsRightGroupHeader(int id)
 {
     return id % 100 == 0;

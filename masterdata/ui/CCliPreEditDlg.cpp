@@ -11,6 +11,7 @@
 #include "CSysPara.h"
 #include "KvAdminUi.h"
 #include "KvEditListSetup.h"
+#include "KvFieldTexts.h"
 #include "KvGuard.h"
 #include "KvMessage.h"
 #include "KvNumberField.h"
@@ -34,12 +35,8 @@
 
 namespace {
 
-const QString kInfrared = QStringLiteral("红外遥控卡");
-const QString kIcKey = QStringLiteral("IC钥匙卡");
 const QString kMeter = QStringLiteral("预付费电表");
 const QString kController = QStringLiteral("预付费控制器");
-const QString kNo = QStringLiteral("否");
-const QString kPrepaid = QStringLiteral("预付费电价");
 
 // Columns of the price list.
 enum
@@ -65,7 +62,7 @@ const char* const kTypeRows[] = {"表计型号", "表计规格",   "内部倍率
 // the maximum current in whole multiples of the base current, in percent.
 int defaultLimit(const CPreModel& model)
 {
-    if (model.GetCardType() == kInfrared)
+    if (model.GetCardType() == kCardInfrared)
         return RoundAmount(model.GetMaxLimit());
     const double quotient = model.GetBaseValue() > 0 ? model.GetMaxLimit() / model.GetBaseValue() : 0;
     return RoundAmount(quotient) * 100;
@@ -330,8 +327,8 @@ void CCliPreEditDlg::OnModelChange()
         m_typeList->SetItemText(row, 1, values[row]);
 
     m_paramList->DeleteAllItems();
-    const QString limitUnit = model->GetCardType() == kInfrared ? QStringLiteral("A")
-                              : model->GetCardType() == kIcKey  ? QStringLiteral("%")
+    const QString limitUnit = model->GetCardType() == kCardInfrared ? QStringLiteral("A")
+                              : model->GetCardType() == kCardIc  ? QStringLiteral("%")
                                                                 : QString();
     const QString units[] = {QString(), QString(), limitUnit, QStringLiteral("度"), QStringLiteral("度"),
                              QString(), QString()};
@@ -347,7 +344,7 @@ void CCliPreEditDlg::OnModelChange()
 
     m_priceList->DeleteAllItems();
     CPriceVerList prices;
-    prices.LoadValidOfType(kPrepaid);
+    prices.LoadValidOfType(kPricePrepaid);
     m_priceNames.clear();
     for (int i = 0; i < prices.GetCount(); ++i)
         m_priceNames << prices.At(i)->GetPriceName();
@@ -468,7 +465,7 @@ bool CCliPreEditDlg::paramFixed(int row, QString* value) const
     switch (row) {
     case ParamCt:
     case ParamPt:
-        isFixed = m_typeList->GetItemText(row == ParamCt ? 9 : 10, 1) == kNo;
+        isFixed = m_typeList->GetItemText(row == ParamCt ? 9 : 10, 1) == kTextNo;
         fixed = QStringLiteral("1");
         break;
     case ParamLimit:
@@ -579,9 +576,9 @@ bool CCliPreEditDlg::checkParams(QString* params)
     double limitMax = kLimitFieldMax;
     if (const CPreModel* model = m_pApplied) {
         const int limit = KvLeadingInteger(value(ParamLimit));
-        if (model->GetCardType() == kInfrared && limit > model->GetMaxLimit())
+        if (model->GetCardType() == kCardInfrared && limit > model->GetMaxLimit())
             return refuseParam("限电流不应大于最大电流！", ParamLimit);
-        if (model->GetCardType() == kIcKey) {
+        if (model->GetCardType() == kCardIc) {
             const double bound = icLimitBound(*model);
             if (limit > bound)
                 return refuseParam("限电值太大！", ParamLimit);

@@ -14,15 +14,13 @@
 #include "KvEditListSetup.h"
 #include "KvGuard.h"
 #include "KvMessage.h"
+#include "KvRights.h"
 #include "SysGlobals.h"
 
 #include <QPushButton>
 #include <memory>
 
 namespace {
-
-constexpr int kRightDeleteSub = 221; // 删除附表
-constexpr int kRightRemoveSub = 223; // 拆除附表
 
 // The settings an edit dialog returns, on a sub-meter record.
 void takeSettings(const CCliSubEditDlg& dialog, CCliSub& sub)

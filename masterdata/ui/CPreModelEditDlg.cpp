@@ -5,6 +5,7 @@
 #include "CNumEdit.h"
 #include "CPreModel.h"
 #include "KvAdminUi.h"
+#include "KvFieldTexts.h"
 #include "KvMessage.h"
 #include "KvNumberCheck.h"
 #include "KvNumberInput.h"
@@ -16,9 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kYes = QStringLiteral("是");
-const QString kNo = QStringLiteral("否");
 
 void selectExactly(CKvComboBox* combo, const QString& text)
 {
@@ -109,8 +107,8 @@ bool CPreModelEditDlg::OnInitDialog()
     selectExactly(m_devCombo, m_strDevType);
     selectExactly(m_cardCombo, m_strCardType);
     selectExactly(m_phaseCombo, m_strPhase);
-    m_ctCheck->setChecked(m_bCt == kYes);
-    m_ptCheck->setChecked(m_bPt == kYes);
+    m_ctCheck->setChecked(m_bCt == kTextYes);
+    m_ptCheck->setChecked(m_bPt == kTextYes);
     if (GetCaption() != QStringLiteral("增加表型")) {
         m_idEdit->setReadOnly(true);
         m_modelEdit->setFocus();
@@ -187,7 +185,7 @@ void CPreModelEditDlg::OnOK()
                                        {m_strMinLimit, {QStringLiteral("最小限电流"), 0, 999, 1}, m_minEdit},
                                    }))
         return;
-    m_bCt = m_ctCheck->isChecked() ? kYes : kNo;
-    m_bPt = m_ptCheck->isChecked() ? kYes : kNo;
+    m_bCt = m_ctCheck->isChecked() ? kTextYes : kTextNo;
+    m_bPt = m_ptCheck->isChecked() ? kTextYes : kTextNo;
     QDialog::accept();
 }

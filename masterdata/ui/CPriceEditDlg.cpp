@@ -7,6 +7,7 @@
 #include "CNumEdit.h"
 #include "KvDatePicker.h"
 #include "KvEditListSetup.h"
+#include "KvFieldTexts.h"
 #include "KvGuard.h"
 #include "KvMessage.h"
 #include "KvNumberField.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-const QString kPrepaid = QStringLiteral("预付费电价");
 const QString kWater = QStringLiteral("一卡抄水价");
 const QString kGas = QStringLiteral("一卡抄气价");
 const QString kQuota = QStringLiteral("定额收费价");
@@ -218,14 +218,14 @@ void CPriceEditDlg::applyTypeRule()
     if (type == m_strPriceType)
         return;
     m_strPriceType = type;
-    m_unitEdit->setText(type == kPrepaid ? QStringLiteral("度")
+    m_unitEdit->setText(type == kPricePrepaid ? QStringLiteral("度")
                         : type == kWater ? QStringLiteral("吨")
                         : type == kGas   ? QStringLiteral("立方")
                                          : QString());
     if (type != kQuota) {
         m_cycleCombo->setCurrentIndex(m_cycleCombo->findText(QStringLiteral("无")));
         m_cycleCombo->setEnabled(false);
-        const bool prepaid = type == kPrepaid;
+        const bool prepaid = type == kPricePrepaid;
         m_modeCombo->setCurrentIndex(m_modeCombo->findText(prepaid ? QStringLiteral("预付") : QStringLiteral("后付")));
         m_modeCombo->setEnabled(!prepaid);
     } else {

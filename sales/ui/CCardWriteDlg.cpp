@@ -14,9 +14,11 @@
 #include "CurrentOperator.h"
 #include "KvCardMessages.h"
 #include "KvEditListSetup.h"
+#include "KvFieldTexts.h"
 #include "KvGuard.h"
 #include "KvMessage.h"
 #include "KvNumberInput.h"
+#include "KvRights.h"
 #include "KvSaleWriteMembers.h"
 #include "SysGlobals.h"
 
@@ -29,8 +31,6 @@
 
 namespace {
 
-const QString kInfrared = QStringLiteral("红外遥控卡");
-const QString kIc = QStringLiteral("IC钥匙卡");
 const QString kOpenAccount = QStringLiteral("电表开户");
 const QString kCancelAuth = QStringLiteral("取消授权");
 const QString kReplacement = QStringLiteral("写补卡");
@@ -38,7 +38,6 @@ const QString kSettingCard = QStringLiteral("写设置卡");
 const QString kAttachedCard = QStringLiteral("附卡开户");
 const QString kReadingCard = QStringLiteral("写抄表卡");
 
-constexpr int kRightClearCard = 117; // 清卡
 
 // Rows of the meter-type and archive lists that the writes read.
 constexpr int kTypeDevType = 4;
@@ -87,8 +86,8 @@ CCardWriteDlg::CCardWriteDlg(QWidget* parent, const QString& operation) : CKvDia
     BindClose(cancel);
 
     m_cardTypeBox = CreateControl<QComboBox>(1133);
-    m_cardTypeBox->addItem(kInfrared);
-    m_cardTypeBox->addItem(kIc);
+    m_cardTypeBox->addItem(kCardInfrared);
+    m_cardTypeBox->addItem(kCardIc);
     m_port = CreateControl<QComboBox>(1136);
     for (int i = 1; i <= 20; ++i)
         m_port->addItem(QStringLiteral("com%1").arg(i));
@@ -225,7 +224,7 @@ void CCardWriteDlg::FillTypeList()
 void CCardWriteDlg::FillArchiveList(bool hasLastWrt)
 {
     const CCliPre& meter = *m_pMeter;
-    const bool infrared = m_typeList->GetItemText(kTypeCardType, 1) == kInfrared;
+    const bool infrared = m_typeList->GetItemText(kTypeCardType, 1) == kCardInfrared;
     const QString number =
         Operation() == kAttachedCard ? (hasLastWrt ? m_LastWrt.GetVNo() : QString()) : meter.GetMeterNo();
     FillRows(
@@ -242,7 +241,7 @@ void CCardWriteDlg::FillArchiveList(bool hasLastWrt)
             {QStringLiteral("脉冲常数"), QString::asprintf("%d", meter.GetPulses())},
             {QStringLiteral("输出状态"), meter.GetOutState()},
         });
-    m_cardTypeBox->setCurrentIndex(m_cardTypeBox->findText(infrared ? kInfrared : kIc, Qt::MatchStartsWith));
+    m_cardTypeBox->setCurrentIndex(m_cardTypeBox->findText(infrared ? kCardInfrared : kCardIc, Qt::MatchStartsWith));
 }
 
 void CCardWriteDlg::FillPriceList()
@@ -270,9 +269,9 @@ void CCardWriteDlg::OnReadCard()
     m_write->setEnabled(false);
     CCardWriter writer(m_PortIndex + 1, this);
     m_CardType = m_cardTypeBox->currentText();
-    if (m_CardType == kInfrared)
+    if (m_CardType == kCardInfrared)
         ReadInfraredCard(writer);
-    else if (m_CardType == kIc)
+    else if (m_CardType == kCardIc)
         ReadIcCard(writer);
 }
 
@@ -359,12 +358,12 @@ void CCardWriteDlg::OnWriteCard()
     CCardWriter writer(m_PortIndex + 1, this);
     QString result;
     if (operation == kOpenAccount) {
-        if ((m_CardType == kInfrared || m_CardType == kIc) && WriteOpenAccount(meterNo))
+        if ((m_CardType == kCardInfrared || m_CardType == kCardIc) && WriteOpenAccount(meterNo))
             EndDialog(IDOK);
     } else if (operation == kCancelAuth) {
-        if (m_CardType == kInfrared)
+        if (m_CardType == kCardInfrared)
             writer.WriteCancelCard(meterNo, result);
-        else if (m_CardType == kIc)
+        else if (m_CardType == kCardIc)
             writer.WriteIcCancelCard(meterNo, result);
         else
             return;
@@ -424,9 +423,9 @@ void CCardWriteDlg::OnClearCard()
     m_write->setEnabled(false);
     CCardWriter writer(m_PortIndex + 1, this);
     m_CardType = m_cardTypeBox->currentText();
-    if (m_CardType == kInfrared)
+    if (m_CardType == kCardInfrared)
         writer.ClearCard();
-    else if (m_CardType == kIc)
+    else if (m_CardType == kCardIc)
         writer.ClearIcCard();
 }
 

@@ -18,6 +18,7 @@
 #include "COperator.h"
 #include "CReceiptDocument.h"
 #include "CurrentOperator.h"
+#include "KvFieldTexts.h"
 #include "KvSaleReceipt.h"
 #include "CSysPara.h"
 #include "CWrtPrice.h"
@@ -31,8 +32,6 @@
 #include <memory>
 
 namespace {
-
-const QString kYes = QStringLiteral("是");
 
 // Rows of the lists the purchase reads.
 constexpr int kTypeInnerMul = 3;
@@ -93,7 +92,7 @@ int CCardWriteDlg::InputPurchaseByEnergy(PurchaseFigures& figures, int)
     if (!KvRunPurchaseInput(this, m_LastWrt, m_pMeter->GetTTWaste(), QStringLiteral("输入申购量"),
                             QStringLiteral("度"), amount, transLoss, subsidy))
         return 0;
-    const bool lineLoss = GetMainSysPara()->GetLineLossFlag() == kYes;
+    const bool lineLoss = GetMainSysPara()->GetLineLossFlag() == kTextYes;
     return KvPurchaseOutcome(this, PurchaseByEnergy(figures, amount, transLoss, subsidy, LineLossPercent(), lineLoss),
                              QString());
 }
@@ -106,7 +105,7 @@ int CCardWriteDlg::InputPurchaseByMoney(PurchaseFigures& figures)
     if (!KvRunPurchaseInput(this, m_LastWrt, m_pMeter->GetTTWaste(), QStringLiteral("输入申购量"),
                             QStringLiteral("元"), money, transLoss, subsidy))
         return 0;
-    const bool lineLoss = GetMainSysPara()->GetLineLossFlag() == kYes;
+    const bool lineLoss = GetMainSysPara()->GetLineLossFlag() == kTextYes;
     return KvPurchaseOutcome(
         this, PurchaseByMoney(figures, money, transLoss, subsidy, LineLossPercent(), lineLoss, m_WeightedPrice),
         QStringLiteral("金额太少，不足以支付变损！"), QStringLiteral("金额太少，无法满足补助量！"));
@@ -121,7 +120,7 @@ int CCardWriteDlg::InputReplacementPurchase(PurchaseFigures& figures)
     if (!KvRunPurchaseInput(this, m_LastWrt, m_pMeter->GetTTWaste(), QStringLiteral("输入申购量"), unit, entered,
                             transLoss, subsidy))
         return 0;
-    const bool lineLoss = GetMainSysPara()->GetLineLossFlag() == kYes;
+    const bool lineLoss = GetMainSysPara()->GetLineLossFlag() == kTextYes;
     const PurchaseResult result =
         unit == QStringLiteral("元")
             ? PurchaseReplacementByMoney(figures, entered, transLoss, subsidy, LineLossPercent(), lineLoss,

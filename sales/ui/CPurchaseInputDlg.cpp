@@ -6,6 +6,7 @@
 #include "CurrentOperator.h"
 #include "KvMessage.h"
 #include "KvNumberCheck.h"
+#include "KvRights.h"
 #include "SysGlobals.h"
 
 #include <QGridLayout>
@@ -17,8 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kRightSubsidy = 110; // 补助处理
 
 // Empty, or a decimal point without a digit before it.
 bool Unset(const QString& text)

@@ -16,8 +16,10 @@
 #include "KvDialogRunner.h"
 #include "KvEditListSetup.h"
 #include "KvFeeClaim.h"
+#include "KvFieldTexts.h"
 #include "KvGuard.h"
 #include "KvMessage.h"
+#include "KvRights.h"
 #include "KvSaleArithmetic.h"
 #include "KvSaleWriteMembers.h"
 #include "KvUtil.h"
@@ -41,21 +43,12 @@
 namespace {
 
 const QString kSaleMode = QStringLiteral("售电服务");
-const QString kInfrared = QStringLiteral("红外遥控卡");
-const QString kIc = QStringLiteral("IC钥匙卡");
 
-constexpr int kRightModifyTopUp = 111; // 修改充值
-constexpr int kRightClearCard = 117;   // 清卡
 
 QString IntText(int value)
 {
     return QString::number(value);
 }
-QString Fixed(double value, int decimals)
-{
-    return QString::asprintf("%0.*f", decimals, value);
-}
-
 bool OperatorHasRight(int right)
 {
     const COperator* op = GetCurrentOperator();
@@ -223,8 +216,8 @@ bool CSaleDlg::OnInitDialog()
     m_nPortIndex = GetLocalSysPara()->GetIntPara(QStringLiteral("CardBoxCom"), 0);
 
     m_cardType->clear();
-    m_cardType->addItem(kIc);
-    m_cardType->addItem(kInfrared);
+    m_cardType->addItem(kCardIc);
+    m_cardType->addItem(kCardInfrared);
     m_cardType->setCurrentIndex(m_cardType->findText(GetLocalSysPara()->GetStringPara(QStringLiteral("CardType")),
                                                      Qt::MatchExactly | Qt::MatchCaseSensitive));
 
@@ -302,7 +295,7 @@ void CSaleDlg::OnReadCard()
     EnableWrite(false);
     ResetCard();
 
-    const bool infrared = m_cardType->currentText() == kInfrared;
+    const bool infrared = m_cardType->currentText() == kCardInfrared;
     try {
         if (infrared)
             ClassifyInfraredCard();
@@ -523,8 +516,8 @@ void CSaleDlg::ShowArchiveImage()
     SetCell(m_cardList, 10, 1, IntText(m_LastWrt.GetWrtNum()));
     SetCell(m_cardList, 11, 1, IntText(m_LastWrt.GetWrtValue()));
     SetCell(m_cardList, 12, 1, IntText(m_LastWrt.GetAccuBuy()));
-    SetCell(m_cardList, 13, 1, Fixed(m_LastWrt.GetAccuUse(), 1));
-    SetCell(m_cardList, 14, 1, Fixed(m_LastWrt.GetAccuRemain(), 1));
+    SetCell(m_cardList, 13, 1, FixedText(m_LastWrt.GetAccuUse(), 1));
+    SetCell(m_cardList, 14, 1, FixedText(m_LastWrt.GetAccuRemain(), 1));
     SetCell(m_cardList, 15, 1, m_pMeter->GetLimitValue());
     SetCell(m_cardList, 16, 1, IntText(m_pMeter->GetAlarmShold()));
     SetCell(m_cardList, 17, 1, IntText(m_pMeter->GetCloseShold()));
@@ -543,14 +536,14 @@ void CSaleDlg::FillMeterTypeList()
                                                        model->GetDevType(),
                                                        model->GetCardType(),
                                                        model->GetPhase(),
-                                                       Fixed(model->GetBaseValue(), 1),
-                                                       Fixed(model->GetMaxLimit(), 1),
-                                                       Fixed(model->GetMinLimit(), 1)}
+                                                       FixedText(model->GetBaseValue(), 1),
+                                                       FixedText(model->GetMaxLimit(), 1),
+                                                       FixedText(model->GetMinLimit(), 1)}
                                          : QStringList(8);
     for (int row = 0; row <= 7; ++row)
         SetCell(m_typeList, row, 1, typeValues.at(row));
-    SetCell(m_typeList, 8, 1, Fixed(m_pMeter->GetTLWaste(), 1));
-    SetCell(m_typeList, 9, 1, Fixed(m_pMeter->GetTTWaste(), 1));
+    SetCell(m_typeList, 8, 1, FixedText(m_pMeter->GetTLWaste(), 1));
+    SetCell(m_typeList, 9, 1, FixedText(m_pMeter->GetTTWaste(), 1));
     SetCell(m_typeList, 10, 1, IntText(m_pMeter->GetCt()));
     SetCell(m_typeList, 11, 1, IntText(m_pMeter->GetPt()));
 }
@@ -587,7 +580,7 @@ void CSaleDlg::FillPriceList()
             throw CKvException(QStringLiteral("电价不存在！"));
         m_priceList->InsertRow(i, price->GetPriceName(), price);
         SetCell(m_priceList, i, 1, price->GetPriceNo());
-        SetCell(m_priceList, i, 2, Fixed(price->GetPrice(), 4));
+        SetCell(m_priceList, i, 2, FixedText(price->GetPrice(), 4));
         SetCell(m_priceList, i, 3, IntText(share->GetPricePercent()));
         m_WeightedPrice += share->GetPricePercent() * price->GetPrice() * 0.01;
     }
@@ -613,10 +606,10 @@ void CSaleDlg::FillWriteHistory()
         SetCell(m_historyList, i, 2, IntText(sale->GetTotalMul()));
         SetCell(m_historyList, i, 3, IntText(sale->GetBuyValue()));
         SetCell(m_historyList, i, 4, IntText(sale->GetFreeValue()));
-        SetCell(m_historyList, i, 5, Fixed(sale->GetLWaste(), 1));
-        SetCell(m_historyList, i, 6, Fixed(sale->GetTWaste(), 1));
-        SetCell(m_historyList, i, 7, Fixed(sale->GetPrice(), 4));
-        SetCell(m_historyList, i, 8, Fixed(sale->GetFee(), 2));
+        SetCell(m_historyList, i, 5, FixedText(sale->GetLWaste(), 1));
+        SetCell(m_historyList, i, 6, FixedText(sale->GetTWaste(), 1));
+        SetCell(m_historyList, i, 7, FixedText(sale->GetPrice(), 4));
+        SetCell(m_historyList, i, 8, FixedText(sale->GetFee(), 2));
         SetCell(m_historyList, i, 9, sale->GetOpMode());
         CClientPay pay;
         SetCell(m_historyList, i, 10, sale->GetClientPay(pay) ? pay.GetPayMode() : QStringLiteral("未付款"));
@@ -635,9 +628,9 @@ void CSaleDlg::FillWriteHistory()
     SetCell(m_historyList, row, 1, IntText(wrtValue));
     SetCell(m_historyList, row, 3, IntText(buyValue));
     SetCell(m_historyList, row, 4, IntText(freeValue));
-    SetCell(m_historyList, row, 5, Fixed(lWaste, 1));
-    SetCell(m_historyList, row, 6, Fixed(tWaste, 1));
-    SetCell(m_historyList, row, 8, Fixed(fee, 2));
+    SetCell(m_historyList, row, 5, FixedText(lWaste, 1));
+    SetCell(m_historyList, row, 6, FixedText(tWaste, 1));
+    SetCell(m_historyList, row, 8, FixedText(fee, 2));
 }
 
 void CSaleDlg::ClearArchiveDisplay()
@@ -661,9 +654,9 @@ void CSaleDlg::OnClearCard()
     EnableWrite(false);
     CCardWriter writer(m_nPortIndex + 1, this);
     const QString type = m_cardType->currentText();
-    if (type == kInfrared)
+    if (type == kCardInfrared)
         writer.ClearCard();
-    else if (type == kIc)
+    else if (type == kCardIc)
         writer.ClearIcCard();
 }
 

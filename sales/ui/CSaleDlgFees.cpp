@@ -15,19 +15,14 @@
 #include "CurrentOperator.h"
 #include "KvDialogRunner.h"
 #include "KvMessage.h"
+#include "KvRights.h"
 #include "KvSaleFees.h"
+#include "KvUtil.h"
 #include "SysGlobals.h"
 
 #include <QPushButton>
 
 namespace {
-
-constexpr int kRightTopUpUnread = 112; // 未抄表充值
-
-QString Fixed(double value, int decimals)
-{
-    return QString::asprintf("%0.*f", decimals, value);
-}
 
 QString DayText(const QDateTime& value)
 {
@@ -47,8 +42,8 @@ void AppendRow(CKvExtList2* list, CKvObject* record, const QStringList& cells)
 QStringList ReadingCells(double lastRead, double thisRead, double realUse, double freeValue, double buyValue,
                          double price, double fee, const QDateTime& readTime)
 {
-    return {Fixed(lastRead, 2), Fixed(thisRead, 2), Fixed(realUse, 2), Fixed(freeValue, 2),
-            Fixed(buyValue, 2), Fixed(price, 4),    Fixed(fee, 2),     DayText(readTime)};
+    return {FixedText(lastRead, 2), FixedText(thisRead, 2), FixedText(realUse, 2), FixedText(freeValue, 2),
+            FixedText(buyValue, 2), FixedText(price, 4),    FixedText(fee, 2),     DayText(readTime)};
 }
 
 } // namespace
@@ -204,7 +199,7 @@ void CSaleDlg::ShowFixFees()
         const CPriceVer* price = prices.FindByPriceIndex(fee->GetPriceIndex());
         AppendRow(m_feeList, fee,
                   {price ? price->GetPriceName() : QString(), DayText(fee->GetBeginDate()), DayText(fee->GetEndDate()),
-                   QString::asprintf("%d", fee->GetDays()), Fixed(fee->GetFinalFee(), 2)});
+                   QString::asprintf("%d", fee->GetDays()), FixedText(fee->GetFinalFee(), 2)});
     }
 }
 
@@ -249,7 +244,7 @@ void CSaleDlg::ShowOtherItems(int wrtNum)
         COtherItem* item = m_otherItems.At(i);
         AppendRow(m_feeList, item,
                   {item->GetPriceName(), DayText(item->GetBeginDate()), DayText(item->GetEndDate()),
-                   QString::asprintf("%d", item->GetDays()), Fixed(item->GetFinalFee(), 2)});
+                   QString::asprintf("%d", item->GetDays()), FixedText(item->GetFinalFee(), 2)});
     }
 }
 
@@ -270,6 +265,6 @@ void CSaleDlg::ShowManualFees(int wrtNum)
     m_manualFees.LoadByClientMeterWrtNum(m_pClient ? m_pClient->GetClientNo() : QString(), meter.GetMeterNo(), wrtNum);
     for (int i = 0; i < m_manualFees.GetCount(); ++i) {
         CManualFee* fee = m_manualFees.At(i);
-        AppendRow(m_feeList, fee, {fee->GetYearMonth(), QString(), QString(), QString(), Fixed(fee->GetTotalFee(), 2)});
+        AppendRow(m_feeList, fee, {fee->GetYearMonth(), QString(), QString(), QString(), FixedText(fee->GetTotalFee(), 2)});
     }
 }

@@ -13,6 +13,7 @@
 #include "CRemotePayDlg.h"
 #include "CSysPara.h"
 #include "KvDialogRunner.h"
+#include "KvFieldTexts.h"
 #include "KvGuard.h"
 #include "KvSaleDialogSteps.h"
 #include "KvMessage.h"
@@ -22,19 +23,6 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <cmath>
-
-namespace {
-
-const QString kYes = QStringLiteral("是");
-const QString kInfraredCard = QStringLiteral("红外遥控卡");
-const QString kIcCard = QStringLiteral("IC钥匙卡");
-
-QString Money(double value)
-{
-    return QString::asprintf("%0.2f", value);
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- write button
 
@@ -55,9 +43,9 @@ void CSaleDlg::OnWriteCard()
     }
     // Disabled until the next card read, whatever the write does.
     EnableWrite(false);
-    if (cardType == kInfraredCard)
+    if (cardType == kCardInfrared)
         WriteInfraredCard();
-    else if (cardType == kIcCard)
+    else if (cardType == kCardIc)
         WriteIcCard();
 }
 
@@ -191,7 +179,7 @@ int CSaleDlg::InputPurchaseByEnergy(PurchaseFigures& figures, int purpose)
     const QString caption = purpose == 1 ? QStringLiteral("输入申购量") : QStringLiteral("输入应退变损");
     if (!RunPurchaseInput(caption, QStringLiteral("度"), amount, transLoss, subsidy))
         return 0;
-    const bool lineLoss = GetMainSysPara()->GetLineLossFlag() == kYes;
+    const bool lineLoss = GetMainSysPara()->GetLineLossFlag() == kTextYes;
     return PurchaseOutcome(PurchaseByEnergy(figures, amount, transLoss, subsidy, LineLossPercent(), lineLoss),
                            QString());
 }
@@ -203,7 +191,7 @@ int CSaleDlg::InputPurchaseByMoney(PurchaseFigures& figures)
     int subsidy = 0;
     if (!RunPurchaseInput(QStringLiteral("输入申购量"), QStringLiteral("元"), money, transLoss, subsidy))
         return 0;
-    const bool lineLoss = GetMainSysPara()->GetLineLossFlag() == kYes;
+    const bool lineLoss = GetMainSysPara()->GetLineLossFlag() == kTextYes;
     return PurchaseOutcome(
         PurchaseByMoney(figures, money, transLoss, subsidy, LineLossPercent(), lineLoss, m_WeightedPrice),
         QStringLiteral("金额太少，不足以支付应收费用！"));
@@ -219,7 +207,7 @@ int CSaleDlg::InputPurchaseRemote(PurchaseFigures& figures)
     }
     m_nRemotePayIndex = payIndex;
     CRemotePayDlg dialog(this, QStringLiteral("付款情况"));
-    dialog.m_strAmount = Money(amount);
+    dialog.m_strAmount = MoneyText(amount);
     if (RunOperatorDialog(dialog) != IDOK)
         return 0;
     return PurchaseOutcome(PurchaseRemote(figures, CNumEdit::TextToDouble(dialog.m_strAmount), m_WeightedPrice),
@@ -248,8 +236,8 @@ void CSaleDlg::TakePaymentByMoney(double due, double& change, double money)
 void CSaleDlg::ConfirmRemotePayment(double& due, double& change, double paid)
 {
     CPayConfirmDlg dialog(this, QStringLiteral("确认交款额"));
-    dialog.m_strDue = Money(std::fabs(due));
-    dialog.m_strPaid = Money(paid);
+    dialog.m_strDue = MoneyText(std::fabs(due));
+    dialog.m_strPaid = MoneyText(paid);
     while (RunOperatorDialog(dialog) != IDOK) {
     }
     HandChange(change);

@@ -14,24 +14,17 @@
 #include "CurrentOperator.h"
 #include "KvDialogRunner.h"
 #include "KvMessage.h"
+#include "KvRights.h"
 #include "KvSaleFees.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
 
 namespace {
 
-constexpr int kRightTopUpUnread = 112; // 未抄表充值
-constexpr int kRightRemoveSub = 223;   // 拆除附表
-
 bool HasRight(int right)
 {
     const COperator* op = GetCurrentOperator();
     return op && op->HasRight(right);
-}
-
-QString Fixed2(double value)
-{
-    return QString::asprintf("%0.2f", value);
 }
 
 QDateTime DayOf(const QDateTime& value)
@@ -159,7 +152,7 @@ CSubReadingTaker::Outcome CSubReadingTaker::TypeReading(CCliSub& sub)
     for (;;) {
         CSubReadingDlg dialog(m_context.owner);
         dialog.m_strSubNo = sub.GetSubNo();
-        dialog.m_strLastRead = Fixed2(sub.GetThisRead());
+        dialog.m_strLastRead = MoneyText(sub.GetThisRead());
         if (RunOperatorDialog(dialog) != IDOK) {
             if (AskBox(QStringLiteral("确实要放弃对该表录入数据吗？"), m_context.owner) != IDYES)
                 continue;
@@ -234,9 +227,9 @@ CSubReadingTaker::Outcome CSubReadingTaker::AskSubsidy(CCliSub& sub, std::unique
 {
     CSubSubsidyDlg dialog(m_context.owner, caption);
     dialog.m_strSubNo = sub.GetSubNo();
-    dialog.m_strLastRead = Fixed2(reading->GetLastRead());
-    dialog.m_strThisRead = Fixed2(reading->GetThisRead());
-    dialog.m_strUse = Fixed2(reading->GetThisRead() - reading->GetLastRead());
+    dialog.m_strLastRead = MoneyText(reading->GetLastRead());
+    dialog.m_strThisRead = MoneyText(reading->GetThisRead());
+    dialog.m_strUse = MoneyText(reading->GetThisRead() - reading->GetLastRead());
     dialog.m_LastReadDate = sub.GetReadDate();
     dialog.m_ThisReadDate = reading->GetReadTime();
     dialog.m_strPersons = QString::asprintf("%d", m_context.memberNum);

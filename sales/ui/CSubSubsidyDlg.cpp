@@ -7,6 +7,7 @@
 #include "KvDatePicker.h"
 #include "KvMessage.h"
 #include "KvNumberCheck.h"
+#include "KvRights.h"
 #include "KvSaleDialogButtons.h"
 #include "KvSaleFees.h"
 #include "SysGlobals.h"
@@ -16,12 +17,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr int kRightSubsidy = 110; // 补助处理
-
-} // namespace
 
 CSubSubsidyDlg::CSubSubsidyDlg(QWidget* parent, const QString& caption) : CKvDialog(178, parent, caption)
 {

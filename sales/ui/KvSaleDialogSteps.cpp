@@ -17,6 +17,7 @@
 #include "CSysPara.h"
 #include "CWrtPrice.h"
 #include "KvDialogRunner.h"
+#include "KvFieldTexts.h"
 #include "KvMessage.h"
 #include "KvPrinterPaper.h"
 #include "KvReceiptLayout.h"
@@ -26,17 +27,6 @@
 
 #include <cmath>
 #include <cstdlib>
-
-namespace {
-
-const QString kYes = QStringLiteral("是");
-
-QString Money(double value)
-{
-    return QString::asprintf("%0.2f", value);
-}
-
-} // namespace
 
 void KvBuildWrtPrices(const CKvExtList2* list, std::vector<CWrtPrice>& shares)
 {
@@ -57,7 +47,7 @@ bool KvRunPurchaseInput(QWidget* parent, const CPreLastWrt& image, double monthl
     // Whole days since the meter's last card write, both at midnight.
     const QDateTime last(image.GetWrtTime().date(), QTime(0, 0));
     const int days = std::abs(DaysBetween(last, GetServerDate()));
-    const bool charged = GetMainSysPara()->GetTransLossFlag() == kYes;
+    const bool charged = GetMainSysPara()->GetTransLossFlag() == kTextYes;
 
     CPurchaseInputDlg dialog(parent, caption);
     dialog.m_strTransLoss = QString::asprintf("%0.1f", DefaultTransLoss(days, monthly, charged));
@@ -100,7 +90,7 @@ void KvHandChange(QWidget* parent, double& change)
 {
     if (RoundAmount(change * 100) == 0)
         return;
-    if (GetMainSysPara()->GetChangeFlag() == kYes)
+    if (GetMainSysPara()->GetChangeFlag() == kTextYes)
         change = 0;
     else
         PromptBox(QString::asprintf("应找零: %0.2f元", change), parent);
@@ -136,7 +126,7 @@ void KvTakePaymentByEnergy(QWidget* parent, double due, double& change, double& 
     for (;;) {
         CPaymentDlg dialog(parent, PaymentCaption(due));
         SetPaymentLabels(dialog, due);
-        dialog.m_strDue = Money(std::fabs(due));
+        dialog.m_strDue = MoneyText(std::fabs(due));
         dialog.m_strPaid = dialog.m_strDue;
         dialog.m_strMode = mode;
         RunPaymentDialog(dialog);
@@ -158,8 +148,8 @@ void KvTakePaymentByMoney(QWidget* parent, double due, double& change, double mo
 {
     CPaymentDlg dialog(parent, PaymentCaption(due));
     SetPaymentLabels(dialog, due);
-    dialog.m_strDue = Money(std::fabs(due));
-    dialog.m_strPaid = Money(money);
+    dialog.m_strDue = MoneyText(std::fabs(due));
+    dialog.m_strPaid = MoneyText(money);
     RunPaymentDialog(dialog);
     KvHandChange(parent, change);
 }
@@ -171,7 +161,7 @@ void KvPrintReceipt(QWidget* parent, CClientPay& pay, CCliBalance& balance, CRec
     const bool automatic = para->GetInvoiceNoMode() == QStringLiteral("自动");
     if (automatic)
         NumberSaleReceipt(pay, balance);
-    if (para->GetPrintFlag() != kYes)
+    if (para->GetPrintFlag() != kTextYes)
         return;
     if (!automatic) {
         CInvoiceNoDlg dialog(parent, QStringLiteral("输入票据号"));

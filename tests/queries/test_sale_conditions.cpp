@@ -1,18 +1,13 @@
 // The sale conditions as SQL clauses and captions, and the statements of the
 // sale record query and the sale statistics.
 #include "CQueryConditionBuilder.h"
+#include "FoldedSql.h"
 #include "KvSaleQuerySql.h"
 
-#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString fold(QString sql)
-{
-    return sql.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")).trimmed();
-}
 
 const QDateTime kFrom(QDate(2024, 3, 1), QTime(15, 20));
 const QDateTime kTo(QDate(2024, 3, 31), QTime(8, 5));
@@ -201,8 +196,8 @@ CSaleCondition everyCondition()
 
 TEST(SaleConditions, RecordQueryStatement)
 {
-    EXPECT_EQ(fold(SaleRecordQuerySql(CSaleCondition())),
-              fold(QString::fromUtf8(kRecordSelect) + kFixedFromWhere + " order by c.WrtTime"));
+    EXPECT_EQ(FoldedSql(SaleRecordQuerySql(CSaleCondition())),
+              FoldedSql(QString::fromUtf8(kRecordSelect) + kFixedFromWhere + " order by c.WrtTime"));
     const QString all =
         " and c.WrtTime >= CDate('2024-03-01') and c.WrtTime < CDate('2024-04-01') and a.ClientNo like '01%' escape '\\'"
         " and a.ClientName = '张三' and b.MeterNo like 'M%' escape '\\' and e.PriceNo = 'P1' and d.PayMode = '现金'"
@@ -210,23 +205,23 @@ TEST(SaleConditions, RecordQueryStatement)
         " and c.OpMode = '开户' and a.BlockNo = '01' and a.BuildingNo = '02' and a.LayerNo = '03'"
         " and a.RoomNo >= '01' and a.RoomNo <= '05' and a.Cell = '一单元' and a.DepartmentNo = '04'"
         " and b.MeterLevel = '一级' and b.SuperNo = 'S' and c.BuyValue >= 10 and c.BuyValue <= 20";
-    EXPECT_EQ(fold(SaleRecordQuerySql(everyCondition())),
-              fold(QString::fromUtf8(kRecordSelect) + kFixedFromWhere + all + " order by c.WrtTime"));
+    EXPECT_EQ(FoldedSql(SaleRecordQuerySql(everyCondition())),
+              FoldedSql(QString::fromUtf8(kRecordSelect) + kFixedFromWhere + all + " order by c.WrtTime"));
 }
 
 TEST(SaleConditions, StatisticsStatementsAndGroupings)
 {
     CSaleStatCondition k;
     EXPECT_EQ(k.m_grouping, 0);
-    EXPECT_EQ(fold(SaleStatSql(k)),
-              fold(QStringLiteral("select a.ClientNo as ClientNo, a.ClientName as ClientName, b.MeterNo as MeterNo, ") +
+    EXPECT_EQ(FoldedSql(SaleStatSql(k)),
+              FoldedSql(QStringLiteral("select a.ClientNo as ClientNo, a.ClientName as ClientName, b.MeterNo as MeterNo, ") +
                    kTotals + kFixedFromWhere + " group by a.ClientNo, a.ClientName, b.MeterNo"));
     k.m_grouping = 14;
     k.m_bRoom = 1;
     k.m_roomFrom = "01";
     k.m_roomTo = "05";
-    EXPECT_EQ(fold(SaleStatSql(k)),
-              fold(QStringLiteral("select a.BlockNo as BlockNo, q.BlockName as BlockName, a.BuildingNo as BuildingNo, "
+    EXPECT_EQ(FoldedSql(SaleStatSql(k)),
+              FoldedSql(QStringLiteral("select a.BlockNo as BlockNo, q.BlockName as BlockName, a.BuildingNo as BuildingNo, "
                                   "r.BuildingName as BuildingName, a.LayerNo as LayerNo, a.RoomNo as RoomNo, ") +
                    kTotals + kFixedFromWhere +
                    " and a.RoomNo >= '01' and a.RoomNo <= '05' group by a.BlockNo, q.BlockName, a.BuildingNo, "

@@ -1,17 +1,12 @@
 // The sub-meter reading conditions as SQL clauses and captions, the statements
 // of the reading query and statistics, and the balance texts.
+#include "FoldedSql.h"
 #include "KvSubReadQuerySql.h"
 
-#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString fold(QString sql)
-{
-    return sql.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")).trimmed();
-}
 
 struct SubReadCase
 {
@@ -29,7 +24,7 @@ const char* const kFromWhere =
     "e.PriceNo and g.OperatorNo = h.OperatorNo and q.BlockNo = a.BlockNo and r.BuildingNo = a.BuildingNo and "
     "s.DepartmentNo = a.DepartmentNo and (r.BlockNo = q.BlockNo or r.BlockNo = '00')";
 
-const char* const kTotals = "count(*) as ItemCount, sum(d.BuyValue) as BuyValue, sum(d.FreeValue) as FreeValue, "
+const char* const kSubTotals = "count(*) as ItemCount, sum(d.BuyValue) as BuyValue, sum(d.FreeValue) as FreeValue, "
                             "sum(d.RealUse) as RealUse, sum(d.Fee) as Fee";
 
 void tickAll(CSubReadCondition& k)
@@ -151,12 +146,12 @@ TEST(SubReadConditions, QueryStatement)
         "e.PriceType as PriceType, e.PriceName as PriceName, d.LastRead as LastRead, d.ThisRead as ThisRead, "
         "d.RealUse as RealUse, d.BuyValue as BuyValue, d.FreeValue as FreeValue, d.Price as Price, d.Fee as Fee, "
         "d.ReadTime as ReadTime, h.OperatorName as OperatorName";
-    EXPECT_EQ(fold(SubReadQuerySql(CSubReadCondition())), fold(select + kFromWhere + " order by g.WrtIndex, d.SubNo"));
+    EXPECT_EQ(FoldedSql(SubReadQuerySql(CSubReadCondition())), FoldedSql(select + kFromWhere + " order by g.WrtIndex, d.SubNo"));
     CSubReadCondition k;
     k.m_bMeterNo = 1;
     k.m_meterNo = "M01";
-    EXPECT_EQ(fold(SubReadQuerySql(k)),
-              fold(select + kFromWhere + " and c.MeterNo like 'M01%' escape '\\' order by g.WrtIndex, d.SubNo"));
+    EXPECT_EQ(FoldedSql(SubReadQuerySql(k)),
+              FoldedSql(select + kFromWhere + " and c.MeterNo like 'M01%' escape '\\' order by g.WrtIndex, d.SubNo"));
     EXPECT_EQ(SubReadReportType(), "附表抄收明细表");
     EXPECT_EQ(SubReadReportName(), "水量水费明细表");
 }
@@ -206,14 +201,14 @@ TEST(SubReadConditions, FourteenGroupings)
 
     CSubReadStatCondition k;
     EXPECT_EQ(k.m_mode, 0);
-    EXPECT_EQ(fold(SubReadStatSql(k)), fold(QStringLiteral("select a.BlockNo as BlockNo, q.BlockName as BlockName, ") +
-                                            kTotals + kFromWhere + " group by a.BlockNo, q.BlockName"));
+    EXPECT_EQ(FoldedSql(SubReadStatSql(k)), FoldedSql(QStringLiteral("select a.BlockNo as BlockNo, q.BlockName as BlockName, ") +
+                                            kSubTotals + kFromWhere + " group by a.BlockNo, q.BlockName"));
     k.m_mode = 9;
     k.m_bUnit = 1;
     k.m_unit = "二单元";
-    EXPECT_EQ(fold(SubReadStatSql(k)),
-              fold(QStringLiteral("select a.ClientNo as ClientNo, a.ClientName as ClientName, c.MeterNo as MeterNo, ") +
-                   kTotals + kFromWhere + " and a.Cell = '二单元' group by a.ClientNo, a.ClientName, c.MeterNo"));
+    EXPECT_EQ(FoldedSql(SubReadStatSql(k)),
+              FoldedSql(QStringLiteral("select a.ClientNo as ClientNo, a.ClientName as ClientName, c.MeterNo as MeterNo, ") +
+                   kSubTotals + kFromWhere + " and a.Cell = '二单元' group by a.ClientNo, a.ClientName, c.MeterNo"));
     k.m_mode = 14;
     EXPECT_TRUE(SubReadStatSql(k).isEmpty());
 }
@@ -221,7 +216,7 @@ TEST(SubReadConditions, FourteenGroupings)
 TEST(BalanceQuery, StatementsAndTotalText)
 {
     EXPECT_EQ(BalanceSumSql(), "select sum(ThisBalance) as ThisBalance from CliBalance");
-    EXPECT_EQ(fold(BalanceDetailSql()),
+    EXPECT_EQ(FoldedSql(BalanceDetailSql()),
               "select a.ClientNo as ClientNo, a.ClientName as ClientName, b.ThisBalance as ThisBalance from Client a, "
               "CliBalance b where a.EndDate = CDate('2050-12-31') and a.ClientNo = b.ClientNo");
     EXPECT_TRUE(BalanceDetailSql().contains("ThisBalance \t\t\tfrom"));

@@ -6,6 +6,10 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+// The meters of the card tests' fixtures.
+inline const QString kMeter = QStringLiteral("00001234");
+inline const QString kOther = QStringLiteral("00005678");
+
 // Copies the built stand-ins of the card tools into a (temporary) program
 // folder, where CCardWriter starts them.
 inline void CopyCardTools(const QString& folder)

@@ -20,6 +20,10 @@
 #include <cmath>
 #include <functional>
 
+// The user of the write engine's fixtures, and the number of its earlier sale.
+inline const QString kClient = QStringLiteral("C001");
+inline constexpr int kEarlier = 100000001;
+
 class SaleWriteTestHost : public ISaleWriteHost
 {
 public:

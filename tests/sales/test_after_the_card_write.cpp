@@ -19,9 +19,6 @@
 
 namespace {
 
-const QString kMeter = QStringLiteral("00001234");
-const QString kClient = QStringLiteral("C001");
-const int kEarlier = 100000001;
 const QString kUnrecorded = QStringLiteral("卡已写入，但本次写卡未能记入数据库，尚未收款！");
 
 // One user with one meter (no withholding) whose last sale, write 4 of 50

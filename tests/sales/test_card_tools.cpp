@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString kMeter = QStringLiteral("00001234");
-
 class CardToolsTest : public ::testing::Test
 {
 protected:

@@ -21,10 +21,6 @@
 
 namespace {
 
-const QString kMeter = QStringLiteral("00001234");
-const QString kClient = QStringLiteral("C001");
-const int kEarlier = 100000001;
-
 // One user with one meter (limit "80", alarm 25, cut-off 15, withholding 10 %)
 // whose last sale, write 4 of 50 units, was paid 26 from a balance of 2,
 // leaving 10.

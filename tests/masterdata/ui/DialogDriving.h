@@ -4,6 +4,7 @@
 // their numbers, texts retyped, buttons and cells clicked.
 
 #include "../../framework/ui/KvUiTestUtil.h"
+#include "CKvDialog.h"
 #include "CKvExtList2.h"
 
 #include <QAbstractButton>
@@ -13,7 +14,7 @@
 
 template <class T> T* Control(QWidget* dialog, int id)
 {
-    T* control = dialog->findChild<T*>(QStringLiteral("c%1").arg(id));
+    T* control = dialog->findChild<T*>(CKvDialog::ControlName(id));
     EXPECT_NE(control, nullptr) << id;
     return control;
 }

@@ -7,6 +7,7 @@
 #include "CAdoConnection.h"
 #include "CKvDialog.h"
 #include "CKvExtList2.h"
+#include "DialogDriving.h"
 #include "KvFreshDatabase.h"
 #include "KvModalScript.h"
 
@@ -14,13 +15,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStringList>
-
-template <class T> T* Control(QWidget* dialog, int id)
-{
-    T* control = dialog->findChild<T*>(CKvDialog::ControlName(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
 
 inline void ClickButton(QWidget* dialog, int id)
 {

@@ -8,6 +8,7 @@
 #include "CPriceTypeDlg.h"
 #include "CPriceVer.h"
 #include "CurrentOperator.h"
+#include "DialogDriving.h"
 #include "KvFreshDatabase.h"
 #include "KvMainCommands.h"
 #include "KvMasterDataCommands.h"
@@ -30,44 +31,6 @@ QDate Date(const char* text)
     return QDate::fromString(QString::fromUtf8(text), Qt::ISODate);
 }
 
-template <class T> T* Control(QWidget* dialog, int id)
-{
-    T* control = dialog->findChild<T*>(QStringLiteral("c%1").arg(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
-
-// Replaces an edit's text as the operator does: select all, then type.
-void Retype(QLineEdit* edit, const QString& text)
-{
-    edit->selectAll();
-    PressKey(edit, Qt::Key_Backspace);
-    TypeText(edit, text);
-}
-
-void Click(QWidget* dialog, int id)
-{
-    MouseClick(Control<QPushButton>(dialog, id));
-}
-
-void ChooseItem(QWidget* dialog, int id, const QString& text)
-{
-    auto* combo = Control<QComboBox>(dialog, id);
-    const int index = combo->findText(text);
-    ASSERT_GE(index, 0) << text.toStdString();
-    combo->setCurrentIndex(index);
-}
-
-// Clicks a cell of a list, which opens its editor, and types into that editor.
-void TypeInCell(CKvExtList2* list, int row, int column, const QString& text)
-{
-    list->SelectRow(row);
-    MouseClick(list->viewport(), list->visualItemRect(list->item(row, column)).center());
-    QWidget* editor = list->VisibleEditor();
-    ASSERT_NE(editor, nullptr);
-    Retype(static_cast<QLineEdit*>(editor), text);
-}
-
 class PriceDialogTest : public FreshDatabaseTest
 {
 protected:
@@ -75,7 +38,7 @@ protected:
 };
 
 // An add dialog shown with a valid entry: a prepaid price from today.
-std::unique_ptr<CPriceEditDlg> ValidAddDialog()
+std::unique_ptr<CPriceEditDlg> ValidPriceAddDialog()
 {
     auto dialog = std::make_unique<CPriceEditDlg>(nullptr, QStringLiteral("增加价目"));
     dialog->show();
@@ -92,11 +55,6 @@ void AddTier(QWidget* dialog, const QString& floor, const QString& price)
     const int row = list->GetItemCount() - 1;
     TypeInCell(list, row, 0, floor);
     TypeInCell(list, row, 1, price);
-}
-
-void Enter(QWidget* dialog, int id, const QString& text)
-{
-    Retype(Control<QLineEdit>(dialog, id), text);
 }
 
 void SetStart(QWidget* dialog, const char* day)
@@ -188,7 +146,7 @@ TEST_F(PriceDialogTest, EditChecksRunInOrderWithTheirTexts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto dialog = ValidAddDialog();
+        auto dialog = ValidPriceAddDialog();
         c.enter(dialog.get());
         sink.Clear();
         Click(dialog.get(), 1020);
@@ -199,7 +157,7 @@ TEST_F(PriceDialogTest, EditChecksRunInOrderWithTheirTexts)
 
 TEST_F(PriceDialogTest, AcceptedEntryFillsTheMembers)
 {
-    auto dialog = ValidAddDialog();
+    auto dialog = ValidPriceAddDialog();
     Enter(dialog.get(), 1065, " P2 ");
     AddTier(dialog.get(), "100", "0.6");
     AddTier(dialog.get(), "250.5", "0.75");
@@ -230,7 +188,7 @@ TEST_F(PriceDialogTest, AcceptedEntryFillsTheMembers)
 
 TEST_F(PriceDialogTest, EnterAfterATiersPriceEndsTheCellAndTheEntryGoesOn)
 {
-    auto dialog = ValidAddDialog();
+    auto dialog = ValidPriceAddDialog();
     ASSERT_TRUE(ShowActive(dialog.get()));
     auto* list = Control<CKvExtList2>(dialog.get(), 1070);
     for (const auto& [floor, price] : {std::pair{"100", "0.6"}, std::pair{"200", "0.7"}}) {
@@ -310,7 +268,7 @@ TEST_F(PriceDialogTest, TypeChoiceSetsUnitCycleAndCollectionMode)
     CPriceType garden;
     garden.SetPriceType("绿化费");
     garden.Save();
-    auto dialog = ValidAddDialog();
+    auto dialog = ValidPriceAddDialog();
     auto* unit = Control<QLineEdit>(dialog.get(), 1068);
     auto* cycle = Control<QComboBox>(dialog.get(), 1001);
     auto* mode = Control<QComboBox>(dialog.get(), 1005);
@@ -401,7 +359,7 @@ TEST_F(PriceDialogTest, ViewModeEditsNothing)
 
 TEST_F(PriceDialogTest, AtMostTwentyTiers)
 {
-    auto dialog = ValidAddDialog();
+    auto dialog = ValidPriceAddDialog();
     auto* list = Control<CKvExtList2>(dialog.get(), 1070);
     for (int i = 0; i < 20; ++i)
         Click(dialog.get(), 1024);

@@ -14,7 +14,7 @@
 
 namespace {
 
-using D = CSubReadConditionDlg;
+using SubD = CSubReadConditionDlg;
 
 class SubReadQueryTest : public QueryUiTest
 {
@@ -87,7 +87,7 @@ TEST_F(SubReadQueryTest, BoxesTickWhatTheyLieWithinAndClearingLeavesThem)
     EXPECT_EQ(dialog.windowTitle(), "附表抄收查询");
     EXPECT_FALSE(combo(&dialog, 1042)->isEnabled());
 
-    clickBox(&dialog, D::CheckBoxId(D::Unit));
+    clickBox(&dialog, SubD::CheckBoxId(SubD::Unit));
     for (int id : {1041, 1053, 1059})
         EXPECT_TRUE(box(&dialog, id)->isChecked()) << id;
     EXPECT_FALSE(box(&dialog, 1054)->isChecked()); // the floor stays off

@@ -21,8 +21,6 @@
 
 namespace {
 
-const QString kMeter = QStringLiteral("00001234");
-
 class AccountOpeningTest : public MeterCardTest
 {
 protected:

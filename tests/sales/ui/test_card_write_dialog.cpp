@@ -10,7 +10,6 @@
 
 namespace {
 
-const QString kMeter = QStringLiteral("00001234");
 const QString kInfrared = QStringLiteral("红外遥控卡");
 const QString kIc = QStringLiteral("IC钥匙卡");
 

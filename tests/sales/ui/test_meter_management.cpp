@@ -20,8 +20,6 @@
 
 namespace {
 
-const QString kMeter = QStringLiteral("00001234");
-const QString kOther = QStringLiteral("00005678");
 const QString kNew = QStringLiteral("00007777");
 
 class MeterManagementTest : public MeterCardTest

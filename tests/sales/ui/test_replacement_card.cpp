@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString kMeter = QStringLiteral("00001234");
-
 // The radio of a background in dialog 228, then OK.
 CModalScript::Action Background(int control)
 {

@@ -19,9 +19,6 @@
 
 namespace {
 
-const QString kMeter = QStringLiteral("00001234");
-const QString kOther = QStringLiteral("00005678");
-
 // A user with one meter, one paid sale of 50 and a card image that agrees
 // with a used top-up card: write 1 of 50, 150 bought.
 class SaleDialogFlowTest : public SaleDialogTest

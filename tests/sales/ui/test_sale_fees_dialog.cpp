@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString kMeter = QStringLiteral("00001234");
-const QString kOther = QStringLiteral("00005678");
 const QString kToday = QStringLiteral("2026-12-10");
 
 // User C001 (two persons) with meter 00001234: one paid sale, write 1 of 50,

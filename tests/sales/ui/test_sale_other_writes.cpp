@@ -9,8 +9,6 @@
 
 namespace {
 
-const QString kMeter = QStringLiteral("00001234");
-
 // A user with balance 0 and one meter (line loss 2 %) whose paid sale, write 1
 // of 50 at 0.52, is its card image: 150 bought.
 class SaleOtherWritesTest : public SaleDialogTest

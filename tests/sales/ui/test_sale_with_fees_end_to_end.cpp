@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString kMeter = QStringLiteral("00001234");
-
 // User C001 (two persons, balance 12.50) with meter 00001234, write 1 of 50
 // on file; a water sub-meter at position 1 priced by W1 (2.0), two unpaid
 // months of the quota fee Q1 (卫生费), a manual fee of 7.50 and, in the fee

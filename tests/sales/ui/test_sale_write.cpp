@@ -20,8 +20,6 @@
 
 namespace {
 
-const QString kMeter = QStringLiteral("00001234");
-
 // A user with balance 12.50 and one meter on a multiplier of 1 whose last
 // sale and card image agree with a used top-up card: write 1 of 50, 150
 // bought, 50 left. The next keys are 100000010, the next receipt 123.

@@ -5,6 +5,7 @@
 #include "COperator.h"
 #include "CSysPara.h"
 #include "CurrentOperator.h"
+#include "KvEdition.h"
 #include "KvFreshDatabase.h"
 #include "KvMainCommands.h"
 #include "SysGlobals.h"
@@ -40,11 +41,6 @@ QList<int> allCommandIds()
 const QList<int> kAlwaysEnabled = {ID_CHANGE_PASSWORD, ID_SWITCH_OPERATOR, ID_SWITCH_STYLE, ID_SWITCH_BACKGROUND,
                                    ID_APP_ABOUT,       ID_HELP_FILE,       ID_APP_EXIT};
 const QList<int> kNetworkOnly = {ID_STATIONS, ID_SELECT_STATION, ID_SERVER};
-
-bool networkEdition()
-{
-    return GetEdition() == QStringLiteral("网络版");
-}
 
 class MainFrameTest : public ::testing::Test
 {
@@ -157,7 +153,7 @@ TEST_F(MainFrameTest, CommandsFollowTheOperatorsRights)
         {ID_NEW_ACCOUNT, false},         // 新住户配表 not held
         {ID_QUERY_SALES, false},         //
         {ID_OPERATORS, false},           //
-        {ID_STATIONS, networkEdition()}, // held; off in the stand-alone edition
+        {ID_STATIONS, KvIsNetworkEdition()}, // held; off in the stand-alone edition
         {ID_HANDHELD_SALE, false},       // no such right at all
         {ID_CHANGE_PASSWORD, true},      // always
     };
@@ -189,11 +185,11 @@ TEST_F(MainFrameTest, WithEveryRightAllButTheHandheldMachineAreOnAndTheServerCom
             all << id;
     logIn(QStringLiteral("all"), all);
     for (int id : allCommandIds())
-        EXPECT_EQ(enabled(id), (networkEdition() || !kNetworkOnly.contains(id)) && id != ID_HANDHELD_SALE) << id;
+        EXPECT_EQ(enabled(id), (KvIsNetworkEdition() || !kNetworkOnly.contains(id)) && id != ID_HANDHELD_SALE) << id;
 
     // The three commands follow their own rights in the network edition.
     logIn(QStringLiteral("station only"), {514});
-    EXPECT_EQ(enabled(ID_STATIONS), networkEdition());
+    EXPECT_EQ(enabled(ID_STATIONS), KvIsNetworkEdition());
     EXPECT_FALSE(enabled(ID_SELECT_STATION));
     EXPECT_FALSE(enabled(ID_SERVER));
 }
@@ -221,7 +217,7 @@ TEST_F(MainFrameTest, TheServerCommandsAreReachedThroughTheMenuOnlyInTheNetworkE
         menu->hide();
     }
     const QStringList expected =
-        networkEdition()
+        KvIsNetworkEdition()
             ? QStringList{QString::number(ID_STATIONS), QString::number(ID_SELECT_STATION), QString::number(ID_SERVER)}
             : QStringList{};
     EXPECT_EQ(opened, expected);
@@ -405,7 +401,7 @@ TEST_F(MainFrameDbTest, FirstSetupRunsOnceForTheAdministrator)
     GetCurrentOperator()->SetOperatorNo(QStringLiteral("qz"));
     frame.RunFirstSetup();
     // The network edition adds the workstations and this counter's own one.
-    const QStringList expected = networkEdition()
+    const QStringList expected = KvIsNetworkEdition()
                                      ? QStringList{"32778", "32799", "32771", "32776", "32814", "32815", "32777"}
                                      : QStringList{"32778", "32799", "32771", "32776", "32777"};
     EXPECT_EQ(steps, expected);

@@ -4,6 +4,7 @@
 #include "COperatorEditDlg.h"
 #include "COperatorList.h"
 #include "COperatorListDlg.h"
+#include "KvEdition.h"
 #include "KvFreshDatabase.h"
 #include "KvModalScript.h"
 #include "KvPassword.h"
@@ -30,18 +31,13 @@ QList<int> treeIds(CCheckTreeCtrl* tree)
     return ids;
 }
 
-bool networkEdition()
-{
-    return GetEdition() == QStringLiteral("网络版");
-}
-
 // The network edition's editor asks for the operator's workstation: a new
 // operator gets the first one, chosen from the keyboard.
 void chooseFirstStationIfNone(QWidget* dialog)
 {
     auto* box = dialog->findChild<QComboBox*>(QStringLiteral("c1040"));
     ASSERT_NE(box, nullptr);
-    if (networkEdition() && box->currentIndex() < 0) {
+    if (KvIsNetworkEdition() && box->currentIndex() < 0) {
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Down);
     }
@@ -64,7 +60,7 @@ protected:
     {
         // Workstation 01, the built-in administrator's, exists in the network
         // edition's list of workstations.
-        if (networkEdition())
+        if (KvIsNetworkEdition())
             db().Execute(QStringLiteral("insert into Station(StationNo, StationName) values('01', '总站')"), QString());
     }
 
@@ -304,7 +300,7 @@ TEST_F(OperatorDialogTest, DeleteIsRefusedWhileRowsCarryTheCode)
 
 TEST_F(OperatorDialogTest, TheNetworkEditionsEditorOffersTheWorkstationsAndStoresTheChosenOne)
 {
-    if (!networkEdition())
+    if (!KvIsNetworkEdition())
         GTEST_SKIP() << "the stand-alone edition stores workstation 01 without asking";
     db().Execute(QStringLiteral("insert into Station(StationNo, StationName) values('02', '东门')"), QString());
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-QString text(QWidget* dialog, int id)
+QString stationText(QWidget* dialog, int id)
 {
     auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("c%1").arg(id));
     return edit ? edit->text() : QStringLiteral("<none>");
@@ -100,8 +100,8 @@ TEST_F(StationDialogTest, AddingATakenNumberReopensTheEditorWithWhatWasTyped)
 
     script.Then(editStation(QStringLiteral("05"), QStringLiteral("西门"))).Then([](QWidget* editor) {
         EXPECT_EQ(editor->windowTitle(), QStringLiteral("增加工作站"));
-        EXPECT_EQ(text(editor, 1335), QStringLiteral("05"));
-        EXPECT_EQ(text(editor, 1334), QStringLiteral("西门"));
+        EXPECT_EQ(stationText(editor, 1335), QStringLiteral("05"));
+        EXPECT_EQ(stationText(editor, 1334), QStringLiteral("西门"));
         editStation(QStringLiteral("06"), QStringLiteral("西门"))(editor);
     });
     CModalScript::Click(&dialog, 1024);
@@ -193,7 +193,7 @@ TEST_F(StationDialogTest, ServerNameIsAHostWithAnOptionalPortOrIsRefusedByName)
 {
     CServerDlg dialog;
     dialog.EnsureInitialised();
-    EXPECT_EQ(text(&dialog, 1202), QStringLiteral("Qrserver"));
+    EXPECT_EQ(stationText(&dialog, 1202), QStringLiteral("Qrserver"));
     CModalScript::Type(&dialog, 1202, QStringLiteral(" db2 "));
     CModalScript::Click(&dialog, 1000);
     EXPECT_EQ(GetLocalSysPara()->GetStringPara(QStringLiteral("ServerName")), QStringLiteral("db2"));

@@ -389,21 +389,6 @@ QDateTime CAdoRecordset::ValueToDateTime(const CDbResult::Cell& value) const
     return dt;
 }
 
-QString CAdoRecordset::GetFieldString(const QString& name) const
-{
-    return ValueToText(currentNotNull(name));
-}
-
-int CAdoRecordset::GetFieldInt(const QString& name) const
-{
-    return ValueToInt(currentNotNull(name));
-}
-
-double CAdoRecordset::GetFieldDouble(const QString& name) const
-{
-    return ValueToDouble(currentNotNull(name));
-}
-
 QDateTime CAdoRecordset::GetFieldDateTime(const QString& name) const
 {
     return ValueToDateTime(currentNotNull(name));

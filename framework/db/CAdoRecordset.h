@@ -61,10 +61,25 @@ public:
     bool IsFieldNull(const QString& name) const;
 
     // Typed reads: a NULL raises the database error, as a typed read of a
-    // NULL field does.
-    QString GetFieldString(const QString& name) const;
-    int GetFieldInt(const QString& name) const;
-    double GetFieldDouble(const QString& name) const;
+    // NULL field does. A value stored as the type read is taken here, in
+    // line; any other goes through the conversions below.
+    QString GetFieldString(const QString& name) const
+    {
+        const CDbResult::Cell& value = currentNotNull(name);
+        return value.type() == CDbResult::Text ? m_result.text(value) : ValueToText(value);
+    }
+    int GetFieldInt(const QString& name) const
+    {
+        const CDbResult::Cell& value = currentNotNull(name);
+        if (value.type() == CDbResult::Integer && value.integer == static_cast<int>(value.integer))
+            return static_cast<int>(value.integer);
+        return ValueToInt(value);
+    }
+    double GetFieldDouble(const QString& name) const
+    {
+        const CDbResult::Cell& value = currentNotNull(name);
+        return value.type() == CDbResult::Real ? value.real : ValueToDouble(value);
+    }
     QDateTime GetFieldDateTime(const QString& name) const;
     // The NULL-tolerant read: NULL gives the empty text.
     QString GetFieldText(const QString& name) const;

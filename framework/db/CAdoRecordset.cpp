@@ -104,8 +104,7 @@ void CAdoRecordset::Open(QString& sql)
     m_owner->ConvertSql(sql);
     if (m_open)
         Close();
-    m_literalCount = 0;
-    m_lastLiteral = -1;
+    forgetLiterals();
     m_owner->RunQuery(sql, m_result);
     m_open = true;
     m_row = 0;
@@ -240,23 +239,28 @@ int CAdoRecordset::indexOfSearched(const QString& name) const
     const bool literal = !name.data_ptr().isMutable(); // QStringLiteral data is never freed
     if (!literal)
         return FindField(name);
-    // A row's fields are mostly read in the same order as the last row's:
-    // from the entry after the last one found on.
-    for (int tried = 0, i = m_lastLiteral + 1; tried < m_literalCount; ++tried, ++i) {
-        if (i >= m_literalCount)
-            i = 0;
-        const LiteralIndex& e = m_literalIndexes[i];
-        if (e.text == name.constData() && e.size == name.size()) {
-            m_lastLiteral = i;
+    // Past the name's own slot: the slots after it, up to the first free one.
+    int slot = literalSlot(name.constData());
+    for (; m_literalIndexes[slot].text; slot = (slot + 1) % kLiteralSlots) {
+        const LiteralIndex& e = m_literalIndexes[slot];
+        if (e.text == name.constData() && e.size == name.size())
             return e.index;
-        }
     }
     const int index = FindField(name);
-    if (index >= 0 && m_literalCount < static_cast<int>(std::size(m_literalIndexes))) {
-        m_literalIndexes[m_literalCount] = {name.constData(), name.size(), index};
-        m_lastLiteral = m_literalCount++;
+    if (index >= 0 && m_literalCount < kLiteralsKept) {
+        m_literalIndexes[slot] = {name.constData(), name.size(), index};
+        ++m_literalCount;
     }
     return index;
+}
+
+void CAdoRecordset::forgetLiterals()
+{
+    if (m_literalCount == 0)
+        return;
+    for (LiteralIndex& e : m_literalIndexes)
+        e = LiteralIndex();
+    m_literalCount = 0;
 }
 
 void CAdoRecordset::throwNoCurrentRow(const QString& name)
@@ -387,21 +391,6 @@ QDateTime CAdoRecordset::ValueToDateTime(const CDbResult::Cell& value) const
     if (!dt.isValid())
         throw CKvException(QStringLiteral("类型不匹配: %1").arg(text));
     return dt;
-}
-
-QString CAdoRecordset::GetFieldString(const QString& name) const
-{
-    return ValueToText(currentNotNull(name));
-}
-
-int CAdoRecordset::GetFieldInt(const QString& name) const
-{
-    return ValueToInt(currentNotNull(name));
-}
-
-double CAdoRecordset::GetFieldDouble(const QString& name) const
-{
-    return ValueToDouble(currentNotNull(name));
 }
 
 QDateTime CAdoRecordset::GetFieldDateTime(const QString& name) const

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 #include <functional>
 
 class CAdoConnection;
@@ -61,10 +62,25 @@ public:
     bool IsFieldNull(const QString& name) const;
 
     // Typed reads: a NULL raises the database error, as a typed read of a
-    // NULL field does.
-    QString GetFieldString(const QString& name) const;
-    int GetFieldInt(const QString& name) const;
-    double GetFieldDouble(const QString& name) const;
+    // NULL field does. A value stored as the type read is taken here, in
+    // line; any other goes through the conversions below.
+    QString GetFieldString(const QString& name) const
+    {
+        const CDbResult::Cell& value = currentNotNull(name);
+        return value.type() == CDbResult::Text ? m_result.text(value) : ValueToText(value);
+    }
+    int GetFieldInt(const QString& name) const
+    {
+        const CDbResult::Cell& value = currentNotNull(name);
+        if (value.type() == CDbResult::Integer && value.integer == static_cast<int>(value.integer))
+            return static_cast<int>(value.integer);
+        return ValueToInt(value);
+    }
+    double GetFieldDouble(const QString& name) const
+    {
+        const CDbResult::Cell& value = currentNotNull(name);
+        return value.type() == CDbResult::Real ? value.real : ValueToDouble(value);
+    }
     QDateTime GetFieldDateTime(const QString& name) const;
     // The NULL-tolerant read: NULL gives the empty text.
     QString GetFieldText(const QString& name) const;
@@ -108,36 +124,41 @@ private:
 
     // Column indexes of names given as string literals, whose text lives as
     // long as the program: reading a row by name then costs no comparisons.
+    // The entries are found by the address of the text, each mostly in the
+    // slot that address leads to (in line, whatever order the fields are
+    // read in), else in one of the slots after it.
     struct LiteralIndex
     {
-        const QChar* text = nullptr;
+        const QChar* text = nullptr; // null: a free slot
         qsizetype size = 0;
         int index = -1;
     };
-    // Fields of a row are mostly read in the same order as the last row's,
-    // a field at times twice running (whether it is NULL, then its value):
-    // the entry found last and the one after it are tried here, in line.
+    static constexpr int kLiteralSlotBits = 6;
+    static constexpr int kLiteralSlots = 1 << kLiteralSlotBits;
+    static constexpr int kLiteralsKept = kLiteralSlots / 2; // so that a free slot comes soon after a name's own
+    // The literals of a function lie next to each other: the high bits of
+    // the address times a large odd number spread them over the slots.
+    static int literalSlot(const QChar* text)
+    {
+        const std::uint64_t spread = std::uint64_t(reinterpret_cast<std::uintptr_t>(text)) * 0x9e3779b97f4a7c15u;
+        return static_cast<int>(spread >> (64 - kLiteralSlotBits));
+    }
     int indexOf(const QString& name) const
     {
-        if (m_lastLiteral >= 0 && !name.data_ptr().isMutable()) {
-            const LiteralIndex& last = m_literalIndexes[m_lastLiteral];
-            if (last.text == name.constData() && last.size == name.size())
-                return last.index;
-            const int next = m_lastLiteral + 1 < m_literalCount ? m_lastLiteral + 1 : 0;
-            const LiteralIndex& e = m_literalIndexes[next];
-            if (e.text == name.constData() && e.size == name.size()) {
-                m_lastLiteral = next;
+        if (!name.data_ptr().isMutable()) {
+            const LiteralIndex& e = m_literalIndexes[literalSlot(name.constData())];
+            if (e.text == name.constData() && e.size == name.size())
                 return e.index;
-            }
         }
         return indexOfSearched(name);
     }
     int indexOfSearched(const QString& name) const;
+    // Empties the entries: the columns of the next result are not those of the last.
+    void forgetLiterals();
 
     CAdoConnection* m_owner;
-    mutable LiteralIndex m_literalIndexes[32];
-    mutable int m_literalCount = 0;
-    mutable int m_lastLiteral = -1; // the entry found last
+    mutable LiteralIndex m_literalIndexes[kLiteralSlots];
+    mutable int m_literalCount = 0; // slots taken
     bool m_inUse = false;
     bool m_open = false;
     int m_row = 0;

@@ -5,6 +5,7 @@
 #include "KvTestSupport.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,6 +112,45 @@ TEST_F(RecordsetTest, AnIntegerReadOutsideTheRangeOfIntFailsInsteadOfWrapping)
             EXPECT_EQ(rs->GetFieldInt("v"), c.read) << c.value;
         else
             EXPECT_THROW(rs->GetFieldInt("v"), CKvException) << c.value;
+    }
+}
+
+// Names whose text lasts as long as the program (a literal's does) are found
+// again by that text: each still reads its own column after a reopening that
+// moved the columns, in any order, beyond the number of names kept, and a
+// shorter name sharing the start of another's text reads its own column.
+TEST_F(RecordsetTest, ANameWhoseTextLastsReadsItsOwnColumnInEachResult)
+{
+    constexpr int kColumns = 40;
+    static char16_t texts[kColumns][4]; // "c0" … "c39", each with its terminator
+    QList<QString> names;
+    for (int i = 0; i < kColumns; ++i) {
+        const QString name = QStringLiteral("c%1").arg(i);
+        std::copy_n(name.utf16(), name.size(), texts[i]);
+        names << QString::fromRawData(reinterpret_cast<const QChar*>(texts[i]), name.size());
+    }
+    ASSERT_FALSE(names[0].data_ptr().isMutable()) << "the names must be read as lasting texts";
+    QStringList forward, backward;
+    for (int i = 0; i < kColumns; ++i) {
+        forward << QStringLiteral("%1 as c%1").arg(i);
+        backward.prepend(forward.last());
+    }
+    QList<int> inOrder, reversed, twiceRunning;
+    for (int i = 0; i < kColumns; ++i) {
+        inOrder << i;
+        reversed.prepend(i);
+        twiceRunning << i << i;
+    }
+    for (const QStringList& select : {forward, backward, forward}) {
+        rs->Open(QStringLiteral("select ") + select.join(u','));
+        for (const QList<int>& order : {inOrder, reversed, twiceRunning}) {
+            for (const int i : order)
+                EXPECT_EQ(rs->GetFieldInt(names[i]), i) << select.first().toStdString() << ", c" << i;
+        }
+        // "c1" written over the start of "c12": the same text, one character fewer.
+        EXPECT_EQ(rs->GetFieldInt(names[12]), 12);
+        EXPECT_EQ(rs->GetFieldInt(QString::fromRawData(names[12].constData(), 2)), 1);
+        EXPECT_THROW(rs->GetFieldInt(QString::fromRawData(reinterpret_cast<const QChar*>(u"c40"), 3)), CKvException);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "KvMessage.h"
 #include "KvSaleWriteMembers.h"
 #include "KvSql.h"
+#include "OneUserWriteTest.h"
 #include "SaleWriteTestHost.h"
 #include "SysGlobals.h"
 
@@ -24,16 +25,12 @@ const QString kUnrecorded = QStringLiteral("卡已写入，但本次写卡未能
 // One user with one meter (no withholding) whose last sale, write 4 of 50
 // units, was paid and left a balance of 10; the card in the reader shows that
 // write. A top-up writes 80 units at 0.50 (40.00).
-class UnsettledWriteTest : public FreshDatabaseTest
+class UnsettledWriteTest : public OneUserWriteTest
 {
 protected:
     void SetUp() override
     {
-        CopyCardTools(fresh.AppDir());
-        GetCurrentOperator()->SetOperatorNo(QStringLiteral("01"));
-        exec(QStringLiteral("insert into Client values(1, 'C001', '00', '00', '1', '101', '1', '00', '李四', '', "
-                            "'李四路1号', '', 3, '正常', '', '01', '2020-01-01', '2050-12-31', '2020-01-01')"));
-        exec(QStringLiteral("update SysPara set WrtIndex = 1000, WrtPriceIndex = 1000, PayIndex = 1000"));
+        OneUserWriteTest::SetUp();
         exec(KvFormatSql("insert into CliPre values(1, 'C001', '%s', 'M1', 1, 1, 0, 0, 0, '', '', '80', 25, 15, 0, "
                          "'常闭', '', '正常', '01', '2020-01-01', '2050-12-31', '2020-01-01')",
                          kMeter));
@@ -47,17 +44,9 @@ protected:
         exec(KvFormatSql("insert into ClientPay values(100000501, %d, 4, 25, 35, '现金', 10, 0, '', '收讫')",
                          kEarlier));
         exec(QStringLiteral("insert into CliBalance values('C001', 100000501, 4, 25, 35, '现金', 10, 0, '')"));
-        host.fresh = &fresh;
         Load(4, 50);
         PutCard(QStringLiteral("04"));
     }
-    void TearDown() override
-    {
-        ResetCurrentOperator();
-        ReleaseProcessObjects();
-    }
-
-    void exec(const QString& sql) { db().Execute(sql, QString()); }
 
     // The archive and the card as a card read leaves them.
     void Load(int cardCount, int cardAmount)
@@ -104,7 +93,6 @@ protected:
                          wrtIndex, kMeter, wrtValue, wrtNum, wrtValue, opMode, state));
     }
 
-    SaleWriteTestHost host;
     CCardToolSim sim{fresh.AppDir()};
 };
 

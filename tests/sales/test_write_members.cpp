@@ -10,6 +10,7 @@
 #include "KvMessage.h"
 #include "KvSaleWriteMembers.h"
 #include "KvSql.h"
+#include "OneUserWriteTest.h"
 #include "SaleWriteTestHost.h"
 #include "SysGlobals.h"
 
@@ -24,18 +25,12 @@ namespace {
 // One user with one meter (limit "80", alarm 25, cut-off 15, withholding 10 %)
 // whose last sale, write 4 of 50 units, was paid 26 from a balance of 2,
 // leaving 10.
-class WriteMembersTest : public FreshDatabaseTest
+class WriteMembersTest : public OneUserWriteTest
 {
 protected:
     void SetUp() override
     {
-        CopyCardTools(fresh.AppDir());
-        GetCurrentOperator()->SetOperatorNo(QStringLiteral("01"));
-        exec(QStringLiteral("insert into Client values(1, 'C001', '00', '00', '1', '101', '1', '00', '李四', '', "
-                            "'李四路1号', '', 3, '正常', '', '01', '2020-01-01', '2050-12-31', '2020-01-01')"));
-        // New keys come after the earlier sale's.
-        exec(QStringLiteral("update SysPara set WrtIndex = 1000, WrtPriceIndex = 1000, PayIndex = 1000"));
-        host.fresh = &fresh;
+        OneUserWriteTest::SetUp();
         host.card.meterNo = kMeter;
         host.card.count = 4;
         host.card.lastAmount = 50;
@@ -44,13 +39,6 @@ protected:
         host.card.remaining = 60;
         host.card.archiveLimit = QStringLiteral("80");
     }
-    void TearDown() override
-    {
-        ResetCurrentOperator();
-        ReleaseProcessObjects();
-    }
-
-    void exec(const QString& sql) { db().Execute(sql, QString()); }
 
     // The archive as a card read finds it: `lastOp` is the operation of the
     // last sale and of the card image.
@@ -122,7 +110,6 @@ protected:
         return fresh.Value(QStringLiteral("select State from WrtRecord where WrtIndex = %1").arg(kEarlier));
     }
 
-    SaleWriteTestHost host;
     CCardToolSim sim{fresh.AppDir()};
     SaleWriteContext context;
 };

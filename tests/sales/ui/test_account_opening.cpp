@@ -6,6 +6,8 @@
 #include "CCliPre.h"
 #include "CClient.h"
 #include "CMainFrame.h"
+#include "CMeterUsedDlg.h"
+#include "CNumEdit.h"
 #include "CPrintPreviewDlg.h"
 #include "CReceiptDocument.h"
 #include "CReceiptValues.h"
@@ -182,6 +184,42 @@ TEST_F(AccountOpeningTest, TheOpeningStopsBeforeAnyChange)
         OpenAccount();
         EXPECT_EQ(sink.Texts(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(fresh.Count("select * from WrtRecord"), 0);
+    }
+}
+
+// The reading typed is the one stored and sent to the carrier, or refused by
+// name: a lone sign or point once went on as 0, and a figure beyond any
+// reading as typed.
+TEST_F(AccountOpeningTest, TheEnergyUsedIsAReadingOfItsFieldOrRefusedByName)
+{
+    const QString refusal = QStringLiteral("表上已用电量应为0到99999999之间的数，最多10位小数！");
+    const struct
+    {
+        const char* typed;
+        const char* handedOn; // empty: refused
+    } cases[] = {
+        {"-", ""},   {".", ""},     {"-5", ""}, {"99999999999999", ""}, {"100000000", ""},
+        {"-0", "0"}, {"15.", "15"}, {"0", "0"}, {"12.25", "12.25"},     {"99999999", "99999999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        sink.Clear();
+        CMeterUsedDlg dialog(nullptr, QStringLiteral("请输入表上已用电量"));
+        dialog.EnsureInitialised();
+        ASSERT_TRUE(ShowActive(&dialog));
+        auto* edit = dialog.findChild<CNumEdit*>(CKvDialog::ControlName(1158));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->hasFocus());
+        TypeText(edit, QString::fromUtf8(c.typed));
+        ASSERT_EQ(edit->text(), QString::fromUtf8(c.typed));
+        MouseClick(Button(dialog, 1000));
+        const bool taken = *c.handedOn != 0;
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, taken);
+        EXPECT_EQ(sink.Texts(), taken ? QStringList() : QStringList{refusal});
+        if (taken)
+            EXPECT_EQ(dialog.m_strUsed, QString::fromUtf8(c.handedOn));
+        else
+            EXPECT_TRUE(edit->hasFocus());
     }
 }
 

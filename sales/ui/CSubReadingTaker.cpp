@@ -14,6 +14,7 @@
 #include "CurrentOperator.h"
 #include "KvDialogRunner.h"
 #include "KvMessage.h"
+#include "KvNumberField.h"
 #include "KvRights.h"
 #include "KvSaleFees.h"
 #include "KvUtil.h"
@@ -203,11 +204,18 @@ CSubReadingTaker::Outcome CSubReadingTaker::ReadFromCard(CCliSub& sub)
         if (AskBox(text + QStringLiteral("是否继续？"), m_context.owner) != IDYES)
             return Abandon;
     }
+    // The card's counts are read whole or refused by name, as a count below
+    // the last one is: "2450abc" or "2450.7" was once charged as 0 pulses.
+    int pulses = 0;
+    int steal = 0;
+    if (!ReadCardCount(number, position.pulses, QStringLiteral("本次脉冲数"), &pulses) ||
+        !ReadCardCount(number, position.steal, QStringLiteral("窃电标志"), &steal))
+        return MayPassOver() ? Skipped : Abandon;
     Price price;
     for (;;) {
         std::unique_ptr<CSubRead> reading = CSubReadingBatch::NewReading(sub, m_context.wrtNum);
-        reading->SetThisPulses(position.pulses.trimmed().toInt());
-        reading->SetStealFlag(position.steal.trimmed().toInt());
+        reading->SetThisPulses(pulses);
+        reading->SetStealFlag(steal);
         if (reading->GetThisPulses() < reading->GetLastPulses()) {
             PromptBox(QString::asprintf("%d 号附表的本次脉冲数小于上次脉冲数！", number), nullptr);
             return MayPassOver() ? Skipped : Abandon;
@@ -219,6 +227,18 @@ CSubReadingTaker::Outcome CSubReadingTaker::ReadFromCard(CCliSub& sub)
         if (outcome != Again)
             return outcome;
     }
+}
+
+bool CSubReadingTaker::ReadCardCount(int number, const QString& text, const QString& name, int* value)
+{
+    const KvNumberField field{name, 0, kMaxCardCount};
+    if (KvReadNumber(text, field, value))
+        return true;
+    PromptBox(QStringLiteral("%1 号附表的%2不是0到%3之间的整数：\"%4\"")
+                  .arg(number)
+                  .arg(name, KvShortNumberText(kMaxCardCount), text),
+              nullptr);
+    return false;
 }
 
 CSubReadingTaker::Outcome CSubReadingTaker::AskSubsidy(CCliSub& sub, std::unique_ptr<CSubRead> reading,

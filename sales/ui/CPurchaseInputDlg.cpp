@@ -4,6 +4,7 @@
 #include "COperator.h"
 #include "CSysPara.h"
 #include "CurrentOperator.h"
+#include "KvFieldExchange.h"
 #include "KvMessage.h"
 #include "KvNumberCheck.h"
 #include "KvRights.h"
@@ -93,16 +94,14 @@ bool CPurchaseInputDlg::OnInitDialog()
 
 bool CPurchaseInputDlg::DoDataExchange(bool saveAndValidate)
 {
-    if (saveAndValidate) {
-        m_strTransLoss = m_transLoss->text();
-        m_strPurchase = m_purchase->text();
-        m_strSubsidy = m_subsidy->text();
-    } else {
-        m_transLoss->setText(m_strTransLoss);
-        m_purchase->setText(m_strPurchase);
+    // A figure the operator may not change (a subsidy without the right) is
+    // handed on as the caller gave it.
+    KvExchangeText(saveAndValidate, m_transLoss, m_strTransLoss);
+    KvExchangeText(saveAndValidate, m_purchase, m_strPurchase);
+    KvExchangeText(saveAndValidate, m_subsidy, m_strSubsidy);
+    if (!saveAndValidate) {
         m_unit->setText(m_strUnit);
         m_formula->setText(m_strFormula);
-        m_subsidy->setText(m_strSubsidy);
     }
     return true;
 }

@@ -5,7 +5,6 @@
 #include "CClientPay.h"
 #include "CKvException.h"
 #include "CKvExtList2.h"
-#include "CKvOneLineValidator.h"
 #include "COperator.h"
 #include "COperatorList.h"
 #include "CReceiptDocument.h"
@@ -261,9 +260,9 @@ void CSaleDlg::FitListsToTheirFacts()
 
 bool CSaleDlg::DoDataExchange(bool saveAndValidate)
 {
+    // The remark is the user's own, shown read-only: it is never read back.
     if (saveAndValidate) {
         m_nPortIndex = m_port->currentIndex();
-        m_strRemark = CKvOneLineValidator::WithoutControls(m_remark->toPlainText());
     } else {
         m_port->setCurrentIndex(m_nPortIndex);
         m_remark->setPlainText(m_strRemark);

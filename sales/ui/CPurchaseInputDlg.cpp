@@ -129,6 +129,20 @@ void CPurchaseInputDlg::OnOK()
         m_purchase->setFocus();
         return;
     }
+    // A negative number of kWh goes on to the purchase, which refuses it as too
+    // small for the subsidy. Any other text is a number of the field's range or
+    // refused by name: a lone sign is not 0, nor is a signed zero handed on as "-0".
+    const KvNumberField purchase{QStringLiteral("申购量"), 0, 99999999, 10};
+    double negative = 0;
+    if (!KvReadNumber(m_strPurchase, {purchase.name, -99999999, 0, 10}, &negative) || negative == 0) {
+        if (m_strPurchase.contains(u'-')) {
+            PromptBox(purchase.Refusal(), this);
+            m_purchase->setFocus();
+            return;
+        }
+        if (!KvCheckNumberFields(this, {{m_strPurchase, purchase, m_purchase}}))
+            return;
+    }
     if (m_strSubsidy.isEmpty()) {
         PromptBox(QStringLiteral("请输入补助量！"), this);
         m_subsidy->setFocus();

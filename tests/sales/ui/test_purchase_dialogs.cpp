@@ -92,6 +92,44 @@ TEST_F(SaleDialogTest, ThePurchaseInputRequiresEveryFigure)
     }
 }
 
+// A lone sign or a signed zero is no purchase in either unit: refused by name,
+// as the loss's lone sign is, never handed on as 0 or "-0". A negative number
+// of kWh goes on to the purchase, which refuses it as too small.
+TEST_F(SaleDialogTest, ThePurchaseRefusesALoneSignOrASignedZeroByName)
+{
+    const QString byName = QStringLiteral("申购量应为0到99999999之间的数，最多10位小数！");
+    const struct
+    {
+        const char* unit;
+        const char* purchase;
+        const char* message; // empty: accepted
+        const char* handedOn;
+    } cases[] = {
+        {"度", "-", "byName", ""},          {"元", "-", "byName", ""},     {"度", "-0", "byName", ""},
+        {"元", "-0", "byName", ""},         {"度", "-0.00", "byName", ""}, {"度", "-5", "", "-5"},
+        {"元", "-5", "请输入申购量！", ""}, {"度", "0", "", "0"},          {"元", "12.50", "", "12.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + c.purchase);
+        CPurchaseInputDlg dialog(nullptr, QStringLiteral("输入申购量"));
+        dialog.m_strUnit = QString::fromUtf8(c.unit);
+        dialog.m_strTransLoss = QStringLiteral("0.0"); // as the sale gives them
+        dialog.m_strSubsidy = QStringLiteral("0");
+        dialog.EnsureInitialised();
+        sink.Clear();
+        CModalScript::Type(&dialog, 1029, QString::fromUtf8(c.purchase));
+        CModalScript::Click(&dialog, 1000);
+        const QString message = QString::fromUtf8(c.message);
+        EXPECT_EQ(sink.Texts(), message.isEmpty()      ? QStringList()
+                                : message == u"byName" ? QStringList{byName}
+                                                       : QStringList{message});
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, message.isEmpty());
+        if (message.isEmpty()) {
+            EXPECT_EQ(dialog.m_strPurchase, QString::fromUtf8(c.handedOn));
+        }
+    }
+}
+
 // What the dialog hands on is what its check read: a Unicode blank before a
 // figure (a Chinese input method's full-width blank, a no-break or a thin one)
 // is read by the sale as by the check, never as 0.

@@ -541,7 +541,8 @@ void CSaleDlg::FillMeterTypeList()
                                          : QStringList(8);
     for (int row = 0; row <= 7; ++row)
         SetCell(m_typeList, row, 1, typeValues.at(row));
-    SetCell(m_typeList, 8, 1, FixedText(m_pMeter->GetTLWaste(), 1));
+    // Read back as the percent charged: rounded as the decimal typed, not its binary value.
+    SetCell(m_typeList, 8, 1, HalfUpText(m_pMeter->GetTLWaste(), 1));
     SetCell(m_typeList, 9, 1, FixedText(m_pMeter->GetTTWaste(), 1));
     SetCell(m_typeList, 10, 1, IntText(m_pMeter->GetCt()));
     SetCell(m_typeList, 11, 1, IntText(m_pMeter->GetPt()));

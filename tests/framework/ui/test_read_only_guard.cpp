@@ -4,7 +4,6 @@
 
 #include <QDateEdit>
 #include <QGuiApplication>
-#include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -49,18 +48,6 @@ const FieldKind kFieldKinds[] = {
      [](QWidget* w, bool on) { static_cast<QDateEdit*>(w)->setReadOnly(on); },
      [](QWidget* w) { return static_cast<QDateEdit*>(w)->text(); }},
 };
-
-// What a Chinese input method sends: the composition, then the committed text.
-void CommitAsAnInputMethodDoes(const QString& committed)
-{
-    QObject* target = QGuiApplication::focusObject();
-    ASSERT_NE(target, nullptr);
-    QInputMethodEvent composing(committed, {});
-    QApplication::sendEvent(target, &composing);
-    QInputMethodEvent commit;
-    commit.setCommitString(committed);
-    QApplication::sendEvent(target, &commit);
-}
 
 // Whether the focused field takes input-method text, asked as the platform's
 // input context asks before it composes anything for a key (a compose key, a

@@ -20,8 +20,6 @@
 #include "CSysPara.h"
 #include "SaleDialogTest.h"
 
-#include <QGuiApplication>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <functional>
@@ -56,19 +54,6 @@ QString FieldText(QWidget* field)
     if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
         return plain->toPlainText();
     return QString();
-}
-
-// What a Chinese input method sends to the focused field: the composition,
-// then the committed text.
-void CommitAsAnInputMethodDoes(const QString& committed)
-{
-    QObject* target = QGuiApplication::focusObject();
-    ASSERT_NE(target, nullptr);
-    QInputMethodEvent composing(committed, {});
-    QApplication::sendEvent(target, &composing);
-    QInputMethodEvent commit;
-    commit.setCommitString(committed);
-    QApplication::sendEvent(target, &commit);
 }
 
 class ReadOnlyFieldTest : public SaleDialogTest
@@ -122,6 +107,21 @@ protected:
         dialog->m_strDue = QStringLiteral("43.00");
         dialog->m_strPaid = QStringLiteral("43.00");
         dialog->m_strMode = mode;
+        return dialog;
+    }
+    static DialogPtr PayConfirm()
+    {
+        auto dialog = std::make_unique<CPayConfirmDlg>(nullptr, QStringLiteral("确认交款额"));
+        dialog->m_strDue = QStringLiteral("43.00");
+        dialog->m_strPaid = QStringLiteral("50.00");
+        return dialog;
+    }
+    static DialogPtr SubReading()
+    {
+        auto dialog = std::make_unique<CSubReadingDlg>(nullptr);
+        dialog->m_strSubNo = QStringLiteral("S1");
+        dialog->m_strLastRead = QStringLiteral("2.00");
+        dialog->m_strThisRead = QStringLiteral("22");
         return dialog;
     }
     static DialogPtr Meter(const QString& caption)
@@ -188,40 +188,12 @@ TEST_F(ReadOnlyFieldTest, NoInputMethodTextReachesAReadOnlyFieldAndTheDialogHand
         {"输入交款额 应付款", [] { return Payment(QString()); }, 1163, Member<CPaymentDlg>(&CPaymentDlg::m_strDue)},
         {"输入交款额 交款额 of a returned card", [] { return Payment(QStringLiteral("返卡退费")); }, 1164,
          Member<CPaymentDlg>(&CPaymentDlg::m_strPaid)},
-        {"确认交款额 应付款",
-         [] {
-             auto dialog = std::make_unique<CPayConfirmDlg>(nullptr, QStringLiteral("确认交款额"));
-             dialog->m_strDue = QStringLiteral("43.00");
-             dialog->m_strPaid = QStringLiteral("50.00");
-             return DialogPtr(std::move(dialog));
-         },
-         1163, Member<CPayConfirmDlg>(&CPayConfirmDlg::m_strDue)},
-        {"确认交款额 交款额",
-         [] {
-             auto dialog = std::make_unique<CPayConfirmDlg>(nullptr, QStringLiteral("确认交款额"));
-             dialog->m_strDue = QStringLiteral("43.00");
-             dialog->m_strPaid = QStringLiteral("50.00");
-             return DialogPtr(std::move(dialog));
-         },
-         1164, Member<CPayConfirmDlg>(&CPayConfirmDlg::m_strPaid)},
-        {"输入附表读数 附表编号",
-         [] {
-             auto dialog = std::make_unique<CSubReadingDlg>(nullptr);
-             dialog->m_strSubNo = QStringLiteral("S1");
-             dialog->m_strLastRead = QStringLiteral("2.00");
-             dialog->m_strThisRead = QStringLiteral("22");
-             return DialogPtr(std::move(dialog));
-         },
-         1185, Member<CSubReadingDlg>(&CSubReadingDlg::m_strSubNo)},
-        {"输入附表读数 上次读数",
-         [] {
-             auto dialog = std::make_unique<CSubReadingDlg>(nullptr);
-             dialog->m_strSubNo = QStringLiteral("S1");
-             dialog->m_strLastRead = QStringLiteral("2.00");
-             dialog->m_strThisRead = QStringLiteral("22");
-             return DialogPtr(std::move(dialog));
-         },
-         1161, Member<CSubReadingDlg>(&CSubReadingDlg::m_strLastRead)},
+        {"确认交款额 应付款", [] { return PayConfirm(); }, 1163, Member<CPayConfirmDlg>(&CPayConfirmDlg::m_strDue)},
+        {"确认交款额 交款额", [] { return PayConfirm(); }, 1164, Member<CPayConfirmDlg>(&CPayConfirmDlg::m_strPaid)},
+        {"输入附表读数 附表编号", [] { return SubReading(); }, 1185,
+         Member<CSubReadingDlg>(&CSubReadingDlg::m_strSubNo)},
+        {"输入附表读数 上次读数", [] { return SubReading(); }, 1161,
+         Member<CSubReadingDlg>(&CSubReadingDlg::m_strLastRead)},
         {"输入上次抄数 附表编号",
          [] {
              auto dialog = std::make_unique<CSubLastReadDlg>(nullptr, QStringLiteral("输入上次抄数"));

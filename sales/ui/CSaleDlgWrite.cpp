@@ -206,11 +206,13 @@ int CSaleDlg::InputPurchaseRemote(PurchaseFigures& figures)
         return 0;
     }
     m_nRemotePayIndex = payIndex;
+    // The payment is bought with as shown, never read back from its read-only field.
+    const QString shown = MoneyText(amount);
     CRemotePayDlg dialog(this, QStringLiteral("付款情况"));
-    dialog.m_strAmount = MoneyText(amount);
+    dialog.m_strAmount = shown;
     if (RunOperatorDialog(dialog) != IDOK)
         return 0;
-    return PurchaseOutcome(PurchaseRemote(figures, CNumEdit::TextToDouble(dialog.m_strAmount), m_WeightedPrice),
+    return PurchaseOutcome(PurchaseRemote(figures, CNumEdit::TextToDouble(shown), m_WeightedPrice),
                            QStringLiteral("金额太少！"));
 }
 

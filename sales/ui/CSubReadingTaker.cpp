@@ -249,13 +249,15 @@ CSubReadingTaker::Outcome CSubReadingTaker::AskSubsidy(CCliSub& sub, std::unique
     dialog.m_strSubNo = sub.GetSubNo();
     dialog.m_strLastRead = MoneyText(reading->GetLastRead());
     dialog.m_strThisRead = MoneyText(reading->GetThisRead());
-    dialog.m_strUse = MoneyText(reading->GetThisRead() - reading->GetLastRead());
+    // The use is charged as shown, never read back from its read-only field.
+    const QString use = MoneyText(reading->GetThisRead() - reading->GetLastRead());
+    dialog.m_strUse = use;
     dialog.m_LastReadDate = sub.GetReadDate();
     dialog.m_ThisReadDate = reading->GetReadTime();
     dialog.m_strPersons = QString::asprintf("%d", m_context.memberNum);
     if (RunOperatorDialog(dialog) != IDOK)
         return AskBox(QStringLiteral("是否重输？"), m_context.owner) == IDYES ? Again : Abandon;
-    ChargeReading(*reading, CNumEdit::TextToDouble(dialog.m_strUse), CNumEdit::TextToDouble(dialog.m_strSubsidy),
+    ChargeReading(*reading, CNumEdit::TextToDouble(use), CNumEdit::TextToDouble(dialog.m_strSubsidy),
                   price.index, price.price);
     m_batch->Add(std::move(reading), sub, consumed, from);
     return Stored;

@@ -345,6 +345,9 @@ TEST_F(AccountOpeningTest, AnIcOpeningSendsTheLimitWithoutReadings)
 // and money whose kWh fall short of the subsidy; nothing is stored.
 TEST_F(AccountOpeningTest, TheMoneyOpeningRefusesWhatTheMoneyCannotPay)
 {
+    // The loss and the subsidy are typed: they are charged and the operator has the right.
+    GetCurrentOperator()->SetRights(QVector<int>{110});
+    GetMainSysPara()->SetTransLossFlag(QStringLiteral("是"));
     GetMainSysPara()->SetBuyUnit(QStringLiteral("元"));
     const struct
     {

@@ -266,6 +266,7 @@ TEST_F(ReplacementCardTest, MoneyEqualToTheCostBuysOneUnitLessThanAtAnOpening)
 // subsidy beyond the kWh bought; the kWh input of an opening refuses it.
 TEST_F(ReplacementCardTest, TheReplacementInKwhLowersTheSubsidyWhereTheOpeningRefuses)
 {
+    GetCurrentOperator()->SetRights(QVector<int>{110}); // the subsidy is typed
     exec(QStringLiteral("update PreModel set InnerMul = 10"));
     AddWrite(100000001, 3, 50, QStringLiteral("正常充值"));
     AddImage(kMeter, 3, 50, 150);

@@ -522,6 +522,7 @@ TEST_F(SaleFeeTest, AHandTypedSubMeterIsDeferredAndAZeroPulseConstantRefused)
 // batch consumes them.
 TEST_F(SaleFeeTest, TwoProgrammerReadingsChain)
 {
+    GetCurrentOperator()->SetRights(QVector<int>{110, 111, 117}); // the subsidies are typed
     GetMainSysPara()->SetProgFlag(QStringLiteral("是"));
     AddSub(1, QStringLiteral("1"), QStringLiteral("S1"));
     exec("insert into ProgRead(SubNo, ReadPulses, ReadDate) values('S1', 500, '2026-12-08')");
@@ -635,6 +636,7 @@ TEST_F(SaleFeeTest, CardsOfAnExistingWriteShowItsRowsOnly)
 // the last paid sale's reading is neither shown nor charged again.
 TEST_F(SaleFeeTest, AnIcReplacementCardTakesReadingsForTheNextWrite)
 {
+    GetCurrentOperator()->SetRights(QVector<int>{110, 111, 117}); // the subsidy is typed
     AddSub(1, QStringLiteral("1"), QStringLiteral("S1"));
     AddStoredReading(10, 1, 10);
     AddManualFee(1, kOther, 0, QStringLiteral("未收费"), 7.5);

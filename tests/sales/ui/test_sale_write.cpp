@@ -483,6 +483,36 @@ TEST_F(SaleWriteTest, ANegativePurchaseGetsTheMessageOfItsUnit)
     GetMainSysPara()->SetBuyUnit(QStringLiteral("度"));
 }
 
+// The meter's line loss is shown and charged (the sale reads the percent back
+// from the list) rounded half up as the decimal it was typed: 3.15 % of
+// 1000 kWh is 32.0 kWh, never the 31.0 of the 3.1 its binary value prints as.
+TEST_F(SaleWriteTest, TheLineLossIsChargedAsTheDecimalTyped)
+{
+    GetMainSysPara()->SetLineLossFlag(QStringLiteral("是"));
+    const struct
+    {
+        const char* stored;
+        const char* shown;
+        const char* charged;
+    } cases[] = {{"3.15", "3.2", "32.0"}, {"7.95", "8.0", "80.0"}, {"2.25", "2.3", "23.0"}, {"5.5", "5.5", "55.0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        exec(QStringLiteral("update CliPre set TLWaste = %1").arg(QString::fromLatin1(c.stored)));
+        CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+        ReadCard(dialog);
+        EXPECT_EQ(Values(dialog, 1113, 8, 8), QStringList{QString::fromLatin1(c.shown)});
+        CDialogScript script;
+        script.Confirm({{1029, QStringLiteral("1000")}});
+        sink.QueueAnswer(IDNO); // the breakdown: nothing is written
+        Write(dialog);
+        EXPECT_TRUE(script.Exhausted());
+        ASSERT_FALSE(sink.Texts().isEmpty());
+        EXPECT_TRUE(sink.Texts().first().contains(QStringLiteral("另计线损：%1度").arg(QString::fromLatin1(c.charged))))
+            << sink.Texts().first().toStdString();
+        EXPECT_EQ(Count("select * from WrtRecord"), 1);
+    }
+}
+
 // A meter type with a multiplier of 0 would divide by zero in every figure.
 TEST_F(SaleWriteTest, AZeroMultiplierIsRefusedBeforeTheInput)
 {

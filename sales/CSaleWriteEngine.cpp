@@ -39,11 +39,13 @@ double KeptBalance(double newBalance, double change)
     return RoundAmountValue(change * 100) == 0 ? RoundToCents(kept) : kept;
 }
 
-// A sale row's state word and record state, to be put back.
+// A sale row's state word, the word its row held and its record state, to be
+// put back.
 struct SaleRowState
 {
     explicit SaleRowState(CWrtRecord* record)
-        : row(record), word(record ? record->GetStateWord() : QString()), state(record ? record->GetState() : 0)
+        : row(record), word(record ? record->GetStateWord() : QString()),
+          stored(record ? record->GetStoredStateWord() : QString()), state(record ? record->GetState() : 0)
     {
     }
     void Restore() const
@@ -51,10 +53,12 @@ struct SaleRowState
         if (!row)
             return;
         row->SetState(word);
+        row->SetStoredStateWord(stored);
         row->SetState(state);
     }
     CWrtRecord* row;
     QString word;
+    QString stored;
     int state;
 };
 
@@ -159,6 +163,7 @@ SalePayment CSaleWriteEngine::ChosenPayment()
 void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
 {
     CheckDescriptor(d);
+    m_settledElsewhere = false;
     m_context = SaleWriteContext();
     m_context.host = &m_host;
     m_context.descriptor = &d;
@@ -180,7 +185,8 @@ void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
         return;
     if (d.payment != SalePayment::None) {
         TakePayment();
-        StorePayment();
+        if (!StorePayment())
+            return;
         if (d.payment == SalePayment::Remote)
             ConfirmRemote();
         ShowBalance();
@@ -195,10 +201,9 @@ bool CSaleWriteEngine::CanSettle(const QString& opMode)
     // The paid writes that put energy on a card. A restore (补卡补值,
     // 补卡补值2) copies a write the archive has already and is never paid; a
     // refund writes no card.
-    static const QStringList settled = {QStringLiteral("正常充值"), QStringLiteral("增容充值"),
-                                        QStringLiteral("续用充值"), QStringLiteral("补卡充值"),
-                                        QStringLiteral("修改充值"), QStringLiteral("开户"),
-                                        QStringLiteral("补卡充值2")};
+    static const QStringList settled = {
+        QStringLiteral("正常充值"), QStringLiteral("增容充值"), QStringLiteral("续用充值"), QStringLiteral("补卡充值"),
+        QStringLiteral("修改充值"), QStringLiteral("开户"),     QStringLiteral("补卡充值2")};
     return settled.contains(opMode);
 }
 
@@ -236,6 +241,7 @@ void CSaleWriteEngine::SettledAmounts(SaleWriteContext& c)
 
 bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written)
 {
+    m_settledElsewhere = false;
     m_settlement = SaleWriteDescriptor();
     m_settlement.beforeConfirm = written.beforeConfirm;
     m_settlement.rebase = written.rebase;
@@ -289,7 +295,8 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
     if (!ConfirmWrittenCard())
         return false;
     TakePayment();
-    StorePayment();
+    if (!StorePayment())
+        return false;
     ShowBalance();
     if (m_settlement.receipt)
         PrintReceipt();
@@ -573,6 +580,12 @@ bool CSaleWriteEngine::ConfirmWrittenCard()
             ConfirmWrite();
             return true;
         } catch (const CKvException& failure) {
+            // The card was taken to another counter, which settled the write
+            // meanwhile: it is confirmed and paid there, never here as well.
+            if (m_context.row->ChangedElsewhere()) {
+                GoOnSettledElsewhere(QStringLiteral("本机不再记录该次写卡，也不收款。"));
+                return false;
+            }
             if (AskBox(UnrecordedWriteText(failure), m_host.WriteParent(), MB_YESNO | MB_ICONWARNING) == IDYES)
                 continue;
         }
@@ -629,7 +642,7 @@ void CSaleWriteEngine::TakePayment()
     c.realPay = c.paid - c.change;
 }
 
-void CSaleWriteEngine::StorePayment()
+bool CSaleWriteEngine::StorePayment()
 {
     SaleWriteContext& c = m_context;
     CSysPara* para = GetMainSysPara();
@@ -644,8 +657,37 @@ void CSaleWriteEngine::StorePayment()
     c.pay.SetPayMode(payMode);
 
     CCliBalance current;
-    while (!StorePaymentOnHeldBalance(current))
-        RetakePayment(current);
+    try {
+        while (!StorePaymentOnHeldBalance(current))
+            RetakePayment(current);
+    } catch (const CKvException&) {
+        // Another counter took the payment of this sale meanwhile (the row
+        // moved on, or the database holds its payment already).
+        if (!m_context.row->ChangedElsewhere())
+            throw;
+        GoOnSettledElsewhere(QStringLiteral("本机不收款，请将本次所收款项退还用户。"));
+        return false;
+    }
+    return true;
+}
+
+void CSaleWriteEngine::GoOnSettledElsewhere(const QString& here)
+{
+    m_settledElsewhere = true;
+    PromptBox(QStringLiteral("该卡的本次写卡已在其他售电机结算并收款！\n\n") + here, m_host.WriteParent(),
+              MB_OK | MB_ICONWARNING);
+    // The dialog goes on with the sale as the other counter stored it: the
+    // household's balance, the meter's card image and its history as they
+    // are now.
+    CCliBalance& balance = m_host.SaleBalance();
+    CCliBalanceList balances;
+    if (const CCliBalance* now = balances.LoadByClientNo(balance.GetClientNo())) {
+        balance = *now;
+        balance.SetState(CKvPersistance::StateStored);
+    }
+    m_host.SaleMeter().GetPreLastWrt(m_host.SaleLastWrt());
+    ShowBalance();
+    RefreshHistory();
 }
 
 bool CSaleWriteEngine::StorePaymentOnHeldBalance(CCliBalance& current)
@@ -719,9 +761,8 @@ void CSaleWriteEngine::RetakePayment(const CCliBalance& current)
     // Another payment may leave the balance where it was: the row changed,
     // the amount did not.
     const QString what =
-        was == now
-            ? QStringLiteral("读卡后该用户的另一笔付款已经入账，余额仍为%1元。\n\n").arg(now)
-            : QStringLiteral("该用户的余额已被其他售电操作改变：读卡时为%1元，现在为%2元。\n\n").arg(was, now);
+        was == now ? QStringLiteral("读卡后该用户的另一笔付款已经入账，余额仍为%1元。\n\n").arg(now)
+                   : QStringLiteral("该用户的余额已被其他售电操作改变：读卡时为%1元，现在为%2元。\n\n").arg(was, now);
     PromptBox(what + QStringLiteral("本次应收款已按现在的余额重新计算，请重新收款。"), m_host.WriteParent());
     TakePayment();
 }
@@ -748,14 +789,13 @@ void CSaleWriteEngine::PrintReceipt()
     } catch (const CKvException& failure) {
         // The sale and its payment are committed: only the receipt is
         // missing, and 收据发票 numbers and prints it.
-        const QString text =
-            pay.GetInvoiceNo().isEmpty()
-                ? QStringLiteral("本次售电和收款已保存，但没有取得收据号，收据未打印！\n\n%1\n\n"
-                                 "请在“收据发票”中为该笔售电编号并打印收据。")
-                      .arg(OwnWords(failure))
-                : QStringLiteral("本次售电和收款已保存，收据号为%2，但收据未打印！\n\n%1\n\n"
-                                 "请在“收据发票”中打印该笔售电的收据。")
-                      .arg(OwnWords(failure), pay.GetInvoiceNo());
+        const QString text = pay.GetInvoiceNo().isEmpty()
+                                 ? QStringLiteral("本次售电和收款已保存，但没有取得收据号，收据未打印！\n\n%1\n\n"
+                                                  "请在“收据发票”中为该笔售电编号并打印收据。")
+                                       .arg(OwnWords(failure))
+                                 : QStringLiteral("本次售电和收款已保存，收据号为%2，但收据未打印！\n\n%1\n\n"
+                                                  "请在“收据发票”中打印该笔售电的收据。")
+                                       .arg(OwnWords(failure), pay.GetInvoiceNo());
         WarningBox(text, m_host.WriteParent());
     }
 }

@@ -201,9 +201,10 @@ bool CSaleWriteEngine::CanSettle(const QString& opMode)
     // The paid writes that put energy on a card. A restore (补卡补值,
     // 补卡补值2) copies a write the archive has already and is never paid; a
     // refund writes no card.
-    static const QStringList settled = {
-        QStringLiteral("正常充值"), QStringLiteral("增容充值"), QStringLiteral("续用充值"), QStringLiteral("补卡充值"),
-        QStringLiteral("修改充值"), QStringLiteral("开户"),     QStringLiteral("补卡充值2")};
+    static const QStringList settled = {QStringLiteral("正常充值"), QStringLiteral("增容充值"),
+                                        QStringLiteral("续用充值"), QStringLiteral("补卡充值"),
+                                        QStringLiteral("修改充值"), QStringLiteral("开户"),
+                                        QStringLiteral("补卡充值2")};
     return settled.contains(opMode);
 }
 
@@ -761,8 +762,9 @@ void CSaleWriteEngine::RetakePayment(const CCliBalance& current)
     // Another payment may leave the balance where it was: the row changed,
     // the amount did not.
     const QString what =
-        was == now ? QStringLiteral("读卡后该用户的另一笔付款已经入账，余额仍为%1元。\n\n").arg(now)
-                   : QStringLiteral("该用户的余额已被其他售电操作改变：读卡时为%1元，现在为%2元。\n\n").arg(was, now);
+        was == now
+            ? QStringLiteral("读卡后该用户的另一笔付款已经入账，余额仍为%1元。\n\n").arg(now)
+            : QStringLiteral("该用户的余额已被其他售电操作改变：读卡时为%1元，现在为%2元。\n\n").arg(was, now);
     PromptBox(what + QStringLiteral("本次应收款已按现在的余额重新计算，请重新收款。"), m_host.WriteParent());
     TakePayment();
 }
@@ -789,13 +791,14 @@ void CSaleWriteEngine::PrintReceipt()
     } catch (const CKvException& failure) {
         // The sale and its payment are committed: only the receipt is
         // missing, and 收据发票 numbers and prints it.
-        const QString text = pay.GetInvoiceNo().isEmpty()
-                                 ? QStringLiteral("本次售电和收款已保存，但没有取得收据号，收据未打印！\n\n%1\n\n"
-                                                  "请在“收据发票”中为该笔售电编号并打印收据。")
-                                       .arg(OwnWords(failure))
-                                 : QStringLiteral("本次售电和收款已保存，收据号为%2，但收据未打印！\n\n%1\n\n"
-                                                  "请在“收据发票”中打印该笔售电的收据。")
-                                       .arg(OwnWords(failure), pay.GetInvoiceNo());
+        const QString text =
+            pay.GetInvoiceNo().isEmpty()
+                ? QStringLiteral("本次售电和收款已保存，但没有取得收据号，收据未打印！\n\n%1\n\n"
+                                 "请在“收据发票”中为该笔售电编号并打印收据。")
+                      .arg(OwnWords(failure))
+                : QStringLiteral("本次售电和收款已保存，收据号为%2，但收据未打印！\n\n%1\n\n"
+                                 "请在“收据发票”中打印该笔售电的收据。")
+                      .arg(OwnWords(failure), pay.GetInvoiceNo());
         WarningBox(text, m_host.WriteParent());
     }
 }

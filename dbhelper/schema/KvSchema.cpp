@@ -265,10 +265,10 @@ void WidenUntouchedLayouts(CAdoConnection& db)
                                     "RightOffset integer, TopOffset integer, BottomOffset integer);\n");
     for (const LayoutWidths& layout : LayoutsWidenedIn8()) {
         const LayoutPaper& paper = layout.paper;
-        script +=
-            KvFormatSql(QStringLiteral("insert into KvPaperStep values ('%s', '%s', %d, %d, %d, %d, %d, %d, %d);\n"),
-                        layout.reportType, paper.landscape, paper.size, paper.length, paper.width, paper.left,
-                        paper.right, paper.top, paper.bottom);
+        script += KvFormatSql(
+            QStringLiteral("insert into KvPaperStep values ('%s', '%s', %d, %d, %d, %d, %d, %d, %d);\n"),
+            layout.reportType, paper.landscape, paper.size, paper.length, paper.width, paper.left, paper.right,
+            paper.top, paper.bottom);
         for (int x = 0; x < static_cast<int>(layout.columns.size()); ++x) {
             const ColumnWidths& column = layout.columns[x];
             script += KvFormatSql(QStringLiteral("insert into KvWidthStep values ('%s', '%s', %d, %d, %d);\n"),

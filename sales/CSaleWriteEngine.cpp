@@ -69,9 +69,10 @@ struct SaleRowState
 class CSaleRecordsSnapshot
 {
 public:
-    CSaleRecordsSnapshot(ISaleWriteHost& host, CWrtRecord* row, CWrtRecord* earlier)
+    CSaleRecordsSnapshot(ISaleWriteHost& host, CWrtRecord* row, CWrtRecord* earlier, CWrtRecord* voided = nullptr)
         : m_host(host), m_lastWrt(host.SaleLastWrt()), m_lastWrtState(host.SaleLastWrt().GetState()),
-          m_balance(host.SaleBalance()), m_balanceState(host.SaleBalance().GetState()), m_row(row), m_earlier(earlier)
+          m_balance(host.SaleBalance()), m_balanceState(host.SaleBalance().GetState()), m_row(row), m_earlier(earlier),
+          m_voided(voided)
     {
     }
 
@@ -83,6 +84,7 @@ public:
         m_host.SaleBalance().SetState(m_balanceState);
         m_row.Restore();
         m_earlier.Restore();
+        m_voided.Restore();
     }
 
 private:
@@ -93,6 +95,7 @@ private:
     const int m_balanceState;
     const SaleRowState m_row;
     const SaleRowState m_earlier;
+    const SaleRowState m_voided;
 };
 
 // The reason of a failure after the card was written, in the program's own
@@ -558,7 +561,7 @@ void CSaleWriteEngine::ConfirmWrite()
 {
     const SaleWriteDescriptor& d = *m_context.descriptor;
     CWrtRecord& row = *m_context.row;
-    const CSaleRecordsSnapshot before(m_host, &row, m_context.earlier);
+    const CSaleRecordsSnapshot before(m_host, &row, m_context.earlier, m_context.voided);
     try {
         CAdoTransaction transaction(*GetMainDatabase());
         if (d.beforeConfirm)

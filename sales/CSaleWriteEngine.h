@@ -200,6 +200,7 @@ struct SaleWriteContext
     double realPay = 0;            // payment: what the counter kept (negative: paid out)
     CWrtRecord* row = nullptr;     // pending row on, owned by the history once stored
     CWrtRecord* earlier = nullptr; // the earlier row a write replaces
+    CWrtRecord* voided = nullptr;  // confirmation: another row its beforeConfirm voids
     CClientPay pay;                // payment: the stored payment row
     int remotePayIndex = -1;       // purchase: the remote payment, confirmed after the payment
 };

@@ -167,6 +167,36 @@ TEST_F(UnsettledWriteTest, AConfirmationThatCannotBeStoredIsTriedAgainUntilStore
     }
 }
 
+// A write whose confirmation also voids another sale (a failed replacement's
+// top-up) and cannot be stored at once: the rolled-back void is put back with
+// the rest, so that the retry voids that sale from the state it was read in
+// and the write is stored, paid and receipted.
+TEST_F(UnsettledWriteTest, AConfirmationThatVoidsAnotherSaleIsStoredAtTheRetry)
+{
+    AddRow(100000600, QStringLiteral("收讫"), 3, 50, QStringLiteral("补卡充值2"));
+    CWrtRecordList read;
+    CWrtRecord* replaced = read.LoadByWrtIndex(100000600);
+    ASSERT_NE(replaced, nullptr);
+    SaleWriteDescriptor d = CSaleWriteEngine::TopUp(SalePayment::Energy);
+    d.checks = [replaced](SaleWriteContext& c) {
+        c.voided = replaced;
+        return true;
+    };
+    d.beforeConfirm = [replaced](SaleWriteContext&) { replaced->SetVoid(); };
+    CRecordingMessageSink answers;
+    answers.QueueAnswer(IDYES); // the breakdown
+    answers.QueueAnswer(IDOK);  // 写卡成功！
+    answers.QueueAnswer(IDYES); // the retry
+    answers.QueueAnswer(IDNO);  // a second retry, never asked
+    host.failLinks = 1;
+    CSaleWriteEngine engine(host);
+    ASSERT_NO_THROW(engine.Run(d));
+    EXPECT_EQ(answers.Texts().filter(kUnrecorded).size(), 1) << answers.Texts().join(u'|').toStdString();
+    EXPECT_EQ(State(100000600), QStringLiteral("作废"));
+    EXPECT_EQ(State(100001000), QStringLiteral("收讫"));
+    EXPECT_EQ(Count(QStringLiteral("select * from ClientPay where WrtIndex = 100001000")), 1);
+}
+
 // What a later read of the card finds: the newest row of the meter that the
 // card shows (its write number and amount), later than the card image, left
 // pending or under an answer that left the card open, and of a write that can

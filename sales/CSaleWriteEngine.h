@@ -230,7 +230,9 @@ struct SaleWriteContext
 //                                   card is written by then, so a failure is
 //                                   told so and tried again at the cashier's
 //                                   word (given up, the row stays pending for
-//                                   the next read of the card to settle)
+//                                   the next read of the card to settle); a
+//                                   row another counter settled meanwhile is
+//                                   told, and nothing more is done here
 //   payment       TakePayment       the operator's payment dialog, then
 //                 StorePayment      the payment row, the balance and "收讫" in
 //                                   one transaction, which holds the user's
@@ -238,8 +240,10 @@ struct SaleWriteContext
 //                                   that row since the card read, the cashier
 //                                   is told, the due figured again on it and
 //                                   the payment taken again before anything is
-//                                   stored; a remote payment is confirmed to
-//                                   its library after it
+//                                   stored; a sale another counter paid
+//                                   meanwhile is told and not paid here; a
+//                                   remote payment is confirmed to its
+//                                   library after it
 //   balance       ShowBalance       the user list's balance row
 //   receipt       PrintReceipt      the receipt of the row and the payment; a
 //                                   failure there is told as such, the sale

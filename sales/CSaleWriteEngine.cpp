@@ -661,18 +661,22 @@ bool CSaleWriteEngine::StorePayment()
     c.pay.SetPayMode(payMode);
 
     CCliBalance current;
+    bool stored = false;
     try {
-        while (!StorePaymentOnHeldBalance(current))
+        // A balance changed by another counter's payment of this very sale
+        // is not asked for again.
+        while (!(stored = StorePaymentOnHeldBalance(current)) && !c.row->ChangedElsewhere())
             RetakePayment(current);
     } catch (const CKvException&) {
         // Another counter took the payment of this sale meanwhile (the row
         // moved on, or the database holds its payment already).
-        if (!m_context.row->ChangedElsewhere())
+        if (!c.row->ChangedElsewhere())
             throw;
-        GoOnSettledElsewhere(QStringLiteral("本机不收款，请将本次所收款项退还用户。"));
-        return false;
     }
-    return true;
+    if (stored)
+        return true;
+    GoOnSettledElsewhere(QStringLiteral("本机不收款，请将本次所收款项退还用户。"));
+    return false;
 }
 
 void CSaleWriteEngine::GoOnSettledElsewhere(const QString& here)

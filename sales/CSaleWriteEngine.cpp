@@ -548,8 +548,16 @@ bool CSaleWriteEngine::WriteCard()
     }
     // Any other answer leaves the card's outcome open, or the operator chose
     // not to read the card back: the row is kept under the answer, unpaid, as
-    // evidence.
-    history.UpdateState(row, result);
+    // evidence; unless the card, written after all, was settled at another
+    // counter meanwhile.
+    try {
+        history.UpdateState(row, result);
+    } catch (const CKvException&) {
+        if (!row->ChangedElsewhere())
+            throw;
+        GoOnSettledElsewhere(QStringLiteral("本机不再记录该次写卡，也不收款。"));
+        return false;
+    }
     // The tool's own words have been shown; the sale has not been taken.
     if (toolFailed)
         WarningBox(QStringLiteral("写卡机报告写卡失败，本次售电未完成！\n\n请检查写卡机后重新读卡售电。"),

@@ -254,6 +254,30 @@ TEST_F(UnsettledWriteTest, APaymentAnotherCounterTookMeanwhileIsNotTakenAgain)
     EXPECT_FALSE(host.calls.contains(QStringLiteral("receipt")));
 }
 
+// The card tool leaves the write's outcome open (no read-back), and by then
+// the card, written after all, was settled at another counter: the sale is
+// not written back to the tool's answer, and the cashier is told it was
+// settled there.
+TEST_F(UnsettledWriteTest, AnOpenAnswerNeverOverwritesASaleSettledAtAnotherCounter)
+{
+    SaleWriteDescriptor d = CSaleWriteEngine::TopUp(SalePayment::Energy);
+    d.cardWrite = [this](CCardWriter&, const CWrtRecord& row, QString& result) {
+        exec(QStringLiteral("update WrtRecord set State = '收讫' where WrtIndex = %1").arg(row.GetWrtIndex()));
+        exec(QStringLiteral("insert into ClientPay values(100000502, %1, 5, 40, 30, '现金', 0, 10, '', '正常')")
+                 .arg(row.GetWrtIndex()));
+        result = QStringLiteral("未知错误");
+        return 0;
+    };
+    CRecordingMessageSink answers;
+    CSaleWriteEngine engine(host);
+    ASSERT_NO_THROW(engine.Run(d));
+    EXPECT_TRUE(engine.SettledElsewhere());
+    EXPECT_EQ(State(100001000), QStringLiteral("收讫"));
+    EXPECT_EQ(answers.Texts().last(),
+              QStringLiteral("该卡的本次写卡已在其他售电机结算并收款！\n\n本机不再记录该次写卡，也不收款。"));
+    EXPECT_EQ(Count(QStringLiteral("select * from ClientPay where WrtIndex = 100001000")), 1);
+}
+
 // What a later read of the card finds: the newest row of the meter that the
 // card shows (its write number and amount), later than the card image, left
 // pending or under an answer that left the card open, and of a write that can

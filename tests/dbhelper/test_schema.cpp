@@ -309,9 +309,10 @@ TEST_F(SchemaTest, Version9KeepsASalesPaymentsToOneAndTellsOfASalePaidTwice)
     EXPECT_EQ(UpdateSchemaVersion(db()), CurrentSchemaVersion());
     EXPECT_EQ(PaymentIndexes(db()), QStringList{QStringLiteral("ClientPayOnePerSale")});
     EXPECT_EQ(PaymentsPerSaleProblem(db()), QString());
-    EXPECT_THROW(db().Execute(QStringLiteral("insert into ClientPay (PayIndex, WrtIndex) values (100000003, 100000001)"),
-                              QString()),
-                 CKvException);
+    EXPECT_THROW(
+        db().Execute(QStringLiteral("insert into ClientPay (PayIndex, WrtIndex) values (100000003, 100000001)"),
+                     QString()),
+        CKvException);
     EXPECT_EQ(fresh.Count("select * from ClientPay"), 2);
 }
 

@@ -238,7 +238,8 @@ TEST_F(UnsettledWriteTest, APaymentAnotherCounterTookMeanwhileIsNotTakenAgain)
             return;
         once = false;
         exec(QStringLiteral("update WrtRecord set State = '收讫' where WrtIndex = 100001000"));
-        exec(QStringLiteral("insert into ClientPay values(100000502, 100001000, 5, 40, 30, '现金', 0, 10, '', '正常')"));
+        exec(
+            QStringLiteral("insert into ClientPay values(100000502, 100001000, 5, 40, 30, '现金', 0, 10, '', '正常')"));
         exec(QStringLiteral("update CliBalance set PayIndex = 100000502, ThisBalance = 0, LastBalance = 10"));
     };
     CRecordingMessageSink answers;

@@ -312,9 +312,9 @@ TEST_F(StartupTest, ASalePaidTwiceIsToldAtEachStartUntilItIsSettled)
                                         "100000005, 40);\n"),
                          QString());
     }
-    const QString told =
-        QStringLiteral("警告:数据库中有售电记录收款不止一次（售电记录号：100000005），每笔售电只收款一次的约束未能建立！"
-                       "\n\n这些付款记录均已保留。请管理员核对并处理重复的付款，处理后重新启动本软件即建立该约束。");
+    const QString told = QStringLiteral(
+        "警告:数据库中有售电记录收款不止一次（售电记录号：100000005），每笔售电只收款一次的约束未能建立！"
+        "\n\n这些付款记录均已保留。请管理员核对并处理重复的付款，处理后重新启动本软件即建立该约束。");
     {
         CKvStartup startup(script);
         EXPECT_TRUE(startup.InitInstance());
@@ -330,8 +330,9 @@ TEST_F(StartupTest, ASalePaidTwiceIsToldAtEachStartUntilItIsSettled)
     CKvStartup startup(script);
     EXPECT_TRUE(startup.InitInstance());
     EXPECT_EQ(script.log, expectedUpTo(7));
-    EXPECT_THROW(GetMainDatabase()->Execute(
-                     QStringLiteral("insert into ClientPay (PayIndex, WrtIndex) values (100000003, 100000005)"), QString()),
-                 CKvException);
+    EXPECT_THROW(
+        GetMainDatabase()->Execute(
+            QStringLiteral("insert into ClientPay (PayIndex, WrtIndex) values (100000003, 100000005)"), QString()),
+        CKvException);
     startup.ExitInstance();
 }

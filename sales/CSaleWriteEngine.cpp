@@ -39,11 +39,13 @@ double KeptBalance(double newBalance, double change)
     return RoundAmountValue(change * 100) == 0 ? RoundToCents(kept) : kept;
 }
 
-// A sale row's state word and record state, to be put back.
+// A sale row's state word, the word its row held and its record state, to be
+// put back.
 struct SaleRowState
 {
     explicit SaleRowState(CWrtRecord* record)
-        : row(record), word(record ? record->GetStateWord() : QString()), state(record ? record->GetState() : 0)
+        : row(record), word(record ? record->GetStateWord() : QString()),
+          stored(record ? record->GetStoredStateWord() : QString()), state(record ? record->GetState() : 0)
     {
     }
     void Restore() const
@@ -51,10 +53,12 @@ struct SaleRowState
         if (!row)
             return;
         row->SetState(word);
+        row->SetStoredStateWord(stored);
         row->SetState(state);
     }
     CWrtRecord* row;
     QString word;
+    QString stored;
     int state;
 };
 
@@ -65,9 +69,10 @@ struct SaleRowState
 class CSaleRecordsSnapshot
 {
 public:
-    CSaleRecordsSnapshot(ISaleWriteHost& host, CWrtRecord* row, CWrtRecord* earlier)
+    CSaleRecordsSnapshot(ISaleWriteHost& host, CWrtRecord* row, CWrtRecord* earlier, CWrtRecord* voided = nullptr)
         : m_host(host), m_lastWrt(host.SaleLastWrt()), m_lastWrtState(host.SaleLastWrt().GetState()),
-          m_balance(host.SaleBalance()), m_balanceState(host.SaleBalance().GetState()), m_row(row), m_earlier(earlier)
+          m_balance(host.SaleBalance()), m_balanceState(host.SaleBalance().GetState()), m_row(row), m_earlier(earlier),
+          m_voided(voided)
     {
     }
 
@@ -79,6 +84,7 @@ public:
         m_host.SaleBalance().SetState(m_balanceState);
         m_row.Restore();
         m_earlier.Restore();
+        m_voided.Restore();
     }
 
 private:
@@ -89,6 +95,7 @@ private:
     const int m_balanceState;
     const SaleRowState m_row;
     const SaleRowState m_earlier;
+    const SaleRowState m_voided;
 };
 
 // The reason of a failure after the card was written, in the program's own
@@ -159,6 +166,7 @@ SalePayment CSaleWriteEngine::ChosenPayment()
 void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
 {
     CheckDescriptor(d);
+    m_settledElsewhere = false;
     m_context = SaleWriteContext();
     m_context.host = &m_host;
     m_context.descriptor = &d;
@@ -180,7 +188,8 @@ void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
         return;
     if (d.payment != SalePayment::None) {
         TakePayment();
-        StorePayment();
+        if (!StorePayment())
+            return;
         if (d.payment == SalePayment::Remote)
             ConfirmRemote();
         ShowBalance();
@@ -236,6 +245,7 @@ void CSaleWriteEngine::SettledAmounts(SaleWriteContext& c)
 
 bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written)
 {
+    m_settledElsewhere = false;
     m_settlement = SaleWriteDescriptor();
     m_settlement.beforeConfirm = written.beforeConfirm;
     m_settlement.rebase = written.rebase;
@@ -289,7 +299,8 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
     if (!ConfirmWrittenCard())
         return false;
     TakePayment();
-    StorePayment();
+    if (!StorePayment())
+        return false;
     ShowBalance();
     if (m_settlement.receipt)
         PrintReceipt();
@@ -537,8 +548,16 @@ bool CSaleWriteEngine::WriteCard()
     }
     // Any other answer leaves the card's outcome open, or the operator chose
     // not to read the card back: the row is kept under the answer, unpaid, as
-    // evidence.
-    history.UpdateState(row, result);
+    // evidence; unless the card, written after all, was settled at another
+    // counter meanwhile.
+    try {
+        history.UpdateState(row, result);
+    } catch (const CKvException&) {
+        if (!row->ChangedElsewhere())
+            throw;
+        GoOnSettledElsewhere(QStringLiteral("本机不再记录该次写卡，也不收款。"));
+        return false;
+    }
     // The tool's own words have been shown; the sale has not been taken.
     if (toolFailed)
         WarningBox(QStringLiteral("写卡机报告写卡失败，本次售电未完成！\n\n请检查写卡机后重新读卡售电。"),
@@ -550,7 +569,7 @@ void CSaleWriteEngine::ConfirmWrite()
 {
     const SaleWriteDescriptor& d = *m_context.descriptor;
     CWrtRecord& row = *m_context.row;
-    const CSaleRecordsSnapshot before(m_host, &row, m_context.earlier);
+    const CSaleRecordsSnapshot before(m_host, &row, m_context.earlier, m_context.voided);
     try {
         CAdoTransaction transaction(*GetMainDatabase());
         if (d.beforeConfirm)
@@ -573,6 +592,12 @@ bool CSaleWriteEngine::ConfirmWrittenCard()
             ConfirmWrite();
             return true;
         } catch (const CKvException& failure) {
+            // The card was taken to another counter, which settled the write
+            // meanwhile: it is confirmed and paid there, never here as well.
+            if (m_context.row->ChangedElsewhere()) {
+                GoOnSettledElsewhere(QStringLiteral("本机不再记录该次写卡，也不收款。"));
+                return false;
+            }
             if (AskBox(UnrecordedWriteText(failure), m_host.WriteParent(), MB_YESNO | MB_ICONWARNING) == IDYES)
                 continue;
         }
@@ -629,7 +654,7 @@ void CSaleWriteEngine::TakePayment()
     c.realPay = c.paid - c.change;
 }
 
-void CSaleWriteEngine::StorePayment()
+bool CSaleWriteEngine::StorePayment()
 {
     SaleWriteContext& c = m_context;
     CSysPara* para = GetMainSysPara();
@@ -644,8 +669,41 @@ void CSaleWriteEngine::StorePayment()
     c.pay.SetPayMode(payMode);
 
     CCliBalance current;
-    while (!StorePaymentOnHeldBalance(current))
-        RetakePayment(current);
+    bool stored = false;
+    try {
+        // A balance changed by another counter's payment of this very sale
+        // is not asked for again.
+        while (!(stored = StorePaymentOnHeldBalance(current)) && !c.row->ChangedElsewhere())
+            RetakePayment(current);
+    } catch (const CKvException&) {
+        // Another counter took the payment of this sale meanwhile (the row
+        // moved on, or the database holds its payment already).
+        if (!c.row->ChangedElsewhere())
+            throw;
+    }
+    if (stored)
+        return true;
+    GoOnSettledElsewhere(QStringLiteral("本机不收款，请将本次所收款项退还用户。"));
+    return false;
+}
+
+void CSaleWriteEngine::GoOnSettledElsewhere(const QString& here)
+{
+    m_settledElsewhere = true;
+    PromptBox(QStringLiteral("该卡的本次写卡已在其他售电机结算并收款！\n\n") + here, m_host.WriteParent(),
+              MB_OK | MB_ICONWARNING);
+    // The dialog goes on with the sale as the other counter stored it: the
+    // household's balance, the meter's card image and its history as they
+    // are now.
+    CCliBalance& balance = m_host.SaleBalance();
+    CCliBalanceList balances;
+    if (const CCliBalance* now = balances.LoadByClientNo(balance.GetClientNo())) {
+        balance = *now;
+        balance.SetState(CKvPersistance::StateStored);
+    }
+    m_host.SaleMeter().GetPreLastWrt(m_host.SaleLastWrt());
+    ShowBalance();
+    RefreshHistory();
 }
 
 bool CSaleWriteEngine::StorePaymentOnHeldBalance(CCliBalance& current)

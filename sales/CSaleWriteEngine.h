@@ -200,6 +200,7 @@ struct SaleWriteContext
     double realPay = 0;            // payment: what the counter kept (negative: paid out)
     CWrtRecord* row = nullptr;     // pending row on, owned by the history once stored
     CWrtRecord* earlier = nullptr; // the earlier row a write replaces
+    CWrtRecord* voided = nullptr;  // confirmation: another row its beforeConfirm voids
     CClientPay pay;                // payment: the stored payment row
     int remotePayIndex = -1;       // purchase: the remote payment, confirmed after the payment
 };
@@ -229,7 +230,9 @@ struct SaleWriteContext
 //                                   card is written by then, so a failure is
 //                                   told so and tried again at the cashier's
 //                                   word (given up, the row stays pending for
-//                                   the next read of the card to settle)
+//                                   the next read of the card to settle); a
+//                                   row another counter settled meanwhile is
+//                                   told, and nothing more is done here
 //   payment       TakePayment       the operator's payment dialog, then
 //                 StorePayment      the payment row, the balance and "收讫" in
 //                                   one transaction, which holds the user's
@@ -237,8 +240,10 @@ struct SaleWriteContext
 //                                   that row since the card read, the cashier
 //                                   is told, the due figured again on it and
 //                                   the payment taken again before anything is
-//                                   stored; a remote payment is confirmed to
-//                                   its library after it
+//                                   stored; a sale another counter paid
+//                                   meanwhile is told and not paid here; a
+//                                   remote payment is confirmed to its
+//                                   library after it
 //   balance       ShowBalance       the user list's balance row
 //   receipt       PrintReceipt      the receipt of the row and the payment; a
 //                                   failure there is told as such, the sale
@@ -289,8 +294,8 @@ public:
     // that is later than the meter's last card image and that the card shows
     // (its write number and amount). Null when there is none, or when the
     // card shows the image's own write.
-    static std::unique_ptr<CWrtRecord> FindUnsettledWrite(const CCliPre& meter, const CPreLastWrt& image,
-                                                          int cardCount, int cardAmount);
+    static std::unique_ptr<CWrtRecord> FindUnsettledWrite(const CCliPre& meter, const CPreLastWrt& image, int cardCount,
+                                                          int cardAmount);
     // The amounts of a stored sale on the balance `balance`: its energy
     // charge, withholding and charges as stored, the due and the new balance
     // as a sale by kWh figures them.
@@ -298,6 +303,9 @@ public:
 
     // The figures of the last run, for callers and tests.
     const SaleWriteContext& Context() const { return m_context; }
+    // Whether the last run or settlement stopped because another counter had
+    // settled the write: the dialog then shows the card image as it is now.
+    bool SettledElsewhere() const { return m_settledElsewhere; }
 
     // The ordinary steps, for hooks that add to them. The lines of the
     // breakdown can be changed before they are turned into its text.
@@ -337,7 +345,9 @@ private:
     // the cashier's word; false when the cashier gives up (the row stays).
     bool ConfirmWrittenCard();
     void TakePayment();
-    void StorePayment();
+    // False when another counter took the sale's payment meanwhile: told, the
+    // dialog's figures read again, nothing taken here.
+    bool StorePayment();
     // The payment row, the balance and "收讫" in one transaction, on the
     // balance row as that transaction holds it; false (nothing stored) when
     // that row is no longer the one the sale was figured on, `current` then
@@ -346,6 +356,10 @@ private:
     // The sale figured again on the balance row as it is now, the cashier
     // told, and the payment taken again.
     void RetakePayment(const CCliBalance& current);
+    // Another counter settled the sale since it was read here: the cashier
+    // is told so and what follows `here`, and the balance, the card image and
+    // the history are read again as that counter left them.
+    void GoOnSettledElsewhere(const QString& here);
     void ConfirmRemote();
     void ShowBalance();
     void PrintReceipt();
@@ -355,6 +369,7 @@ private:
     SaleWriteContext m_context;
     // The descriptor of a settlement, which the context points to.
     SaleWriteDescriptor m_settlement;
+    bool m_settledElsewhere = false;
 };
 
 // The remote payment library (Raskell), loaded for one call at a time.

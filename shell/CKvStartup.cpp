@@ -232,7 +232,24 @@ bool CKvStartup::openConnections()
             return false;
         }
     }
+    tellSalesPaidTwice();
     return true;
+}
+
+void CKvStartup::tellSalesPaidTwice()
+{
+    // A sale an older version let two counters pay keeps both payments: the
+    // counter starts, and the administrator is told at each start until he
+    // has settled them. A database that cannot take the index now is asked
+    // again at the next start.
+    QString problem;
+    try {
+        problem = PaymentsPerSaleProblem(*GetMainDatabase());
+    } catch (const CKvException&) {
+        return;
+    }
+    if (!problem.isEmpty())
+        WarningBox(problem);
 }
 
 int CKvStartup::ExitInstance(int exitCode)

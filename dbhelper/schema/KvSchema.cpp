@@ -280,6 +280,60 @@ void WidenUntouchedLayouts(CAdoConnection& db)
     db.ExecuteScript(script, QString());
 }
 
+// Version 9: a sale has one payment at most, whoever takes it, kept by the
+// database itself: a unique index over the payment's sale in place of the
+// plain one. A database that already holds a sale paid twice keeps both
+// payments as they are (they are evidence) and the plain index; the start-up
+// tells the administrator (PaymentsPerSaleProblem) and makes the unique index
+// once he has settled them.
+const char kOnePaymentPerSale[] = "ClientPayOnePerSale";
+
+bool DatabaseHasIndex(CAdoConnection& db, const QString& name)
+{
+    CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+    if (db.GetServerFlag() == 1)
+        rs->Open(KvFormatSql("select indexname from pg_indexes where schemaname = current_schema() and "
+                             "lower(indexname) = lower('%s')",
+                             name));
+    else
+        rs->Open(
+            KvFormatSql("select name from sqlite_master where type = 'index' and name = '%s' collate nocase", name));
+    return !rs->IsEOF();
+}
+
+// The sales that hold more than one payment, in key order.
+QStringList SalesPaidTwice(CAdoConnection& db)
+{
+    QStringList sales;
+    CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+    rs->Open(QStringLiteral("select WrtIndex from ClientPay where WrtIndex is not null group by WrtIndex "
+                            "having count(*) > 1 order by WrtIndex"));
+    for (; !rs->IsEOF(); rs->MoveNext())
+        sales << rs->GetFieldText(QStringLiteral("WrtIndex"));
+    return sales;
+}
+
+// Makes the unique index where the payments allow it; false when a sale
+// holds more than one payment (nothing changed then).
+bool MakeOnePaymentPerSale(CAdoConnection& db)
+{
+    if (!DatabaseHasTable(db, QStringLiteral("ClientPay")) ||
+        DatabaseHasIndex(db, QString::fromLatin1(kOnePaymentPerSale)))
+        return true;
+    if (!SalesPaidTwice(db).isEmpty())
+        return false;
+    db.ExecuteScript(QStringLiteral("drop index if exists ClientPaySale;\n"
+                                    "create unique index %1 on ClientPay(WrtIndex);\n")
+                         .arg(QString::fromLatin1(kOnePaymentPerSale)),
+                     QString());
+    return true;
+}
+
+void StepOnePaymentPerSale(CAdoConnection& db)
+{
+    MakeOnePaymentPerSale(db);
+}
+
 // Version 1 is the first kept version. A file made before versions were kept
 // already holds its tables (ManualFee is the helper library's own step), so the
 // step only records the number.
@@ -298,6 +352,7 @@ const VersionStep kVersionSteps[] = {
         "create index if not exists BuildingNumber on Building(BuildingNo);"},
     {7, "", nullptr, ReplaceUntouchedReceiptLayout},
     {8, "", nullptr, WidenUntouchedLayouts},
+    {9, "", nullptr, StepOnePaymentPerSale},
 };
 
 // The steps that concern the tables of a counter's local file in the network
@@ -316,6 +371,12 @@ const VersionStep kServerVersionSteps[] = {
     {6, "create index if not exists WrtRecordMeterRow on WrtRecord(CliPreIndex);"
         "create index if not exists BuildingNumber on Building(BuildingNo);"},
     {8, "", nullptr, WidenUntouchedLayouts},
+    // Also what keeps the counters of the release before (version 8) off a
+    // server this release has used: they share its rows in ways those
+    // counters do not keep (a sale's state changed only from the state it
+    // was read in, a fee taken with the pending row, a month claimed inside
+    // its transaction).
+    {9, "", nullptr, StepOnePaymentPerSale},
 };
 
 // The schema's own CREATE statements (tables and their indexes) of the tables a
@@ -446,6 +507,28 @@ QString ServerVersionProblem(CAdoConnection& server)
                           "请使用与服务器数据库版本相同的程序，或请管理员按说明升级服务器数据库。")
         .arg(version)
         .arg(ServerSchemaVersion());
+}
+
+QString PaymentsPerSaleProblem(CAdoConnection& db)
+{
+    if (!DatabaseHasTable(db, QStringLiteral("ClientPay")) ||
+        DatabaseHasIndex(db, QString::fromLatin1(kOnePaymentPerSale)))
+        return QString();
+    CAdoTransaction transaction(db);
+    // Counters starting at once make the index once.
+    if (db.GetServerFlag() == 1)
+        LockServerInstallation(db);
+    const bool made = MakeOnePaymentPerSale(db);
+    transaction.Commit();
+    if (made)
+        return QString();
+    QStringList sales = SalesPaidTwice(db);
+    const qsizetype shown = 10;
+    const QString more = sales.size() > shown ? QStringLiteral("等%1笔").arg(sales.size()) : QString();
+    sales = sales.mid(0, shown);
+    return QStringLiteral("数据库中有售电记录收款不止一次（售电记录号：%1%2），每笔售电只收款一次的约束未能建立！\n\n"
+                          "这些付款记录均已保留。请管理员核对并处理重复的付款，处理后重新启动本软件即建立该约束。")
+        .arg(sales.join(QStringLiteral("、")), more);
 }
 
 QString ManualFeeCreateStatement()

@@ -61,6 +61,7 @@ void CWrtRecord::Insert()
         for (CKvObject* object : m_prices.GetObList())
             static_cast<CWrtPrice*>(object)->Save();
         transaction.Commit();
+        m_StoredState = m_State;
         SetState(StateStored);
         return;
     } catch (const CKvException& e) {
@@ -100,13 +101,28 @@ void CWrtRecord::Delete()
 void CWrtRecord::Update()
 {
     const QString failed = QStringLiteral("更新写卡记录失败！");
-    // No row changed: the sale was never saved or was deleted meanwhile, and
-    // reporting it stored would let a payment be recorded against nothing.
-    if (GetMainDatabase()->Execute(
-            KvFormatSql(QStringLiteral("update WrtRecord set State = '%s' where WrtIndex = %d"), m_State, m_WrtIndex),
-            failed) == 0)
+    // No row changed: the sale was never saved or was deleted meanwhile, or
+    // another counter settled or voided it since it was read here. Reporting
+    // it stored would confirm or pay a sale a second time, or record a
+    // payment against nothing.
+    if (GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("update WrtRecord set State = '%s' where WrtIndex = %d "
+                                                              "and State = '%s'"),
+                                               m_State, m_WrtIndex, m_StoredState),
+                                   failed) == 0)
         throw CKvException(failed);
+    m_StoredState = m_State;
     SetState(StateStored);
+}
+
+bool CWrtRecord::ChangedElsewhere() const
+{
+    try {
+        CAdoLease<CAdoRecordset> rs(GetMainDatabase()->AcquireRecordset());
+        rs->Open(KvFormatSql(QStringLiteral("select State from WrtRecord where WrtIndex = %d"), m_WrtIndex));
+        return !rs->IsEOF() && rs->GetFieldString(QStringLiteral("State")) != m_StoredState;
+    } catch (const CKvException&) {
+        return false;
+    }
 }
 
 void CWrtRecord::writeState(const QString& word, const QString& refused)
@@ -204,6 +220,7 @@ QList<CKvObject*>& CWrtRecordList::Load(const QString& sql)
         r->SetFixFee(rs.GetFieldDouble(QStringLiteral("FixFee")));
         r->SetOpMode(rs.GetFieldString(QStringLiteral("OpMode")));
         r->SetState(rs.GetFieldString(QStringLiteral("State")));
+        r->SetStoredStateWord(r->GetStateWord());
         r->SetOperatorNo(rs.GetFieldString(QStringLiteral("OperatorNo")));
         r->SetWrtTime(rs.GetFieldDateTime(QStringLiteral("WrtTime")));
         r->GetPriceList().LoadByWrtIndex(r->GetWrtIndex());

@@ -27,7 +27,8 @@ void CSaleDlg::SettleUnsettledWrite()
     bool settled = false;
     try {
         CSaleWriteEngine engine(*this);
-        settled = engine.Settle(std::move(row), written);
+        // Settled here, or by another counter since the card was read here.
+        settled = engine.Settle(std::move(row), written) || engine.SettledElsewhere();
     } catch (...) {
         ClearFeeLists();
         throw;

@@ -15,8 +15,8 @@
 #include "KvDialogRunner.h"
 #include "KvFieldTexts.h"
 #include "KvGuard.h"
-#include "KvSaleDialogSteps.h"
 #include "KvMessage.h"
+#include "KvSaleDialogSteps.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
 
@@ -112,6 +112,9 @@ void CSaleDlg::RunWrite(const SaleWriteDescriptor& descriptor)
         return;
     CSaleWriteEngine engine(*this);
     engine.Run(descriptor);
+    // Another counter settled the write: the card reads against its image.
+    if (engine.SettledElsewhere())
+        ShowArchiveImage();
 }
 
 // ---------------------------------------------------------------- what the engine reads
@@ -232,8 +235,6 @@ void CSaleDlg::TakePaymentByMoney(double due, double& change, double money)
 {
     KvTakePaymentByMoney(this, due, change, money);
 }
-
-
 
 void CSaleDlg::ConfirmRemotePayment(double& due, double& change, double paid)
 {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -538,6 +539,98 @@ TEST_F(COUNTER_SALES, TwoCountersSellingToOneHouseholdAtOnceSpendItsBalanceOnce)
         EXPECT_DOUBLE_EQ(balance.value("lastbalance").toDouble(), 60);
         EXPECT_EQ(balance.value("payindex"), laterPay);
         EXPECT_EQ(balance.value("invoiceno"), laterReceipt);
+        ExpectNoHalfWrittenSale();
+    }
+}
+
+// Counter A writes a top-up of 80 kWh (40.00) and fails to record it; the
+// customer takes the card to counter B (and C), whose card read offers the
+// write for settling. Whoever answers first confirms and is paid; a counter
+// that answers later, having read the sale before, is told that the write was
+// settled at another counter and takes nothing. The sale ends with one
+// confirmation, one payment of 40.00 and one receipt number.
+TEST_F(COUNTER_SALES, ACardWrittenOnceIsSettledAndPaidOnceWhicheverCounterAnswersFirst)
+{
+    const struct
+    {
+        const char* what;
+        bool aGivesUp;       // A answered No to its retry: the row stays pending
+        int settlers;        // B, then C, read the card and are offered the write
+        const char* answers; // the order in which the open boxes are answered
+        char winner;         // the counter that is paid
+    } cases[] = {
+        {"B settles while A's retry question is open, then A answers Yes", false, 1, "BA", 'B'},
+        {"A's retry question and B's settlement open at once, A answers first", false, 1, "AB", 'A'},
+        {"A gave up; B and C both read the card before either confirms", true, 2, "BC", 'B'},
+    };
+    const QString folderA = AddCounter(1, static_cast<int>(std::size(cases)));
+    const QMap<char, QString> settlerFolders{{'B', AddCounter(2, 0)}, {'C', AddCounter(3, 0)}};
+    int user = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++user;
+        const QString meter = CounterMeterNo(1, user);
+        const int receipts = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt();
+
+        std::map<char, std::unique_ptr<QProcess>> counters;
+        counters['A'] = StartSeller(folderA, 1, user, 1,
+                                    {QStringLiteral("--fail-confirmation"),
+                                     c.aGivesUp ? QStringLiteral("--give-up") : QStringLiteral("--hold-at-retry")});
+        QStringList outA;
+        if (c.aGivesUp) {
+            outA = Finish(*counters['A']);
+            EXPECT_EQ(outA.filter(QStringLiteral("本次写卡记录仍为“待写”")).size(), 1)
+                << outA.join(u'\n').toStdString();
+        } else {
+            ASSERT_TRUE(WaitForHold(*counters['A']));
+        }
+        ASSERT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where MeterNo = '%1'").arg(meter)),
+                  QStringLiteral("待写"));
+        for (int i = 0; i < c.settlers; ++i) {
+            const char name = "BC"[i];
+            counters[name] = StartSeller(settlerFolders.value(name), 2 + i, user, 1,
+                                         {QStringLiteral("--settle"), QStringLiteral("--users-of"), QStringLiteral("1"),
+                                          QStringLiteral("--hold-at-settle")});
+            ASSERT_TRUE(WaitForHold(*counters[name])) << name;
+        }
+        std::map<char, QStringList> out{{'A', outA}};
+        for (const char* name = c.answers; *name; ++name) {
+            counters[*name]->write("go\n");
+            out[*name] = Finish(*counters[*name]);
+        }
+
+        const QString settledText = QStringLiteral("该卡的本次写卡已在其他售电机结算并收款！");
+        for (const auto& [name, lines] : out) {
+            SCOPED_TRACE(std::string(1, name));
+            const QString all = lines.join(u'\n');
+            if (name == 'A' && c.aGivesUp)
+                continue;
+            EXPECT_EQ(counters[name]->exitCode(), 0) << all.toStdString();
+            EXPECT_EQ(lines.filter(QStringLiteral("SOLD ")).size(), name == c.winner ? 1 : 0) << all.toStdString();
+            EXPECT_EQ(lines.filter(QStringLiteral("LOST ")).size(), name == c.winner ? 0 : 1) << all.toStdString();
+            EXPECT_EQ(lines.filter(settledText).size(), name == c.winner ? 0 : 1) << all.toStdString();
+            if (name != 'A')
+                EXPECT_EQ(lines.filter(QStringLiteral("本次应收款为：40.00元")).size(), 1) << all.toStdString();
+        }
+
+        // One confirmation, one payment of 40.00, one receipt number.
+        const QString sale =
+            MainValue(Db(), QStringLiteral("select WrtIndex from WrtRecord where MeterNo = '%1'").arg(meter));
+        EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where WrtIndex = %1").arg(sale)),
+                  QStringLiteral("收讫"));
+        EXPECT_EQ(MainColumn(Db(), QStringLiteral("select TotFee from ClientPay where WrtIndex = %1").arg(sale)),
+                  QStringList{QStringLiteral("40")});
+        EXPECT_EQ(MainValue(Db(), QStringLiteral("select WrtIndex from PreLastWrt where MeterNo = '%1'").arg(meter)),
+                  sale);
+        EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt(), receipts + 1);
+        const QString winnerSold = out[c.winner].filter(QStringLiteral("SOLD ")).value(0);
+        EXPECT_EQ(winnerSold.section(u' ', 2, 2), sale);
+        EXPECT_EQ(winnerSold.section(u' ', 3, 3),
+                  MainValue(Db(), QStringLiteral("select InvoiceNo from ClientPay where WrtIndex = %1").arg(sale)));
+        const auto balance = MainRow(
+            Db(), QStringLiteral("select * from CliBalance where ClientNo = '%1'").arg(CounterClientNo(1, user)));
+        EXPECT_EQ(balance.value("payindex"),
+                  MainValue(Db(), QStringLiteral("select PayIndex from ClientPay where WrtIndex = %1").arg(sale)));
         ExpectNoHalfWrittenSale();
     }
 }

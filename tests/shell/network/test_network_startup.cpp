@@ -480,14 +480,20 @@ TEST_F(NetworkStartupTest, CountersStartingTogetherBringAnOlderServerUpToDateOnc
                            "(select ReportId from KvReportForm where ReportType = '%s')"},
     };
     constexpr int kCounters = 3;
-    for (const int version : {4, 5, 7}) {
+    for (const int version : {4, 5, 7, 8}) {
         SCOPED_TRACE(version);
         forgetServer();
         qrdb.reset();
         qrdb = std::make_unique<CTestQrdb>();
         ASSERT_TRUE(InstallServerDatabase(server(), kInstalled));
-        for (const auto& [type, widths] : kLayoutsBefore8)
-            SetLayoutWidths(server(), type, widths);
+        if (version < 8) {
+            for (const auto& [type, widths] : kLayoutsBefore8)
+                SetLayoutWidths(server(), type, widths);
+        }
+        if (version < 9)
+            server().ExecuteScript(QStringLiteral("drop index ClientPayOnePerSale;\n"
+                                                  "create index ClientPaySale on ClientPay(WrtIndex);\n"),
+                                   QString());
         if (version < 6)
             server().ExecuteScript(QStringLiteral("drop index WrtRecordMeterRow;\ndrop index BuildingNumber;\n"),
                                    QString());
@@ -509,10 +515,20 @@ TEST_F(NetworkStartupTest, CountersStartingTogetherBringAnOlderServerUpToDateOnc
         startCountersTogether(kCounters);
 
         EXPECT_EQ(ReadSchemaVersion(server()), CurrentSchemaVersion());
+        // Above the release before (8), whose counters refuse a server newer
+        // than themselves: they do not sell beside this release's.
+        EXPECT_GT(ReadSchemaVersion(server()), 8);
         EXPECT_EQ(count(server(), QStringLiteral("select Version from KvSchemaVersion")), 1);
         EXPECT_EQ(count(server(), QStringLiteral("select indexname from pg_indexes where indexname in "
                                                  "('wrtrecordmeterrow', 'buildingnumber')")),
                   2);
+        // A sale's payments are kept to one by the server itself.
+        EXPECT_EQ(count(server(), QStringLiteral("select indexname from pg_indexes where tablename = 'clientpay' and "
+                                                 "indexname <> 'clientpay_pkey'")),
+                  1);
+        EXPECT_EQ(count(server(), QStringLiteral("select indexname from pg_indexes where indexname = "
+                                                 "'clientpayonepersale' and indexdef like 'CREATE UNIQUE%'")),
+                  1);
         EXPECT_EQ(count(server(), QStringLiteral("select ModelId from PreModel")),
                   count(shipped, QStringLiteral("select ModelId from PreModel")));
         EXPECT_EQ(count(server(), QStringLiteral("select ReportId from KvReportForm")),

@@ -2,11 +2,13 @@
 // bare Qt Widgets program opening one question box: both started as
 // processes in turn, each with a plugin that reports the moment its first
 // window has been painted and then closes it. The program starts on a program
-// folder of its own: the first start makes the database, the others open it.
-// Medians of --rounds N starts each (11). Offscreen unless QT_QPA_PLATFORM
+// folder of its own: the first start makes the database, the others open it
+// (--database FILE: a copy of that counter's file instead). Medians of
+// --rounds N starts each (11). Offscreen unless QT_QPA_PLATFORM
 // says otherwise; the first line names the cores the run may use.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -86,8 +88,17 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const qsizetype at = args.indexOf(QStringLiteral("--rounds"));
     const int rounds = std::max(1, at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : 11);
+    const qsizetype databaseAt = args.indexOf(QStringLiteral("--database"));
+    const QString database = databaseAt >= 0 && databaseAt + 1 < args.size() ? args[databaseAt + 1] : QString();
 
     QTemporaryDir folder;
+    if (!database.isEmpty()) {
+        QDir(folder.path()).mkpath(QStringLiteral("work"));
+        if (!QFile::copy(database, folder.filePath(QStringLiteral("work/Qrdb.db")))) {
+            std::printf("cannot copy %s\n", qPrintable(database));
+            return 2;
+        }
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -101,8 +112,9 @@ int main(int argc, char** argv)
                 qPrintable(environment.value(QStringLiteral("QT_QPA_PLATFORM"))), qPrintable(allowedCores()));
     const CStart bareFirst = startOnce(bare, environment);
     const CStart first = startOnce(program, environment);
-    std::printf("first start (the database made): program %.3f s (%s), bare %.3f s (%s); ratio %.2f\n", first.seconds,
-                qPrintable(first.window), bareFirst.seconds, qPrintable(bareFirst.window),
+    std::printf("first start (%s): program %.3f s (%s), bare %.3f s (%s); ratio %.2f\n",
+                database.isEmpty() ? "the database made" : qPrintable(QStringLiteral("on a copy of ") + database),
+                first.seconds, qPrintable(first.window), bareFirst.seconds, qPrintable(bareFirst.window),
                 first.seconds / bareFirst.seconds);
 
     std::vector<double> programTimes, bareTimes, ratios;

@@ -446,7 +446,15 @@ int main(int argc, char** argv)
     if (args.contains(QStringLiteral("--receipts-all"))) {
         // Every sale as the receipt query shows it: the statement, its rows
         // read into the row store, the receipt list opened on it and its
-        // first rows drawn. It runs first, so that the peak memory is its own.
+        // first rows drawn. It runs first, so that the peak memory is its own,
+        // but after the statement has been stepped once: as for every line,
+        // the program and the statement are timed with its pages in the
+        // connection's cache, and the program does not pay alone for
+        // reading them in.
+        auto* engine = dynamic_cast<CSqliteEngine*>(db.GetEngine());
+        const QString receiptsRun = engine->adaptQuery(ReceiptQuerySql(CSaleCondition()));
+        int warmRows = 0;
+        rawSeconds(engine->handle(), receiptsRun, &warmRows);
         QElapsedTimer timer;
         timer.start();
         CReportStore store;
@@ -464,10 +472,8 @@ int main(int argc, char** argv)
         const double shown = timer.nsecsElapsed() / 1e9;
         const double peak = peakMegabytes();
         // The statement alone, stepped raw through SQLite as the layer runs it.
-        auto* engine = dynamic_cast<CSqliteEngine*>(db.GetEngine());
         int rawRows = 0;
-        const double statement =
-            rawSeconds(engine->handle(), engine->adaptQuery(ReceiptQuerySql(CSaleCondition())), &rawRows);
+        const double statement = rawSeconds(engine->handle(), receiptsRun, &rawRows);
         std::printf("receipts, all: %d rows, statement %.3f s raw as run, read forward into the row store %.3f s, "
                     "first rows shown %.3f s (%.2f times the statement on %d core%s; %d rows in view), "
                     "peak memory %.0f MB\n",

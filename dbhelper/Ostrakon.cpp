@@ -5,6 +5,7 @@
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"
 #include "CKvException.h"
+#include "CSqliteEngine.h"
 #include "KvEdition.h"
 #include "KvSchema.h"
 #include "KvServerConfig.h"
@@ -91,6 +92,12 @@ bool OpenLibraryConnection(CAdoConnection& connection)
         // An open connection counts as opened; a missing file is a failure,
         // never a new empty database.
         connection.Open(0, LibraryConnectString());
+        // The library's connections live for a moment (the program's start
+        // runs the schema update through them): the planner statistics are
+        // gathered as the program's own connection closes, not here, where
+        // measuring a counter's years of sales would hold up every start.
+        if (auto* file = dynamic_cast<CSqliteEngine*>(connection.GetEngine()))
+            file->leavePlannerStatistics();
         return true;
     } catch (...) {
         return false;

@@ -127,7 +127,7 @@ void CSqliteEngine::close()
         // Planner statistics that describe the file, gathered again only
         // where they no longer do (KvPlannerStatistics.h). A file that
         // cannot be written now keeps what it had.
-        if (sqlite3_get_autocommit(m_db)) {
+        if (m_gatherStatistics && sqlite3_get_autocommit(m_db)) {
             sqlite3_busy_timeout(m_db, 0);
             KvPlannerStatistics::Gather(m_db);
         }

@@ -40,6 +40,9 @@ public:
     static bool IsToldFailure(const QString& failureText);
 
     sqlite3* handle() const { return m_db; }
+    // Closes without gathering the planner statistics: for a short-lived
+    // connection beside the program's own, which gathers them as it closes.
+    void leavePlannerStatistics() { m_gatherStatistics = false; }
 
     // The text a query runs as: a household, a period or else the table
     // that grows with the years drives the join, the tables a sale refers to
@@ -84,6 +87,7 @@ private:
               const std::function<void(CDbResult& block)>* eachBlock);
 
     sqlite3* m_db = nullptr;
+    bool m_gatherStatistics = true;
     QString m_path;
     std::function<void()> m_progress;
     mutable QHash<QString, bool> m_leadsIndexAnswers;

@@ -39,8 +39,6 @@ protected:
     CCurrentDirectory cwd;
 };
 
-} // namespace
-
 TEST(HandSaleConversions, LeadingNumbersAndTheWriteTime)
 {
     EXPECT_EQ(CHandSaleImport::LeadingInteger(QStringLiteral("   100")), 100);
@@ -284,3 +282,5 @@ TEST_F(HandSaleImportTest, AnUnreadableExchangeTableSaysWhatIsWrongWithIt)
     EXPECT_EQ(fresh.Count(QStringLiteral("select * from HandRaw")), 0);
     EXPECT_EQ(fresh.Count(QStringLiteral("select * from HandReadRaw")), 0);
 }
+
+} // namespace

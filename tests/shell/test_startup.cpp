@@ -78,8 +78,6 @@ private:
     QString m_startFolder;
 };
 
-} // namespace
-
 TEST_F(StartupTest, FirstStartCreatesTheDatabaseAndRunsEveryStepInOrder)
 {
     QDir::setCurrent(QDir::tempPath()); // started from another folder
@@ -294,3 +292,5 @@ TEST_F(StartupTest, TitleCarriesTheInstallationsMachineCode)
     ASSERT_TRUE(startup.InitInstance());
     EXPECT_TRUE(script.log.contains(QStringLiteral("show:Quillmer 预付费售电管理系统 1.0(售电机编码：A07)")));
 }
+
+} // namespace

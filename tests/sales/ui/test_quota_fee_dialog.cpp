@@ -75,8 +75,6 @@ protected:
     CFixFeeDlg dlg{nullptr, QStringLiteral("定额收费项目")};
 };
 
-} // namespace
-
 // Confirming marks the records for the coming sale, which takes them with its
 // own row; the dialog stores nothing.
 TEST_F(QuotaFeeDialogTest, ConfirmMarksEveryRowWithItsAdjustedAmountForTheSale)
@@ -169,3 +167,5 @@ TEST(QuotaFeeCommandTest, TheMenuCommandGeneratesEveryMonthStillDue)
     EXPECT_EQ(sink.Messages()[1].caption, "错误");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+} // namespace

@@ -53,6 +53,7 @@ esac
 
 cmake -S "$here" -B "$build" -G Ninja "${options[@]}" -DQUILLMER_BUILD_TESTS=ON >/dev/null
 cmake --build "$build"
+bash "$here/scripts/check-program-folder.sh" "$build/bin"
 
 if [ "${1:-}" = "--network" ]; then
     # The server of the tests labelled "network"; stopped on every way out.

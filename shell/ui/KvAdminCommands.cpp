@@ -139,7 +139,7 @@ void OnBackup(CMainFrame& frame)
         dateFailure = e.text();
     }
     QStringList said{QStringLiteral("备份成功！")};
-    if (GetLocalDatabase() != GetMainDatabase())
+    if (GetMainDatabase()->GetServerFlag() == 1)
         said << kCounterFileOnly;
     if (!dateFailure.isEmpty())
         said << QStringLiteral("但备份日期没有记录，下次启动时仍会提醒备份：\n%1").arg(dateFailure);

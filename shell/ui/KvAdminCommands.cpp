@@ -1,5 +1,6 @@
 #include "KvAdminCommands.h"
 
+#include "CAdoConnection.h"
 #include "CHelpWindow.h"
 #include "CKvException.h"
 #include "CKvStartup.h"

@@ -84,8 +84,6 @@ protected:
     QTemporaryDir app;
 };
 
-} // namespace
-
 TEST_F(OstrakonTest, CreatesManualFeeOnceWithTheNineteenColumnsAndTheCurrentVersion)
 {
     auto db = MakeOlderDatabase();
@@ -275,3 +273,5 @@ TEST_F(OstrakonTest, RepeatedInitialisationKeepsItsConnectionsAndClearingAlwaysE
     QuillmerUpdateDatabase();
     EXPECT_EQ(Rows(*db, "select count(*) from sqlite_master where name = 'ManualFee'"), QStringList{"1"});
 }
+
+} // namespace

@@ -32,8 +32,6 @@ protected:
     CCurrentDirectory cwd;
 };
 
-} // namespace
-
 TEST(HandReadConversions, TheReadingTimeAndStrictFigures)
 {
     EXPECT_EQ(CHandReadImport::ParseReadTime(QStringLiteral("07-03-15 09:45")),
@@ -176,3 +174,5 @@ TEST_F(HandReadImportTest, LargeReadingsKeepTheirDecimals)
     EXPECT_EQ(fresh.Value(QStringLiteral("select AccuUse || '/' || AccuRemain from HandReadRaw")),
               QStringLiteral("200100.35/99999.99"));
 }
+
+} // namespace

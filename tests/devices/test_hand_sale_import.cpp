@@ -40,8 +40,6 @@ protected:
     CCurrentDirectory cwd;
 };
 
-} // namespace
-
 TEST(HandSaleConversions, LeadingNumbersAndTheWriteTime)
 {
     EXPECT_EQ(CHandSaleImport::LeadingInteger(QStringLiteral("   100")), 100);
@@ -288,3 +286,5 @@ TEST_F(HandSaleImportTest, AnUnreadableExchangeTableSaysWhatIsWrongWithIt)
     EXPECT_EQ(fresh.Count(QStringLiteral("select * from HandRaw")), 0);
     EXPECT_EQ(fresh.Count(QStringLiteral("select * from HandReadRaw")), 0);
 }
+
+} // namespace

@@ -96,8 +96,6 @@ struct RecordedConnection
     RecordingEngine* engine = nullptr; // owned by the connection
 };
 
-} // namespace
-
 TEST(CAdoConnectionOpen, MissingFileThrowsAndCreatesNothing)
 {
     QTemporaryDir dir;
@@ -373,8 +371,6 @@ TEST(ServerSumsFirst, TotalsByTheTablesReadOnceAreSummedPerKeyFirst)
     }
 }
 
-namespace {
-
 // Holds the calling thread to one of the cores it may run on, for its scope.
 class CPinnedToOneCore
 {
@@ -405,8 +401,6 @@ private:
     cpu_set_t m_before;
     bool m_pinned = false;
 };
-
-} // namespace
 
 // A result larger than one block of cells and of texts reads back whole,
 // the same whether held or read forward a row at a time; a read its caller
@@ -877,8 +871,6 @@ TEST_F(ConnectionTest, PoolsHandOutFreeWrappersFirst)
     EXPECT_EQ(db->AcquireCommand(), c1);
 }
 
-namespace {
-
 // The sqlite_stat1 row of an index ("" when there is none), read from the
 // file as the next connection finds it.
 QString storedStatistics(const QString& path, const char* index)
@@ -896,8 +888,6 @@ QString storedStatistics(const QString& path, const char* index)
     sqlite3_close(raw);
     return stat;
 }
-
-} // namespace
 
 // A file the program closes keeps planner statistics that describe it: a
 // small table analysed whole, a large one (past 100,000 rows) with its
@@ -945,8 +935,6 @@ TEST(SqliteFileUpkeep, ClosingLeavesPlannerStatisticsThatDescribeTheFile)
     EXPECT_EQ(storedStatistics(path, "SaleMeterAt"), QStringLiteral("200000 16667 1"));
 }
 
-namespace {
-
 // Rows of (Id, At): an integer key, then a text, a real or a null.
 CDbResult stampRows(int count)
 {
@@ -965,8 +953,6 @@ CDbResult stampRows(int count)
     }
     return rows;
 }
-
-} // namespace
 
 // Many rows go in with one insert whose values are bound: a text is stored
 // as it is, never read as SQL, a real keeps its value, and a failing row
@@ -1015,3 +1001,5 @@ TEST(RecordedConnectionRows, AnEngineThatDoesNotBindGetsTheRowsWrittenIntoTheTex
     }
     EXPECT_EQ(rows, 60000);
 }
+
+} // namespace

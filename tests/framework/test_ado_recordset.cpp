@@ -30,8 +30,6 @@ insert into Pay values (3, 'A03', '3.25', '2005-03-03', '');
     CAdoRecordset* rs = nullptr;
 };
 
-} // namespace
-
 TEST_F(RecordsetTest, CountIsBySteppingAndLeavesTheCursorOnTheFirstRow)
 {
     rs->Open(QStringLiteral("select * from Pay order by PayIndex"));
@@ -217,3 +215,5 @@ TEST_F(RecordsetTest, ATextWrittenIntoABufferIsTheTextReadAlone)
         EXPECT_EQ(rs->ValueToText(cell, buffer), rs->ValueToText(cell)) << i;
     }
 }
+
+} // namespace

@@ -26,8 +26,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ServerDialectTest, DatesCompareWithTheStrippedLiteralsAndReadBackCanonical)
 {
     insertSale(9001, QStringLiteral("D1"), QStringLiteral("2026-12-10 08:30:00"));
@@ -223,3 +221,5 @@ TEST_F(ServerDialectTest, AWideRowRoundTrip)
     EXPECT_TRUE(rs->IsFieldNull("WrtTime"));
     EXPECT_EQ(rs->GetFieldText("WrtTime"), QString());
 }
+
+} // namespace

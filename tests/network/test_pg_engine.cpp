@@ -49,8 +49,6 @@ protected:
     CAdoConnection db;
 };
 
-} // namespace
-
 TEST(PgConnectString, ServerHostPortAndKeysWithoutRegardToCase)
 {
     struct Case
@@ -419,8 +417,6 @@ TEST_F(PgEngineTest, TheSessionSettingsHoldWhateverTheEnvironmentSays)
     }
 }
 
-namespace {
-
 // Makes a locale whose decimal separator is a comma in `dir` and sets the
 // C library's number formatting to it; false where this machine cannot.
 bool UseCommaDecimalLocale(const QString& dir)
@@ -435,8 +431,6 @@ bool UseCommaDecimalLocale(const QString& dir)
     return std::setlocale(LC_NUMERIC, name.toLatin1().constData()) != nullptr && std::strtod("1.5", nullptr) == 1.0;
 }
 
-} // namespace
-
 TEST_F(PgEngineTest, RealsReadTheSameUnderALocaleWithADecimalComma)
 {
     QTemporaryDir locales;
@@ -450,8 +444,6 @@ TEST_F(PgEngineTest, RealsReadTheSameUnderALocaleWithADecimalComma)
     qunsetenv("LOCPATH");
     EXPECT_DOUBLE_EQ(money, 1234.56);
 }
-
-namespace {
 
 // Every row of a result, each cell as its kind and value: "I:5", "R:1.25",
 // "T:text", "N".
@@ -502,8 +494,6 @@ QList<qint64> IdsFromOne(qint64 last)
 // Rows 1 to 2999 come at once; at row 3000 the statement would wait a minute.
 const QString kPausingRows = QStringLiteral(
     "select i as Id, case when i = 3000 then pg_sleep(60)::text end as Pause from generate_series(1, 6000) i");
-
-} // namespace
 
 // Read in blocks, a result of many blocks has the rows, kinds and values of
 // the whole result (every kind a column may have, distinct in every row), a
@@ -765,3 +755,5 @@ TEST(PgSessionDefaults, AServerThatRefusesTheSessionSettingsIsRefusedAtTheOpenWi
     EXPECT_TRUE(text.contains(QStringLiteral("set_config"))) << "the server's reason: " << text.toStdString();
     EXPECT_FALSE(counter.IsOpen());
 }
+
+} // namespace

@@ -96,8 +96,6 @@ protected:
     CCardToolSim sim{fresh.AppDir()};
 };
 
-} // namespace
-
 // The card is written, then the confirmation cannot be stored (the database
 // locked, the disk full, the connection lost). The cashier is told the card
 // holds the write and that it is not recorded, and asked to try again: Yes
@@ -541,3 +539,5 @@ TEST(StoredSaleAmounts, AreThoseOfTheSaleByKwhOnTheSameBalance)
         }
     }
 }
+
+} // namespace

@@ -36,8 +36,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(QuotaFeeTest, FeeRowRoundTripAndItsQueries)
 {
     const int item = SaveItem("U01", "D1", 1, "2024-01-01");
@@ -314,3 +312,5 @@ TEST_F(QuotaFeeTest, AMonthOfManyItemsIsStoredWhole)
               QStringLiteral("%1 100 %2 %1 %1").arg(kItems).arg(99 + kItems));
     EXPECT_EQ(fresh.Value("select FixFeeIndex from SysPara"), QString::number(100 + kItems));
 }
+
+} // namespace

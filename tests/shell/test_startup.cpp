@@ -78,8 +78,6 @@ private:
     QString m_startFolder;
 };
 
-} // namespace
-
 TEST_F(StartupTest, FirstStartCreatesTheDatabaseAndRunsEveryStepInOrder)
 {
     QDir::setCurrent(QDir::tempPath()); // started from another folder
@@ -336,3 +334,4 @@ TEST_F(StartupTest, ASalePaidTwiceIsToldAtEachStartUntilItIsSettled)
         CKvException);
     startup.ExitInstance();
 }
+} // namespace

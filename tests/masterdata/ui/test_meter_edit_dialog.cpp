@@ -98,8 +98,6 @@ void AddPriceRow(CCliPreEditDlg* dialog, const QString& name, const QString& per
     TypeInCell(list, row, 3, percent);
 }
 
-} // namespace
-
 TEST_F(MeterEditDialogTest, TypeOffersItsParametersAndDefaults)
 {
     auto dialog = AddDialog();
@@ -581,3 +579,5 @@ TEST_F(MeterEditDialogTest, EveryRowOfTheTypeAndParameterListsShowsOnADesktopScr
             << list->GetItemText(last, 0).toStdString();
     }
 }
+
+} // namespace

@@ -53,8 +53,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SaleRecordTest, KeysAfterAResetAreTheCountersPlusTheOffset)
 {
     auto sale = SaveSale("00001234", 7, {{11, 60}, {12, 40}});
@@ -521,3 +519,5 @@ TEST_F(SaleRecordTest, MeterDeletesReachOnlyThatMetersSales)
     EXPECT_TRUE(CWrtRecordList::ExistsForOperator(""));
     EXPECT_FALSE(CWrtRecordList::ExistsForOperator("nobody"));
 }
+
+} // namespace

@@ -214,8 +214,6 @@ protected:
     QTemporaryDir m_folders;
 };
 
-} // namespace
-
 // One top-up on a counter, run in this process as the sales dialog runs it:
 // 80 kWh at 0.50 on an empty balance, the card written, paid exactly, the
 // receipt numbered. Each row it stores is there once, with its figures.
@@ -875,8 +873,6 @@ TEST_F(COUNTER_SALES, TwoCountersGeneratingTheQuotaMonthsAtOnceGenerateEachMonth
         EXPECT_TRUE(all.contains(QStringLiteral("GENERATED ") + line.section(u' ', 1, 1))) << line.toStdString();
 }
 
-namespace {
-
 // One fee of 15.00 of each kind a sale gathers, waiting for a household: a
 // quota fee of an item (unpaid), an other fee and a manual item as the
 // fee-loading library leaves them for the coming write number 2, and a manual
@@ -905,8 +901,6 @@ const struct FeeKind
      "SubRead, ElecRead, SubFee, ElecFee, TenementArea, Fee, TotalFee, TeneFee, State) values (%1, '', -1, -1, "
      "'住户', '', '%2', '2026-11', 0, 0, 0, 0, 0, 15, 15, 0, '未收费')"},
 };
-
-} // namespace
 
 // A household with two meters, each sold at its own counter at the same
 // moment, both counters having gathered the same waiting fee with the card
@@ -1005,3 +999,5 @@ TEST_F(COUNTER_SALES, AFeeChargedByOneMeterIsNotChargedAgainByTheOtherMeter)
             15);
     }
 }
+
+} // namespace

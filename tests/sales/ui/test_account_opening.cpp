@@ -62,8 +62,6 @@ protected:
     CClientList m_users;
 };
 
-} // namespace
-
 // The flow: the energy used, 100 kWh, Yes, the open card, the carrier told,
 // the readings archived, paid; the earlier history lies below -99.
 TEST_F(AccountOpeningTest, AnInfraredOpeningInKwhWritesTheOpenCardAndStartsANewHistory)
@@ -403,8 +401,6 @@ TEST_F(AccountOpeningTest, TheOpeningReceiptShowsThePriceMixWithoutFees)
     EXPECT_EQ(fresh.Value("select InvoiceNo from CliBalance where ClientNo = 'C001'"), "00000077");
 }
 
-namespace {
-
 CModalScript::Action EnterUser(const QString& clientNo)
 {
     return [clientNo](QWidget* dialog) {
@@ -425,8 +421,6 @@ CModalScript::Action EnterMeter(const QString& meterNo, QString* shown = nullptr
         CModalScript::Click(dialog, 1000);
     };
 }
-
-} // namespace
 
 // With a meter number given: duplicates send the dialogs back, and neither
 // the fixed fees nor the card follow; the rows of a closed meter of that
@@ -518,3 +512,5 @@ TEST_F(AccountOpeningTest, TheWizardAsksForTheFixedFeesWhenTheyAreSetAutomatical
     EXPECT_EQ(fixesOf, QStringLiteral("U9"));
     EXPECT_EQ(fresh.Count("select * from CliPre where MeterNo = '00009999'"), 1);
 }
+
+} // namespace

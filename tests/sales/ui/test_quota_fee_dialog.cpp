@@ -80,8 +80,6 @@ protected:
     CFixFeeDlg dlg{nullptr, QStringLiteral("定额收费项目")};
 };
 
-} // namespace
-
 // Confirming marks the records for the coming sale, which takes them with its
 // own row; the dialog stores nothing.
 TEST_F(QuotaFeeDialogTest, ConfirmMarksEveryRowWithItsAdjustedAmountForTheSale)
@@ -220,3 +218,5 @@ TEST(QuotaFeeCommandTest, TheMenuCommandGeneratesEveryMonthStillDue)
     EXPECT_EQ(sink.Messages()[1].caption, "错误");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+} // namespace

@@ -86,8 +86,6 @@ protected:
     CClientList m_users;
 };
 
-} // namespace
-
 // Background 1: 100 kWh on top of the last write's figures, the replacement
 // top-up command with the next write number, paid as an opening is.
 TEST_F(ReplacementCardTest, ANewTopUpGoesOnFromTheLastWriteUnderTheNextNumber)
@@ -353,3 +351,5 @@ TEST(ReissueCaseDialog, TheKeyboardStartsOnTheCheckedChoice)
     EXPECT_EQ(moved.result(), QDialog::Accepted);
     EXPECT_EQ(moved.m_nCase, CReissueCaseDlg::NoCommunication);
 }
+
+} // namespace

@@ -110,8 +110,6 @@ protected:
     QString Value(const QString& sql) { return fresh.Value(sql); }
 };
 
-} // namespace
-
 // The whole flow: two water sub-meters read from the card, two quota months,
 // an other fee from the library and a manual fee of another meter; then the
 // same card read again offers only the quota fees again (they are taken with
@@ -735,3 +733,5 @@ TEST_F(SaleFeeTest, AFailedFeeLoadingLeavesNothingToWrite)
         exec(QString::fromLatin1(c.repair));
     }
 }
+
+} // namespace

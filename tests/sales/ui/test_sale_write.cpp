@@ -144,8 +144,6 @@ protected:
     CFixFeeList m_fees;
 };
 
-} // namespace
-
 // The flow of the counter: 100 kWh with two quota fees, Yes to the breakdown,
 // the card written, paid exactly, the numbered receipt previewed.
 TEST_F(SaleWriteTest, ATopUpByKwhIsWrittenPaidAndReceipted)
@@ -771,8 +769,6 @@ TEST_F(SaleWriteTest, AFeeWithoutItsPriceVersionPrintsWithoutName)
     EXPECT_EQ(receipt.Fee(0, 0, 3), QStringLiteral("10.50"));
 }
 
-namespace {
-
 const QString kUnrecorded = QStringLiteral("卡已写入，但本次写卡未能记入数据库，尚未收款！");
 
 // Another program holding the database file: a counter of its own process,
@@ -837,8 +833,6 @@ public:
     }
     std::function<void(const QString&)> hook;
 };
-
-} // namespace
 
 // Another program holds the database file from the moment the card is written
 // until after the first retry: the cashier is told that the card holds the
@@ -1005,3 +999,5 @@ TEST_F(SaleWriteTest, AReceiptNumberThatCannotBeDrawnLeavesThePaidSaleForTheRece
     EXPECT_EQ(BalanceRow(), QStringLiteral("100000010,0.00,12.50,"));
     EXPECT_EQ(fresh.Value("select InvoiceNo from SysPara"), QStringLiteral("123"));
 }
+
+} // namespace

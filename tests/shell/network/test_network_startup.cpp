@@ -160,8 +160,6 @@ private:
     std::unique_ptr<CAdoConnection> m_server;
 };
 
-} // namespace
-
 TEST_F(NetworkStartupTest, FirstStartOfACounterAsksForTheServerThenInstallsItAndLogsIn)
 {
     KvClock::SetFixed(QDateTime(QDate(2001, 1, 1), QTime(0, 0))); // the counter's own clock is wrong
@@ -704,3 +702,5 @@ TEST_F(NetworkStartupTest, ANewReportLayoutDrawsItsKeyWhereTheLayoutsAre)
     EXPECT_EQ(form.GetReportId(), next);
     EXPECT_EQ(count(server(), QStringLiteral("select ReportId from KvReportForm where ReportId = %1").arg(next)), 1);
 }
+
+} // namespace

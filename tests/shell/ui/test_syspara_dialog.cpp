@@ -59,8 +59,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SysParaDialogTest, EveryValueMakesTheRoundTrip)
 {
     // What a fresh installation shows.
@@ -404,3 +402,5 @@ TEST(SysParaUntouchedNumbers, ARoundedTextLeftAsShownKeepsTheStoredValue)
               }),
               QStringLiteral("0.125 0.5"));
 }
+
+} // namespace

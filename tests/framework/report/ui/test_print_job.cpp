@@ -94,8 +94,6 @@ protected:
     CTempAppDirectory app;
 };
 
-} // namespace
-
 TEST_F(PrintJobTest, PagesPrintedFollowTheRangeOfTheJob)
 {
     const struct
@@ -226,3 +224,5 @@ TEST_F(PrintJobTest, AFileThatWasNotWrittenWholeIsToldAsAFailedPrintAndRemoved)
     EXPECT_EQ(PdfPageCount(job.GetLastOutputFile()), 3);
     EXPECT_TRUE(sink.Texts().value(0).startsWith(QStringLiteral("没有安装打印机，已打印到文件：")));
 }
+
+} // namespace

@@ -185,7 +185,7 @@ void QuillmerUpdateDatabase()
             g_mainConnection->Execute(g_mainConnection->GetServerFlag() == 1
                                           ? ServerCreateStatement(ManualFeeCreateStatement())
                                           : ManualFeeCreateStatement(),
-                                      QString());
+                                      QStringLiteral("升级数据库时发生错误！"));
     });
     // Step 2: the schema version steps, all or nothing; a failure leaves the
     // file at its old version with every row.

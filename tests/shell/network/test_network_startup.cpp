@@ -377,6 +377,9 @@ TEST_F(NetworkStartupTest, TheServerLoginComesOnlyFromTheProfile)
         {"a quoted backslash and quote", QStringLiteral("a\\b\"c"),
          QStringLiteral("Login=counter\nPassword=\"a\\\\b\\\"c\"\n"), true},
         {"an unquoted semicolon", QStringLiteral("x;y"), QStringLiteral("Login=counter\nPassword=x;y\n"), false},
+        // The server refuses the login: said as such, naming the profile.
+        {"a password the server refuses", QStringLiteral("other"), QStringLiteral("Login=counter\nPassword=%1\n"),
+         false},
         {"semicolons, braces and spaces", QStringLiteral("x;y}z{ =w"),
          QStringLiteral("Login=counter\nPassword=\"x;y}z{ =w\"\n"), true},
         // A value beginning with '@' reads as written, quoted or not.

@@ -117,12 +117,22 @@ QString GetLibraryParameter(CAdoConnection& db, const QString& name)
 
 // The network edition's main connection: the server named by the counter's
 // file, with the installation's login (KvServerConfig.h).
-bool OpenLibraryServer(CAdoConnection& local, CAdoConnection& server)
+// A failed open gives `reason` where the operator can act on it (a login
+// missing from the profile or refused by the server).
+bool OpenLibraryServer(CAdoConnection& local, CAdoConnection& server, QString& reason)
 {
+    QString serverName;
     try {
-        const QString serverName = GetLibraryParameter(local, QStringLiteral("ServerName"));
+        serverName = GetLibraryParameter(local, QStringLiteral("ServerName"));
+    } catch (...) {
+        return false; // said already
+    }
+    try {
         server.Open(1, KvServerConnectString(KvDefaultAppDirectory(), serverName));
         return true;
+    } catch (const CKvException& e) {
+        reason = CAdoConnection::OpenFailureReason(e.text());
+        return false;
     } catch (...) {
         return false;
     }
@@ -161,10 +171,12 @@ int InitialOstrakon()
         PromptMessage(QStringLiteral("连接本地数据库失败！"));
         return 1;
     }
-    const bool mainOpened = LibraryEdition() == 2 ? OpenLibraryServer(*g_localConnection, *g_mainConnection)
+    QString reason;
+    const bool mainOpened = LibraryEdition() == 2 ? OpenLibraryServer(*g_localConnection, *g_mainConnection, reason)
                                                   : OpenLibraryConnection(*g_mainConnection);
     if (!mainOpened) {
-        PromptMessage(QStringLiteral("连接主数据库失败！"));
+        const QString text = QStringLiteral("连接主数据库失败！");
+        PromptMessage(reason.isEmpty() ? text : text + QStringLiteral("\n\n") + reason);
         return 2;
     }
     return 0;

@@ -118,6 +118,12 @@ int CAdoConnection::Open(int kind, const QString& connectString)
     }
 }
 
+QString CAdoConnection::OpenFailureReason(const QString& failureText)
+{
+    const QString words = QStringLiteral("连接数据库失败");
+    return failureText.startsWith(words) ? failureText.mid(words.size()).trimmed() : failureText;
+}
+
 int CAdoConnection::OpenEngine(std::unique_ptr<CDbEngine> engine, int kind)
 {
     if (IsOpen())

@@ -245,6 +245,8 @@ CPgEngine::CPgEngine(const QString& connectString) : m_connectString(connectStri
     QMap<QString, QString> params = LibpqParams(connectString);
     params.insert(QStringLiteral("passfile"), QStringLiteral("/dev/null"));
     params.insert(QStringLiteral("client_encoding"), QStringLiteral("UTF8"));
+    // Taken by libpq where it connects again itself (reopen()).
+    params.insert(QStringLiteral("connect_timeout"), QString::number(kConnectTimeoutSeconds));
     params.insert(QStringLiteral("application_name"), QStringLiteral("Quillmer"));
     // A statement gives up after the layer's command timeout of 120 seconds
     // (a lock another counter never releases fails instead of hanging). The

@@ -55,8 +55,10 @@ CKvProfileFile::Entry CKvProfileFile::find(const QString& section, const QString
         if (const std::optional<QString> name = sectionNameOf(text)) {
             if (found.sectionLine >= 0)
                 break; // the end of the section
-            if (name->compare(section, Qt::CaseInsensitive) == 0)
-                found.sectionLine = i, found.sectionEnd = i + 1;
+            if (name->compare(section, Qt::CaseInsensitive) == 0) {
+                found.sectionLine = i;
+                found.sectionEnd = i + 1;
+            }
             continue;
         }
         const qsizetype eq = text.indexOf(u'=');

@@ -78,9 +78,9 @@ QString CDbEngine::FailureText(const QString& reason, const QString& message)
     return reason.isEmpty() ? message : QStringLiteral("%1\n(%2)").arg(reason, message);
 }
 
-QString CDbEngine::toldFailure(const QString& reason, const QString& message) const
+QString CDbEngine::toldFailure(const QString& reason, const QString& message, ReasonReach reach) const
 {
     const QString text = FailureText(reason, message);
-    m_lastToldFailure = reason.isEmpty() ? QString() : text;
+    m_lastToldFailure = reason.isEmpty() || reach != ReasonReach::BehindCallersWords ? QString() : text;
     return text;
 }

@@ -91,8 +91,20 @@ public:
 protected:
     // The savepoint that stands for a nested level.
     static QString SavepointName(int level) { return QStringLiteral("kv_level_%1").arg(level); }
-    // FailureText, kept as the last failure told with a reason (reasonIn).
-    QString toldFailure(const QString& reason, const QString& message) const;
+    // How far a failure's reason goes with the text the caller throws.
+    enum class ReasonReach
+    {
+        // After the caller's words too (reasonIn): what the operator can act
+        // on (a full disk, a file held, a server shutting down).
+        BehindCallersWords,
+        // Where the caller has no words of its own only: a row that breaks
+        // a constraint, which the caller's words tell well enough.
+        WithoutCallersWords
+    };
+    // FailureText, kept as the last failure told with a reason (reasonIn)
+    // where the reason goes behind the caller's words.
+    QString toldFailure(const QString& reason, const QString& message,
+                        ReasonReach reach = ReasonReach::BehindCallersWords) const;
 
 private:
     mutable QString m_lastToldFailure;

@@ -386,7 +386,9 @@ void CPgEngine::fail(pg_result* result) const
         message = QStringLiteral("database is closed");
     }
     PQclear(result);
-    throw CKvException(toldFailure(FailureReason(sqlstate), message));
+    throw CKvException(
+        toldFailure(FailureReason(sqlstate), message,
+                    sqlstate.startsWith("23") ? ReasonReach::WithoutCallersWords : ReasonReach::BehindCallersWords));
 }
 
 pg_result* CPgEngine::checked(pg_result* result) const

@@ -67,7 +67,8 @@ public:
     // words: a refused login, a server out of disk, memory or connections, a
     // deadlock or a serialization failure, a statement or lock time-out, a
     // server shutting down, a broken connection, a row that breaks a
-    // constraint; empty for the others, whose server message is kept as it is.
+    // constraint (told only where the caller has no words of its own); empty
+    // for the others, whose server message is kept as it is.
     static QString FailureReason(const QByteArray& sqlstate);
 
     // The key=value pairs of a connection string, keys in lower case.

@@ -176,7 +176,9 @@ void CSqliteEngine::fail(sqlite3_stmt* stmt) const
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     const int code = sqlite3_extended_errcode(m_db);
     sqlite3_finalize(stmt);
-    throw CKvException(toldFailure(FailureReason(code), message));
+    throw CKvException(toldFailure(FailureReason(code), message,
+                                   (code & 0xff) == SQLITE_CONSTRAINT ? ReasonReach::WithoutCallersWords
+                                                                      : ReasonReach::BehindCallersWords));
 }
 
 sqlite3_stmt* CSqliteEngine::prepareSingle(const QByteArray& text) const

@@ -32,9 +32,10 @@ public:
 
     // The reason of a failure of SQLite's (extended) result code in the
     // operator's words: a full disk, a file another program holds (after the
-    // wait for it), a read-only file or folder, a damaged file, a row that
-    // breaks a constraint, no memory left; empty for the other codes, whose
-    // engine message is kept as it is.
+    // wait for it), a read-only file or folder, a damaged file, no memory
+    // left, a row that breaks a constraint (told only where the caller has
+    // no words of its own); empty for the other codes, whose engine message
+    // is kept as it is.
     static QString FailureReason(int code);
     // Whether a text this engine threw begins with such a reason.
     static bool IsToldFailure(const QString& failureText);

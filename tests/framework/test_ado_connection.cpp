@@ -647,7 +647,9 @@ TEST_F(ConnectionTest, AnEmptyCallerTextKeepsTheEnginesMessage)
         EXPECT_TRUE(text.startsWith(QStringLiteral("执行Sql语句时发生错误！"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Nowhere"))) << text.toStdString();
     }
-    // A failure with a reason says it in Chinese, the engine's text after it.
+    // A failure with a reason says it in Chinese, the engine's text after it:
+    // a row that breaks a constraint too, which only the caller's words tell.
+    ASSERT_FALSE(CSqliteEngine::FailureReason(SQLITE_CONSTRAINT).isEmpty());
     const QString text =
         ThrownText([&] { db->Execute(QStringLiteral("insert into Block values ('01', 'x')"), QString()); });
     EXPECT_TRUE(text.startsWith(QStringLiteral("执行Sql语句时发生错误！\n\n") +
@@ -796,11 +798,6 @@ TEST(SqliteFailures, EachFailureIsToldByWhatItIsAfterTheProgramsWords)
     }
     auto sound = OpenScratchDatabase(dir.filePath(QStringLiteral("s.db")), QString::fromUtf8(kScript));
     {
-        SCOPED_TRACE("a row breaks a constraint");
-        toldAs(ThrownText([&] { sound->Execute(QStringLiteral("insert into Block values ('01', 'x')"), words); }),
-               words, SQLITE_CONSTRAINT);
-    }
-    {
         SCOPED_TRACE("memory runs out");
         // The engine may take little more than it holds now.
         const sqlite3_int64 saved = sqlite3_hard_heap_limit64(sqlite3_memory_used() + 64 * 1024);
@@ -812,8 +809,11 @@ TEST(SqliteFailures, EachFailureIsToldByWhatItIsAfterTheProgramsWords)
         sqlite3_hard_heap_limit64(saved);
         toldAs(text, words, SQLITE_NOMEM);
     }
-    // A failure of the statement itself keeps the program's words alone.
+    // A failure of the statement itself keeps the program's words alone, as
+    // does a row that breaks a constraint: the words say what it was.
     EXPECT_EQ(ThrownText([&] { sound->Execute(QStringLiteral("insert into Nowhere values (1)"), words); }), words);
+    EXPECT_EQ(ThrownText([&] { sound->Execute(QStringLiteral("insert into Block values ('01', 'x')"), words); }),
+              words);
 }
 
 TEST_F(ConnectionTest, ATextWithASecondStatementRunsNothing)
@@ -1011,10 +1011,8 @@ TEST_F(ConnectionTest, RowsInsertedWithBoundValuesAreStoredAsTheyAre)
     EXPECT_EQ(rs->GetFieldInt("exact"), 1);
     EXPECT_EQ(count(QStringLiteral("select * from Block")), 3);
 
-    // A key taken already: the caller's words, the reason after them.
-    EXPECT_TRUE(ThrownText([&] {
-                    db->ExecuteForRows(insert, stampRows(1), QStringLiteral("写入失败"));
-                }).startsWith(QStringLiteral("写入失败\n\n") + CSqliteEngine::FailureReason(SQLITE_CONSTRAINT)));
+    EXPECT_EQ(ThrownText([&] { db->ExecuteForRows(insert, stampRows(1), QStringLiteral("写入失败")); }),
+              QStringLiteral("写入失败"));
 }
 
 // An engine that does not bind gets the rows written into inserts of the

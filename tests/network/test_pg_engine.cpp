@@ -650,7 +650,7 @@ TEST_F(PgEngineTest, AStatementThatFailsPartWayThrowsTheServersMessage)
 // Each failure of the server the operator can act on is told by what it is,
 // in Chinese, after the program's words, with the server's text behind: met
 // for real where one counter meets it alone (a statement time-out, a lock
-// another session holds past the lock time-out, a key taken already), raised
+// another session holds past the lock time-out), raised
 // with its SQLSTATE for the others (a full disk, no memory, too many
 // connections, a deadlock, a serialization failure, a server shutting down,
 // a broken connection).
@@ -664,7 +664,7 @@ TEST_F(PgEngineTest, EachFailureOfTheServerIsToldByWhatItIsAfterTheProgramsWords
             << text.toStdString();
     };
     for (const char* sqlstate : {"53100", "53200", "53300", "53400", "40P01", "40001", "40000", "55P03", "57014",
-                                 "57P01", "57P02", "57P03", "57000", "08006", "23505"}) {
+                                 "57P01", "57P02", "57P03", "57000", "08006"}) {
         SCOPED_TRACE(sqlstate);
         const QString text = ThrownText([&] {
             db.Execute(QStringLiteral("do $$ begin raise exception 'raised here' using errcode = '%1'; end $$")
@@ -677,6 +677,7 @@ TEST_F(PgEngineTest, EachFailureOfTheServerIsToldByWhatItIsAfterTheProgramsWords
     EXPECT_NE(CPgEngine::FailureReason("53100"), CPgEngine::FailureReason("40P01"));
     EXPECT_TRUE(CPgEngine::FailureReason("42601").isEmpty()) << "a fault of the statement keeps the words alone";
     EXPECT_EQ(ThrownText([&] { db.Execute(QStringLiteral("insert into Nowhere values (1)"), words); }), words);
+    ASSERT_FALSE(CPgEngine::FailureReason("23505").isEmpty());
 
     {
         SCOPED_TRACE("a statement runs past the time-out");
@@ -687,9 +688,9 @@ TEST_F(PgEngineTest, EachFailureOfTheServerIsToldByWhatItIsAfterTheProgramsWords
     }
     db.Execute(QStringLiteral("create table Stall (Id integer primary key)"), QString());
     {
-        SCOPED_TRACE("a key taken already");
+        SCOPED_TRACE("a key taken already: the caller's words say what it was");
         db.Execute(QStringLiteral("insert into Stall values (1)"), QString());
-        toldAs(ThrownText([&] { db.Execute(QStringLiteral("insert into Stall values (1)"), words); }), "23505");
+        EXPECT_EQ(ThrownText([&] { db.Execute(QStringLiteral("insert into Stall values (1)"), words); }), words);
     }
     {
         SCOPED_TRACE("another session holds the table past the lock time-out");
@@ -703,7 +704,8 @@ TEST_F(PgEngineTest, EachFailureOfTheServerIsToldByWhatItIsAfterTheProgramsWords
         PQfinish(other);
         toldAs(text, "55P03");
     }
-    // With no words of the caller's, the reason comes after the layer's own.
+    // With no words of the caller's, the reason comes after the layer's own,
+    // a key taken already's too.
     const QString bare = ThrownText([&] { db.Execute(QStringLiteral("insert into Stall values (1)"), QString()); });
     EXPECT_TRUE(bare.startsWith(QStringLiteral("执行Sql语句时发生错误！\n\n") + CPgEngine::FailureReason("23505")))
         << bare.toStdString();

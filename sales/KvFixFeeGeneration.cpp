@@ -67,7 +67,7 @@ void insertFees(const std::vector<CFixFee*>& fees)
         fees[static_cast<size_t>(i)]->SetFeeIndex(firstKey + i);
         fees[static_cast<size_t>(i)]->AppendInsertValues(rows);
     }
-    GetMainDatabase()->ExecuteForRows(CFixFee::InsertManyText(), rows, QString());
+    GetMainDatabase()->ExecuteForRows(CFixFee::InsertManyText(), rows, CFixFee::InsertFailedText());
     for (int i = 0; i < count; ++i)
         fees[static_cast<size_t>(i)]->MarkInserted(firstKey + i);
 }

@@ -18,6 +18,12 @@
 
 namespace {
 
+// What a failed step of the schema is told as, before the engine's reason.
+QString SchemaUpgradeWords()
+{
+    return QStringLiteral("升级数据库时发生错误！");
+}
+
 // One step of the schema: the statements that bring a file of version - 1 to
 // `version`. Steps only add (tables, columns, indexes) or move rows; they never
 // drop what holds data.
@@ -57,7 +63,7 @@ void RebuildManualFeeWithoutCase(CAdoConnection& db)
     db.ExecuteScript(QStringLiteral("alter table ManualFee rename to ManualFeeBinary;\n") + ManualFeeCreateStatement() +
                          QStringLiteral(";\ninsert into ManualFee select * from ManualFeeBinary;\n"
                                         "drop table ManualFeeBinary;"),
-                     QString());
+                     SchemaUpgradeWords());
 }
 
 // The columns of receipt layout 1 that say how it looks, table by table.
@@ -117,7 +123,7 @@ void ReplaceUntouchedReceiptLayout(CAdoConnection& db)
                                     "delete from KvField where ReportId = 1;\n"
                                     "delete from KvReport where ReportId = 1;\n") +
                          QString::fromUtf8(KvSeedSqlText("seed_receipt")),
-                     QString());
+                     SchemaUpgradeWords());
 }
 
 // Version 8: the columns of the stored layouts as shipped before were too
@@ -277,7 +283,7 @@ void WidenUntouchedLayouts(CAdoConnection& db)
     }
     script += QString::fromUtf8(kWidenUntouchedLayouts);
     script += QStringLiteral("drop table KvPaperStep;\ndrop table KvWidthStep;\n");
-    db.ExecuteScript(script, QString());
+    db.ExecuteScript(script, SchemaUpgradeWords());
 }
 
 // Version 9: a sale has one payment at most, whoever takes it, kept by the
@@ -446,10 +452,10 @@ void RecordSchemaVersion(CAdoConnection& db, int version)
                                         "delete from KvSchemaVersion;\n"
                                         "insert into KvSchemaVersion values (%1);\n")
                              .arg(version),
-                         QString());
+                         SchemaUpgradeWords());
         return;
     }
-    db.Execute(KvFormatSql(QStringLiteral("PRAGMA user_version = %d"), version), QString());
+    db.Execute(KvFormatSql(QStringLiteral("PRAGMA user_version = %d"), version), SchemaUpgradeWords());
 }
 
 // Runs the steps above `version` and records CurrentSchemaVersion(), all in one
@@ -462,15 +468,15 @@ int RunVersionSteps(CAdoConnection& db, int version, std::span<const VersionStep
             continue;
         const QString sql = StepStatementsFor(db, QString::fromUtf8(step.sql));
         if (!sql.isEmpty())
-            db.ExecuteScript(sql, QString());
+            db.ExecuteScript(sql, SchemaUpgradeWords());
         if (step.run)
             step.run(db);
         if (step.seed) {
             const QString seed = QString::fromUtf8(KvSeedSqlText(step.seed));
             const QString tables = CreateSeedTablesScript(seed, db.GetServerFlag() == 1);
             if (!tables.isEmpty())
-                db.ExecuteScript(tables, QString());
-            db.ExecuteScript(seed, QString());
+                db.ExecuteScript(tables, SchemaUpgradeWords());
+            db.ExecuteScript(seed, SchemaUpgradeWords());
         }
     }
     RecordSchemaVersion(db, CurrentSchemaVersion());

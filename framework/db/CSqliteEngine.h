@@ -29,12 +29,13 @@ public:
     void commit(int level) override;
     bool inTransaction() const override;
     void setProgressHandler(std::function<void()> handler) override;
-    QString reasonIn(const QString& failureText) const override;
 
     // The reason of a failure of SQLite's (extended) result code in the
     // operator's words: a full disk, a file another program holds (after the
-    // wait for it), a read-only file or folder, a damaged file; empty for the
-    // other codes, whose engine message is kept as it is.
+    // wait for it), a read-only file or folder, a damaged file, no memory
+    // left, a row that breaks a constraint (told only where the caller has
+    // no words of its own); empty for the other codes, whose engine message
+    // is kept as it is.
     static QString FailureReason(int code);
     // Whether a text this engine threw begins with such a reason.
     static bool IsToldFailure(const QString& failureText);
@@ -97,6 +98,4 @@ private:
     static constexpr int kShapesKept = 256;
     mutable QHash<QString, QStringList> m_onceTablesByShape;
     mutable qint64 m_answersSchemaVersion = -1;
-    // The last failure thrown with its reason in the operator's words.
-    mutable QString m_lastToldFailure;
 };

@@ -57,7 +57,7 @@ void CWrtRecord::Insert()
     QString reason;
     try {
         CAdoTransaction transaction(*db);
-        db->Execute(sql, QString());
+        db->Execute(sql, QStringLiteral("向数据库增加售电记录时发生错误！"));
         for (CKvObject* object : m_prices.GetObList())
             static_cast<CWrtPrice*>(object)->Save();
         transaction.Commit();
@@ -88,7 +88,7 @@ void CWrtRecord::Delete()
         KvReleaseFeesOfSale(m_WrtIndex);
         // A pending row that is no longer there was settled elsewhere: not a removal.
         if (db->Execute(KvFormatSql(QStringLiteral("delete from WrtRecord where WrtIndex = %d"), m_WrtIndex),
-                        QString()) != 1)
+                        QStringLiteral("从数据库删除售电记录时发生错误！")) != 1)
             throw CKvException(QStringLiteral("向数据库删除售电记录发生错误！"));
         transaction.Commit();
     } catch (const CKvException& e) {
@@ -264,16 +264,17 @@ void CWrtRecordList::UpdateState(CWrtRecord* record, const QString& state)
 void CWrtRecordList::DeleteByCliPreIndex(int cliPreIndex)
 {
     CAdoConnection* db = GetMainDatabase();
+    const QString words = QStringLiteral("从数据库删除售电记录时发生错误！");
     CAdoTransaction transaction(*db);
     db->Execute(KvFormatSql(QStringLiteral("delete from ClientPay where WrtIndex in "
                                            "\t\t\t(select WrtIndex from WrtRecord where CliPreIndex = %d)"),
                             cliPreIndex),
-                QString());
+                words);
     db->Execute(KvFormatSql(QStringLiteral("delete from WrtPrice where WrtIndex in "
                                            "\t\t\t(select WrtIndex from WrtRecord where CliPreIndex = %d)"),
                             cliPreIndex),
-                QString());
-    db->Execute(KvFormatSql(QStringLiteral("delete from WrtRecord where CliPreIndex = %d"), cliPreIndex), QString());
+                words);
+    db->Execute(KvFormatSql(QStringLiteral("delete from WrtRecord where CliPreIndex = %d"), cliPreIndex), words);
     transaction.Commit();
 }
 
@@ -283,11 +284,12 @@ void CWrtRecordList::DeleteByClientMeter(const QString& clientNo, const QString&
                                                           "\t\t(select CliPreIndex from CliPre where ClientNo = '%s' "
                                                           "and MeterNo = '%s')"),
                                            clientNo, meterNo),
-                               QString());
+                               QStringLiteral("从数据库删除售电记录时发生错误！"));
 }
 
 bool CWrtRecordList::ExistsForOperator(const QString& operatorNo)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select WrtIndex from WrtRecord where OperatorNo = '%s'"), operatorNo), QString());
+        KvFormatSql(QStringLiteral("select WrtIndex from WrtRecord where OperatorNo = '%s'"), operatorNo),
+        QStringLiteral("从数据库读取售电记录时发生错误！"));
 }

@@ -641,6 +641,15 @@ TEST_F(ConnectionTest, AnEmptyCallerTextKeepsTheEnginesMessage)
         EXPECT_TRUE(text.startsWith(QStringLiteral("执行Sql语句时发生错误！"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Nowhere"))) << text.toStdString();
     }
+    // A failure with a reason says it in Chinese, the engine's text after it:
+    // a row that breaks a constraint too, which only the caller's words tell.
+    ASSERT_FALSE(CSqliteEngine::FailureReason(SQLITE_CONSTRAINT).isEmpty());
+    const QString text =
+        ThrownText([&] { db->Execute(QStringLiteral("insert into Block values ('01', 'x')"), QString()); });
+    EXPECT_TRUE(text.startsWith(QStringLiteral("执行Sql语句时发生错误！\n\n") +
+                                CSqliteEngine::FailureReason(SQLITE_CONSTRAINT)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("UNIQUE constraint failed"))) << text.toStdString();
 }
 
 TEST_F(ConnectionTest, AGroupTheEngineRolledBackOnAFullDiskUnwindsWithTheOriginalFailure)
@@ -781,9 +790,24 @@ TEST(SqliteFailures, EachFailureIsToldByWhatItIsAfterTheProgramsWords)
         toldAs(ThrownText([&] { db->Open(0, QStringLiteral("Data Source=%1").arg(path)); }),
                QStringLiteral("连接数据库失败"), SQLITE_NOTADB);
     }
-    // A failure of the statement itself keeps the program's words alone.
     auto sound = OpenScratchDatabase(dir.filePath(QStringLiteral("s.db")), QString::fromUtf8(kScript));
+    {
+        SCOPED_TRACE("memory runs out");
+        // The engine may take little more than it holds now.
+        const sqlite3_int64 saved = sqlite3_hard_heap_limit64(sqlite3_memory_used() + 64 * 1024);
+        const QString text = ThrownText([&] {
+            sound->RecordExists(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                                               "where i < 100000) select group_concat(hex(randomblob(64))) from n"),
+                                words);
+        });
+        sqlite3_hard_heap_limit64(saved);
+        toldAs(text, words, SQLITE_NOMEM);
+    }
+    // A failure of the statement itself keeps the program's words alone, as
+    // does a row that breaks a constraint: the words say what it was.
     EXPECT_EQ(ThrownText([&] { sound->Execute(QStringLiteral("insert into Nowhere values (1)"), words); }), words);
+    EXPECT_EQ(ThrownText([&] { sound->Execute(QStringLiteral("insert into Block values ('01', 'x')"), words); }),
+              words);
 }
 
 TEST_F(ConnectionTest, ATextWithASecondStatementRunsNothing)

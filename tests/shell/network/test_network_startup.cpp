@@ -2,6 +2,7 @@
 #include "CAdoRecordset.h"
 #include "CKvReportForm.h"
 #include "CKvStartup.h"
+#include "CPgEngine.h"
 #include "COperator.h"
 #include "CSysPara.h"
 #include "CurrentOperator.h"
@@ -329,6 +330,18 @@ TEST_F(NetworkStartupTest, TheHelperLibraryReachesTheServerNamedInTheCountersFil
     EXPECT_EQ(InitialOstrakon(), 2);
     QuillmerUpdateDatabase();
     ClrOstrakon();
+
+    // A password the server refuses: the library says so with the server's reason.
+    localFile().Execute(QStringLiteral("update SysPara set ServerName = '%1'").arg(qrdb->ServerName()), QString());
+    qrdb->RunAsAdministrator(QStringLiteral("alter role %1 password 'other'").arg(qrdb->Login()));
+    // Without a window to show it in, the library writes its message to the error output.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(InitialOstrakon(), 2);
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    ClrOstrakon();
+    qrdb->RunAsAdministrator(QStringLiteral("alter role %1 password '%2'").arg(qrdb->Login(), qrdb->Password()));
+    EXPECT_TRUE(said.contains(QStringLiteral("连接主数据库失败！\n\n") + CPgEngine::FailureReason("28P01")))
+        << said.toStdString();
 }
 
 TEST_F(NetworkStartupTest, CountersStartingTogetherOnAnEmptyServerAllStartAndItIsInstalledOnce)
@@ -375,6 +388,9 @@ TEST_F(NetworkStartupTest, TheServerLoginComesOnlyFromTheProfile)
         {"a quoted backslash and quote", QStringLiteral("a\\b\"c"),
          QStringLiteral("Login=counter\nPassword=\"a\\\\b\\\"c\"\n"), true},
         {"an unquoted semicolon", QStringLiteral("x;y"), QStringLiteral("Login=counter\nPassword=x;y\n"), false},
+        // The server refuses the login: said as such, naming the profile.
+        {"a password the server refuses", QStringLiteral("other"), QStringLiteral("Login=counter\nPassword=%1\n"),
+         false},
         {"semicolons, braces and spaces", QStringLiteral("x;y}z{ =w"),
          QStringLiteral("Login=counter\nPassword=\"x;y}z{ =w\"\n"), true},
         // A value beginning with '@' reads as written, quoted or not.

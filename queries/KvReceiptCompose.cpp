@@ -3,6 +3,7 @@
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"
 #include "CClientPay.h"
+#include "CKvException.h"
 #include "CReceiptFeeSummary.h"
 #include "CSysPara.h"
 #include "CWrtRecord.h"
@@ -245,11 +246,39 @@ void StoreBillNumber(CClientPay& pay, const QString& number)
     pay.Save();
 }
 
+QString StoreFirstBillNumber(CClientPay& pay, const QString& number)
+{
+    CAdoConnection& db = *GetMainDatabase();
+    const QString failed = QStringLiteral("向数据库更新用户余额时发生错误");
+    // Only a payment without a number takes one: two lists open on the same
+    // sale would otherwise each store their own, and the receipt printed
+    // first would carry a number that belongs to no payment.
+    if (db.Execute(KvFormatSql(QStringLiteral("update ClientPay set InvoiceNo = '%s' where PayIndex = %d and "
+                                              "(InvoiceNo is null or InvoiceNo = '')"),
+                               number, pay.GetPayIndex()),
+                   failed) == 1) {
+        pay.SetInvoiceNo(number);
+        return number;
+    }
+    CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+    rs->Open(KvFormatSql(QStringLiteral("select InvoiceNo from ClientPay where PayIndex = %d"), pay.GetPayIndex()));
+    if (rs->IsEOF())
+        throw CKvException(MissingSaleText());
+    pay.SetInvoiceNo(rs->GetFieldText(QStringLiteral("InvoiceNo")));
+    return pay.GetInvoiceNo();
+}
+
 QString DrawBillNumber(CClientPay& pay)
 {
     CAdoTransaction transaction(*GetMainDatabase());
     const QString number = QString::asprintf("%08d", GetMainSysPara()->GetIntPara(QStringLiteral("InvoiceNo"), 1));
-    StoreBillNumber(pay, number);
+    const QString stored = StoreFirstBillNumber(pay, number);
+    if (stored != number) {
+        // Numbered at another counter meanwhile: the number drawn here goes
+        // back to the counter, and the receipt shows the sale's own.
+        transaction.Rollback();
+        return stored;
+    }
     transaction.Commit();
     return number;
 }

@@ -823,6 +823,42 @@ TEST_F(COUNTER_SALES, AConnectionCutAtTheReceiptKeepsThePaidSaleForTheReceiptLis
     EXPECT_EQ(rs->GetFieldText(QStringLiteral("InvoiceNo")), QString());
 }
 
+// 收据发票 open at two counters on a paid sale listed without a receipt number
+// (its receipt was never printed), both printing its receipt at once: the sale
+// takes one number, both receipts show it, and the receipt counter moves on by
+// one only.
+TEST_F(COUNTER_SALES, TwoReceiptListsNumberingOneSaleAtOnceGiveItOneNumber)
+{
+    const QString folder1 = AddCounter(1, 1);
+    const QString folder2 = AddCounter(2, 1);
+    auto seller = StartSeller(folder1, 1, 1, 1);
+    const QStringList sold = Finish(*seller);
+    ASSERT_EQ(seller->exitCode(), 0) << sold.join(u'\n').toStdString();
+    Db().Execute(QStringLiteral("update ClientPay set InvoiceNo = ''"), QString());
+    const int next = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt();
+    const QString sale = MainValue(Db(), QStringLiteral("select WrtIndex from ClientPay"));
+
+    auto one = StartFees(folder1, {QStringLiteral("--bill"), sale});
+    auto two = StartFees(folder2, {QStringLiteral("--bill"), sale});
+    QByteArray seen1;
+    QByteArray seen2;
+    // Both lists hold the payment as it was, without a number.
+    ASSERT_EQ(WaitForLine(*one, QStringLiteral("LOADED"), seen1), QStringLiteral("LOADED"));
+    ASSERT_EQ(WaitForLine(*two, QStringLiteral("LOADED"), seen2), QStringLiteral("LOADED"));
+    one->write("go\n");
+    two->write("go\n");
+    const QStringList out1 = QString::fromUtf8(seen1).split(u'\n', Qt::SkipEmptyParts) + Finish(*one);
+    const QStringList out2 = QString::fromUtf8(seen2).split(u'\n', Qt::SkipEmptyParts) + Finish(*two);
+    ASSERT_EQ(one->exitCode(), 0) << out1.join(u'\n').toStdString();
+    ASSERT_EQ(two->exitCode(), 0) << out2.join(u'\n').toStdString();
+
+    const QString number = QString::asprintf("%08d", next);
+    EXPECT_EQ(out1.filter(QStringLiteral("BILL")), QStringList{QStringLiteral("BILL ") + number});
+    EXPECT_EQ(out2.filter(QStringLiteral("BILL")), QStringList{QStringLiteral("BILL ") + number});
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from ClientPay")), number);
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt(), next + 1);
+}
+
 // Two counters start 生成定额收费 at the same moment, both having read the
 // same months as due: each month is generated once (one fee per item and
 // month), FixYearMon ends at the current month, and a counter that finds a

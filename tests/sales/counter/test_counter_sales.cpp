@@ -909,6 +909,52 @@ TEST_F(COUNTER_SALES, TwoCountersGeneratingTheQuotaMonthsAtOnceGenerateEachMonth
         EXPECT_TRUE(all.contains(QStringLiteral("GENERATED ") + line.section(u' ', 1, 1))) << line.toStdString();
 }
 
+// On the file, 生成定额收费 started while another counter generates the month
+// (it holds the file's write lock throughout) waits for the lock, then reads
+// FixYearMon again and tells what the other workstation does, not of a lock:
+// that it is generating the month, or, the month moved on, that it generated
+// it. Nothing is generated either way.
+TEST_F(COUNTER_SALES, AGenerationKeptOutByAnotherCountersMonthSaysWhatTheOtherCounterDoes)
+{
+    if (dynamic_cast<CSharedFile*>(m_main.get()) == nullptr)
+        GTEST_SKIP() << "on the server the month's row waits for the other counter as long as it takes";
+    const QString folder = AddCounter(1, 1);
+    AddQuotaPrice();
+    AddQuotaItem(1, CounterClientNo(1, 1), 10);
+    const QDate month = QDate::currentDate().addMonths(-1);
+    const int due = month.year() * 100 + month.month();
+    const struct
+    {
+        bool generatedMeanwhile;
+        QString told;
+    } cases[] = {
+        {false, QStringLiteral("FAILED 其他工作站正在生成%1年%2月的定额收费，本工作站没有生成！")
+                    .arg(month.year())
+                    .arg(month.month(), 2, 10, QLatin1Char('0'))},
+        {true, QStringLiteral("SKIPPED %1").arg(due)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told.toStdString());
+        Db().Execute(QStringLiteral("update SysPara set FixYearMon = %1").arg(due), QString());
+        auto fees = StartFees(folder, {QStringLiteral("--generate")});
+        QByteArray seen;
+        ASSERT_EQ(WaitForLine(*fees, QStringLiteral("READ"), seen), QStringLiteral("READ %1").arg(due));
+        // The other counter: its month committed, and (or only) the file's
+        // write lock held until this counter has given up.
+        if (c.generatedMeanwhile)
+            Db().Execute(QStringLiteral("update SysPara set FixYearMon = %1").arg(AddYearMonth(due, 1)), QString());
+        Db().BeginTrans();
+        fees->write("go\n");
+        const QStringList out = QString::fromUtf8(seen).split(u'\n', Qt::SkipEmptyParts) + Finish(*fees);
+        Db().RollbackTrans();
+
+        const QString told = out.join(u'\n');
+        EXPECT_TRUE(told.contains(c.told)) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("开始事务时发生错误"))) << told.toStdString();
+        EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from FixFee")), 0);
+    }
+}
+
 // One fee of 15.00 of each kind a sale gathers, waiting for a household: a
 // quota fee of an item (unpaid), an other fee and a manual item as the
 // fee-loading library leaves them for the coming write number 2, and a manual

@@ -1082,4 +1082,72 @@ TEST_F(COUNTER_SALES, AFeeChargedByOneMeterIsNotChargedAgainByTheOtherMeter)
     }
 }
 
+// A fee held by a sale of the household's first meter that no read can settle
+// any more (its write left unknown, and the meter replaced since): when the
+// household's other meter buys, the fee is owed again and charged by that
+// sale, which then holds it. One case per kind of fee.
+TEST_F(COUNTER_SALES, AFeeHeldByASaleThatCanNoLongerBeSettledIsChargedByTheHouseholdsOtherMeter)
+{
+    const int kinds = static_cast<int>(std::size(kFeeKinds));
+    const QString folder = AddCounter(1, 2 * kinds);
+    int user = 0;
+    for (const FeeKind& fee : kFeeKinds) {
+        SCOPED_TRACE(fee.kind);
+        user += 2;
+        const QString household = CounterClientNo(1, user - 1);
+        const QString replaced = CounterMeterNo(1, user - 1);
+        JoinHousehold(household, CounterMeterNo(1, user));
+        AddQuotaItem(user, household, 30);
+        Db().Execute(QString::fromUtf8(fee.insert)
+                         .replace(QStringLiteral("%1"), QString::number(user))
+                         .replace(QStringLiteral("%2"), household),
+                     QString());
+        // The unsettled sale, of a row of the first meter that is no longer current.
+        const int held = 190000000 + user;
+        Db().Execute(QStringLiteral("insert into WrtRecord (WrtIndex, MeterNo, CliPreIndex, WrtValue, WrtNum, OpMode, "
+                                    "State, OperatorNo, WrtTime) values (%1, '%2', %3, 80, 2, '正常充值', '未知错误', "
+                                    "'s1', CDate('2026-12-01'))")
+                         .arg(held)
+                         .arg(replaced)
+                         .arg(-user),
+                     QString());
+        Db().Execute(QStringLiteral("insert into CliPre (CliPreIndex, ClientNo, MeterNo, BeginDate, EndDate) values "
+                                    "(%1, '%2', '%3', CDate('2020-01-01'), CDate('2026-11-30'))")
+                         .arg(-user)
+                         .arg(household, replaced),
+                     QString());
+        Db().Execute(QStringLiteral("update %1 set WrtIndex = %2 where %3 = %4")
+                         .arg(QString::fromLatin1(fee.table))
+                         .arg(held)
+                         .arg(QString::fromLatin1(fee.key))
+                         .arg(user),
+                     QString());
+        if (QString::fromLatin1(fee.table) == QStringLiteral("FixFee"))
+            Db().Execute(QStringLiteral("update FixFee set WrtNum = 2 where FeeIndex = %1").arg(user), QString());
+        if (QString::fromLatin1(fee.table) == QStringLiteral("ManualFee"))
+            Db().Execute(QStringLiteral("update ManualFee set MeterNo = '%1', WrtNum = 2 where ManualIndex = %2")
+                             .arg(replaced)
+                             .arg(user),
+                         QString());
+
+        auto other = StartSeller(
+            folder, 1, user, 1,
+            {QStringLiteral("--client"), household, QStringLiteral("--fees"), QString::fromLatin1(fee.kind)});
+        const QStringList out = Finish(*other);
+        ASSERT_EQ(other->exitCode(), 0) << out.join(u'\n').toStdString();
+
+        EXPECT_TRUE(out.contains(QStringLiteral("FEES 1"))) << out.join(u'\n').toStdString();
+        const QString charging = MainValue(
+            Db(), QStringLiteral("select WrtIndex from WrtRecord where MeterNo = '%1'").arg(CounterMeterNo(1, user)));
+        EXPECT_DOUBLE_EQ(
+            MainValue(Db(), QStringLiteral("select FixFee from WrtRecord where WrtIndex = %1").arg(charging))
+                .toDouble(),
+            15);
+        EXPECT_EQ(MainValue(Db(), QStringLiteral("select WrtIndex from %1 where %2 = %3")
+                                      .arg(QString::fromLatin1(fee.table), QString::fromLatin1(fee.key))
+                                      .arg(user)),
+                  charging);
+    }
+}
+
 } // namespace

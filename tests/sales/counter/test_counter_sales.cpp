@@ -187,6 +187,19 @@ protected:
                      QString());
     }
 
+    // The household `household` with a second meter `otherMeter`, a quota
+    // item (key `key`) and the waiting fee that `insert` makes (%1 its key,
+    // %2 the household).
+    void AddHouseholdWithFee(const QString& household, const QString& otherMeter, int key, const char* insert)
+    {
+        JoinHousehold(household, otherMeter);
+        AddQuotaItem(key, household, 30);
+        Db().Execute(QString::fromUtf8(insert)
+                         .replace(QStringLiteral("%1"), QString::number(key))
+                         .replace(QStringLiteral("%2"), household),
+                     QString());
+    }
+
     // Waits for the seller's "HOLD", inside its first confirmation.
     static bool WaitForHold(QProcess& seller)
     {
@@ -999,12 +1012,7 @@ TEST_F(COUNTER_SALES, AFeeGatheredByTwoCountersAtOnceIsChargedByOneSale)
         SCOPED_TRACE(fee.kind);
         ++user;
         const QString household = CounterClientNo(1, user);
-        JoinHousehold(household, CounterMeterNo(2, user));
-        AddQuotaItem(user, household, 30);
-        Db().Execute(QString::fromUtf8(fee.insert)
-                         .replace(QStringLiteral("%1"), QString::number(user))
-                         .replace(QStringLiteral("%2"), household),
-                     QString());
+        AddHouseholdWithFee(household, CounterMeterNo(2, user), user, fee.insert);
 
         const QStringList hold{QStringLiteral("--fees"), QString::fromLatin1(fee.kind),
                                QStringLiteral("--hold-after-fees")};
@@ -1057,12 +1065,7 @@ TEST_F(COUNTER_SALES, AFeeChargedByOneMeterIsNotChargedAgainByTheOtherMeter)
         SCOPED_TRACE(fee.kind);
         user += 2;
         const QString household = CounterClientNo(1, user - 1);
-        JoinHousehold(household, CounterMeterNo(1, user));
-        AddQuotaItem(user, household, 30);
-        Db().Execute(QString::fromUtf8(fee.insert)
-                         .replace(QStringLiteral("%1"), QString::number(user))
-                         .replace(QStringLiteral("%2"), household),
-                     QString());
+        AddHouseholdWithFee(household, CounterMeterNo(1, user), user, fee.insert);
 
         const QStringList fees{QStringLiteral("--fees"), QString::fromLatin1(fee.kind)};
         auto first = StartSeller(folder, 1, user - 1, 1, fees);
@@ -1096,12 +1099,7 @@ TEST_F(COUNTER_SALES, AFeeHeldByASaleThatCanNoLongerBeSettledIsChargedByTheHouse
         user += 2;
         const QString household = CounterClientNo(1, user - 1);
         const QString replaced = CounterMeterNo(1, user - 1);
-        JoinHousehold(household, CounterMeterNo(1, user));
-        AddQuotaItem(user, household, 30);
-        Db().Execute(QString::fromUtf8(fee.insert)
-                         .replace(QStringLiteral("%1"), QString::number(user))
-                         .replace(QStringLiteral("%2"), household),
-                     QString());
+        AddHouseholdWithFee(household, CounterMeterNo(1, user), user, fee.insert);
         // The unsettled sale, of a row of the first meter that is no longer current.
         const int held = 190000000 + user;
         Db().Execute(QStringLiteral("insert into WrtRecord (WrtIndex, MeterNo, CliPreIndex, WrtValue, WrtNum, OpMode, "

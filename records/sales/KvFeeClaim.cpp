@@ -134,6 +134,12 @@ void KvReleaseFeesOfSale(int wrtIndex)
     releaseFeesHeldBy(QStringLiteral("= %1").arg(wrtIndex));
 }
 
+void KvReleaseFeesOfUnpaidSales(const QString& saleRows)
+{
+    releaseFeesHeldBy(KvFormatSql(QStringLiteral("in (select WrtIndex from WrtRecord where (%s) and State <> '收讫')"),
+                                  KvSqlFragment{saleRows}));
+}
+
 void KvReleaseFeesOfUnsettledSales(const QString& clientNo)
 {
     // A voided sale and a failed write collect nothing. An open sale that no

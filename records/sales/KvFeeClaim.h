@@ -37,6 +37,11 @@ bool KvClaimFeeForSale(const CKvObject& fee, const CWrtRecord& sale);
 // deleted: its fees are owed again); runs in the caller's transaction.
 void KvReleaseFeesOfSale(int wrtIndex);
 
+// Gives back the fees held by the sale rows `saleRows` (a where-text on
+// WrtRecord) that are not paid: those rows are being deleted with their
+// meter, and what they took is owed again. Runs in the caller's transaction.
+void KvReleaseFeesOfUnpaidSales(const QString& saleRows);
+
 // Gives back the fees held by the household's sales that will never collect
 // them: voided, failed, or left open where no read of a card can settle them
 // any more (after a replacement card, a new account, a meter change, a later

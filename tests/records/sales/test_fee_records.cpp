@@ -14,6 +14,7 @@
 #include "SalesTestHelpers.h"
 #include "SysGlobals.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -392,6 +393,42 @@ TEST_F(FeeRecordTest, FeesOfSalesThatCanNoLongerBeSettledAreGivenBackToTheHouseh
     }
     CFixFeeList unpaid;
     EXPECT_EQ(unpaid.LoadUnpaid("C001").size(), owed);
+}
+
+// A meter deleted with its sales, by its meter row or by its household and
+// number: the fee its open sale held is owed again, the fee its paid sale
+// collected stays collected.
+TEST_F(FeeRecordTest, AMeterDeletedWithItsSalesGivesBackTheFeesOfItsUnpaidSales)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> deleteSales;
+    } cases[] = {
+        {"by the meter row", [] { CWrtRecordList::DeleteByCliPreIndex(1); }},
+        {"by the household and meter number", [] { CWrtRecordList::DeleteByClientMeter("C001", "M1"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute("delete from CliPre", QString());
+        db().Execute("delete from FixFee", QString());
+        db().Execute("insert into CliPre(CliPreIndex, ClientNo, MeterNo) values(1, 'C001', 'M1')", QString());
+        for (const auto& [sale, state] : {std::pair{100000001, "收讫"}, {100000002, "待写"}}) {
+            db().Execute(KvFormatSql("insert into WrtRecord(WrtIndex, MeterNo, CliPreIndex, WrtNum, State) values(%d, "
+                                     "'M1', 1, 2, '%s')",
+                                     sale, state),
+                         QString());
+            db().Execute(KvFormatSql("insert into FixFee(FeeIndex, CliFixIndex, YearMon, WrtNum, WrtIndex) values(%d, "
+                                     "1, 202611, 2, %d)",
+                                     sale - 100000000, sale),
+                         QString());
+        }
+        c.deleteSales();
+        EXPECT_EQ(fresh.Count("select * from WrtRecord"), 0);
+        EXPECT_EQ(fresh.Value("select group_concat(WrtNum || '/' || WrtIndex, ' ') from (select * from FixFee order "
+                              "by FeeIndex) as f"),
+                  "2/100000001 -1/-1");
+    }
 }
 
 } // namespace

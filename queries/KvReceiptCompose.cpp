@@ -248,24 +248,13 @@ void StoreBillNumber(CClientPay& pay, const QString& number)
 
 QString StoreFirstBillNumber(CClientPay& pay, const QString& number)
 {
-    CAdoConnection& db = *GetMainDatabase();
-    const QString failed = QStringLiteral("向数据库更新用户余额时发生错误");
     // Only a payment without a number takes one: two lists open on the same
     // sale would otherwise each store their own, and the receipt printed
     // first would carry a number that belongs to no payment.
-    if (db.Execute(KvFormatSql(QStringLiteral("update ClientPay set InvoiceNo = '%s' where PayIndex = %d and "
-                                              "(InvoiceNo is null or InvoiceNo = '')"),
-                               number, pay.GetPayIndex()),
-                   failed) == 1) {
-        pay.SetInvoiceNo(number);
-        return number;
-    }
-    CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
-    rs->Open(KvFormatSql(QStringLiteral("select InvoiceNo from ClientPay where PayIndex = %d"), pay.GetPayIndex()));
-    if (rs->IsEOF())
+    const QString stored = pay.StoreFirstInvoiceNo(number);
+    if (stored.isEmpty())
         throw CKvException(MissingSaleText());
-    pay.SetInvoiceNo(rs->GetFieldText(QStringLiteral("InvoiceNo")));
-    return pay.GetInvoiceNo();
+    return stored;
 }
 
 QString DrawBillNumber(CClientPay& pay)

@@ -922,6 +922,37 @@ TEST_F(COUNTER_SALES, TwoCountersGeneratingTheQuotaMonthsAtOnceGenerateEachMonth
         EXPECT_TRUE(all.contains(QStringLiteral("GENERATED ") + line.section(u' ', 1, 1))) << line.toStdString();
 }
 
+// A sale paid at one counter and shown in another counter's 收据发票 before
+// its own receipt is numbered (its balance still on the screen): the list
+// numbers it, and the sale's receipt then prints that number, draws none of
+// its own and leaves the balance row with it.
+TEST_F(COUNTER_SALES, ASaleNumberedByAReceiptListBeforeItsOwnReceiptKeepsThatNumber)
+{
+    const QString folder1 = AddCounter(1, 1);
+    const QString folder2 = AddCounter(2, 1);
+    const int next = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt();
+    auto seller = StartSeller(folder1, 1, 1, 1, {QStringLiteral("--hold-before-receipt")});
+    ASSERT_TRUE(WaitForHold(*seller));
+    const QString sale = MainValue(Db(), QStringLiteral("select WrtIndex from ClientPay"));
+    auto list = StartFees(folder2, {QStringLiteral("--bill"), sale});
+    QByteArray seen;
+    ASSERT_EQ(WaitForLine(*list, QStringLiteral("LOADED"), seen), QStringLiteral("LOADED"));
+    list->write("go\n");
+    const QStringList listed = QString::fromUtf8(seen).split(u'\n', Qt::SkipEmptyParts) + Finish(*list);
+    ASSERT_EQ(list->exitCode(), 0) << listed.join(u'\n').toStdString();
+    seller->write("go\n");
+    const QStringList sold = Finish(*seller);
+    ASSERT_EQ(seller->exitCode(), 0) << sold.join(u'\n').toStdString();
+
+    const QString number = QString::asprintf("%08d", next);
+    EXPECT_EQ(listed.filter(QStringLiteral("BILL")), QStringList{QStringLiteral("BILL ") + number});
+    EXPECT_EQ(sold.filter(QStringLiteral("SOLD")),
+              QStringList{QStringLiteral("SOLD %1 %2 %3").arg(CounterClientNo(1, 1), sale, number)});
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from ClientPay")), number);
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from CliBalance")), number);
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt(), next + 1);
+}
+
 // On the file, 生成定额收费 started while another counter generates the month
 // (it holds the file's write lock throughout) waits for the lock, then reads
 // FixYearMon again and tells what the other workstation does, not of a lock:

@@ -949,7 +949,10 @@ TEST_F(COUNTER_SALES, ASaleNumberedByAReceiptListBeforeItsOwnReceiptKeepsThatNum
     EXPECT_EQ(sold.filter(QStringLiteral("SOLD")),
               QStringList{QStringLiteral("SOLD %1 %2 %3").arg(CounterClientNo(1, 1), sale, number)});
     EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from ClientPay")), number);
-    EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from CliBalance")), number);
+    EXPECT_EQ(
+        MainValue(Db(),
+                  QStringLiteral("select InvoiceNo from CliBalance where ClientNo = '%1'").arg(CounterClientNo(1, 1))),
+        number);
     EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt(), next + 1);
 }
 

@@ -13,10 +13,15 @@ QString amountText(double value)
     return KvFixedText(value, 2);
 }
 
+// A fee is collected when the sale that holds it is paid: a sale takes its
+// fees with its row, before the card is written, and may never be paid (a
+// write that failed, a row left open, a sale abandoned or voided).
 void addPaid(CQueryConditionBuilder& b, int paid)
 {
-    b.AddFixed(paid == 0, KvSqlFragment{QStringLiteral(" and c.WrtIndex > 0")}, QStringLiteral("已收费：；"));
-    b.AddFixed(paid != 0, KvSqlFragment{QStringLiteral(" and c.WrtIndex = -1")}, QStringLiteral("未收费：；"));
+    const QString paidSale = QStringLiteral(
+        "exists (select w.WrtIndex from WrtRecord w where w.WrtIndex = c.WrtIndex and w.State = '收讫')");
+    b.AddFixed(paid == 0, KvSqlFragment{QStringLiteral(" and ") + paidSale}, QStringLiteral("已收费：；"));
+    b.AddFixed(paid != 0, KvSqlFragment{QStringLiteral(" and not ") + paidSale}, QStringLiteral("未收费：；"));
 }
 
 // The total row: "汇    总", the other leading cells empty, each fee column's total.

@@ -3,6 +3,7 @@
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"
 #include "CClientPay.h"
+#include "CKvException.h"
 #include "CReceiptFeeSummary.h"
 #include "CSysPara.h"
 #include "CWrtRecord.h"
@@ -245,11 +246,28 @@ void StoreBillNumber(CClientPay& pay, const QString& number)
     pay.Save();
 }
 
+QString StoreFirstBillNumber(CClientPay& pay, const QString& number)
+{
+    // Only a payment without a number takes one: two lists open on the same
+    // sale would otherwise each store their own, and the receipt printed
+    // first would carry a number that belongs to no payment.
+    const QString stored = pay.StoreFirstInvoiceNo(number);
+    if (stored.isEmpty())
+        throw CKvException(MissingSaleText());
+    return stored;
+}
+
 QString DrawBillNumber(CClientPay& pay)
 {
     CAdoTransaction transaction(*GetMainDatabase());
     const QString number = QString::asprintf("%08d", GetMainSysPara()->GetIntPara(QStringLiteral("InvoiceNo"), 1));
-    StoreBillNumber(pay, number);
+    const QString stored = StoreFirstBillNumber(pay, number);
+    if (stored != number) {
+        // Numbered at another counter meanwhile: the number drawn here goes
+        // back to the counter, and the receipt shows the sale's own.
+        transaction.Rollback();
+        return stored;
+    }
     transaction.Commit();
     return number;
 }

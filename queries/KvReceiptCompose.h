@@ -48,6 +48,12 @@ QString MissingSaleText();
 bool LoadSalePayment(int wrtIndex, CClientPay& pay);
 // Writes `number` as the payment's bill number; a write that changes no row throws.
 void StoreBillNumber(CClientPay& pay, const QString& number);
-// Draws the next number of the counter InvoiceNo ("%08d") and stores it, both in
-// one transaction: a failed write leaves the counter where it was.
+// Writes `number` as the bill number of a payment that has none; returns the
+// number the payment holds afterwards: `number`, or the one another counter
+// stored first. Throws MissingSaleText() when the payment is gone.
+QString StoreFirstBillNumber(CClientPay& pay, const QString& number);
+// Draws the next number of the counter InvoiceNo ("%08d") and stores it where
+// the payment has none, both in one transaction: a failed write, or a payment
+// numbered meanwhile at another counter, leaves the counter where it was.
+// Returns the payment's number.
 QString DrawBillNumber(CClientPay& pay);

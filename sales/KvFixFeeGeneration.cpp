@@ -92,6 +92,28 @@ int storedQuotaMonth()
     return rs->GetFieldInt(QStringLiteral("FixYearMon"));
 }
 
+// Begins the month's transaction; null, with nothing begun, when another
+// counter has generated the month meanwhile. On the file a counter holds the
+// file's write lock throughout its month: a second counter waits for it as
+// long as the file lets it and is then told what the first one does, as
+// FixYearMon shows it now, rather than of the lock.
+std::unique_ptr<CAdoTransaction> beginMonth(int yearMonth)
+{
+    CAdoConnection& db = *GetMainDatabase();
+    try {
+        return std::make_unique<CAdoTransaction>(db);
+    } catch (const CKvException& failure) {
+        if (!db.GetEngine() || !db.GetEngine()->lockWaitIn(failure.text()))
+            throw;
+    }
+    if (storedQuotaMonth() != yearMonth)
+        return nullptr;
+    throw CKvException(QStringLiteral("其他工作站正在生成%1年%2月的定额收费，本工作站没有生成！\n\n"
+                                      "请等其他工作站生成完毕后再执行“生成定额收费”。")
+                           .arg(yearMonth / 100)
+                           .arg(yearMonth % 100, 2, 10, QLatin1Char('0')));
+}
+
 } // namespace
 
 bool GenerateMonthFixFees(int yearMonth)
@@ -135,7 +157,10 @@ bool GenerateMonthFixFees(int yearMonth)
 
     // ReadTime of every row: the day of the generation, read once.
     const QDateTime today = GetServerDate();
-    CAdoTransaction transaction(*GetMainDatabase());
+    const std::unique_ptr<CAdoTransaction> month = beginMonth(yearMonth);
+    if (!month)
+        return false;
+    CAdoTransaction& transaction = *month;
     // Another counter may have generated the month since FixYearMon was read
     // for the command: then there is nothing to do. On the file the month is
     // claimed at once (the write transaction holds the parameter row anyway,

@@ -11,5 +11,7 @@
 // on only from yearMonth (on the file as the transaction begins; on the
 // server after the rows are in, as its keys are drawn on a connection of
 // their own). False, with nothing generated, when FixYearMon is no longer
-// yearMonth: another counter has generated the month meanwhile.
+// yearMonth: another counter has generated the month meanwhile. On the file,
+// a month whose generation the file's lock keeps out (another counter is
+// generating it) throws the text that says so.
 bool GenerateMonthFixFees(int yearMonth);

@@ -5,6 +5,7 @@
 #include "CCliPre.h"
 #include "CClient.h"
 #include "CClientPay.h"
+#include "CKvException.h"
 #include "CReceiptFeeSummary.h"
 #include "CReceiptValues.h"
 #include "CSysPara.h"
@@ -119,12 +120,15 @@ void FillSaleReceipt(CReceiptValues& values, const QStringList& common, const QL
     }
 }
 
-void StoreSaleReceiptNo(CClientPay& pay, CCliBalance& balance, const QString& number)
+QString StoreSaleReceiptNo(CClientPay& pay, CCliBalance& balance, const QString& number)
 {
-    pay.SetInvoiceNo(number);
-    pay.SetState(CKvPersistance::StateChanged);
-    pay.Save();
+    // A 收据发票 list may have numbered the paid sale meanwhile (while the
+    // balance was shown): its number stays the sale's.
+    const QString stored = pay.StoreFirstInvoiceNo(number);
+    if (stored.isEmpty())
+        throw CKvException(QStringLiteral("向数据库更新用户余额时发生错误"));
     balance.SetInvoiceNoOf(pay);
+    return stored;
 }
 
 QString NumberSaleReceipt(CClientPay& pay, CCliBalance& balance)
@@ -138,7 +142,13 @@ QString NumberSaleReceipt(CClientPay& pay, CCliBalance& balance)
     CCliBalance held;
     CCliBalanceList::LoadHeld(balance.GetClientNo(), held);
     const QString number = QString::asprintf("%08d", GetMainSysPara()->GetIntPara(QStringLiteral("InvoiceNo"), 1));
-    StoreSaleReceiptNo(pay, balance, number);
+    const QString stored = StoreSaleReceiptNo(pay, balance, number);
+    if (stored != number) {
+        // Numbered at another counter: the number drawn here goes back.
+        transaction.Rollback();
+        balance.SetInvoiceNoOf(pay);
+        return stored;
+    }
     transaction.Commit();
     return number;
 }

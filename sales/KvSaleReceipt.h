@@ -65,11 +65,14 @@ QStringList SaleReceiptCommon(const SaleReceiptHeader& header);
 void FillSaleReceipt(CReceiptValues& values, const QStringList& common, const QList<QStringList>& prices,
                      const QList<QStringList>& subs, const std::vector<SaleFeeEntry>& fees);
 
-// Puts a receipt number on a sale's payment and takes it over into the user's
-// balance, the record and the row while the row still repeats that payment
-// (the caller holds the transaction).
-void StoreSaleReceiptNo(CClientPay& pay, CCliBalance& balance, const QString& number);
+// Puts a receipt number on a sale's payment where it has none yet and takes
+// the payment's number over into the user's balance, the record and the row
+// while the row still repeats that payment (the caller holds the
+// transaction). Returns the payment's number: `number`, or the one another
+// counter's 收据发票 stored first.
+QString StoreSaleReceiptNo(CClientPay& pay, CCliBalance& balance, const QString& number);
 // The automatic numbering: draws the next number of the main parameters and
 // stores it as StoreSaleReceiptNo does, in one transaction, so that a number
-// drawn is never lost nor given twice. Returns the number as stored.
+// drawn is never lost nor given twice (a payment numbered meanwhile elsewhere
+// keeps its number, and the one drawn goes back). Returns the number as stored.
 QString NumberSaleReceipt(CClientPay& pay, CCliBalance& balance);

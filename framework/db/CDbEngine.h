@@ -72,6 +72,15 @@ public:
     // put their own words first keep it behind them. Empty for a failure
     // without such a reason.
     virtual QString reasonIn(const QString& failureText) const;
+    // True when a failure text this engine threw tells that the statement
+    // waited for another program's lock on the database until the wait ran
+    // out (the embedded file); an engine whose statements wait for each
+    // other's rows as long as it takes never says so.
+    virtual bool lockWaitIn(const QString& failureText) const
+    {
+        (void)failureText;
+        return false;
+    }
 
     // A second connection to the same database, for work that may not wait
     // for this connection's transaction (the key draws of the server); null

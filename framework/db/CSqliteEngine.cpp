@@ -166,6 +166,11 @@ bool CSqliteEngine::IsToldFailure(const QString& failureText)
     return false;
 }
 
+bool CSqliteEngine::lockWaitIn(const QString& failureText) const
+{
+    return failureText.contains(FailureReason(SQLITE_BUSY));
+}
+
 void CSqliteEngine::fail(sqlite3_stmt* stmt) const
 {
     // The message and its code are read before the statement is finalised, which may replace them.

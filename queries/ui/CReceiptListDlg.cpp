@@ -258,8 +258,8 @@ bool CReceiptListDlg::AssignBillNumber(int row, bool single)
         // the receipt is not printed.
         if (dialog.DoModal() != IDOK)
             return false;
-        number = dialog.GetInvoiceNo();
-        StoreBillNumber(pay, number);
+        // A number stored meanwhile at another counter stays the sale's.
+        number = StoreFirstBillNumber(pay, dialog.GetInvoiceNo());
     }
     showBillNumber(wrtIndex, number);
     return true;

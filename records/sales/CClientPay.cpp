@@ -51,6 +51,24 @@ void CClientPay::Update()
     SetState(StateStored);
 }
 
+QString CClientPay::StoreFirstInvoiceNo(const QString& number)
+{
+    CAdoConnection& db = *GetMainDatabase();
+    if (db.Execute(KvFormatSql(QStringLiteral("update ClientPay set InvoiceNo = '%s' where PayIndex = %d and "
+                                              "(InvoiceNo is null or InvoiceNo = '')"),
+                               number, m_PayIndex),
+                   QStringLiteral("向数据库更新用户余额时发生错误")) == 1) {
+        m_InvoiceNo = number;
+        return number;
+    }
+    CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+    rs->Open(KvFormatSql(QStringLiteral("select InvoiceNo from ClientPay where PayIndex = %d"), m_PayIndex));
+    if (rs->IsEOF())
+        return QString();
+    m_InvoiceNo = rs->GetFieldText(QStringLiteral("InvoiceNo"));
+    return m_InvoiceNo;
+}
+
 QList<CKvObject*>& CClientPayList::Load(const QString& sql)
 {
     return LoadRows(*GetMainDatabase(), sql, [](const CAdoRecordset& rs) {

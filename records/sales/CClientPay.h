@@ -21,6 +21,11 @@ public:
     void Insert() override;
     void Delete() override;
     void Update() override;
+    // Stores `number` as the receipt number where the stored row has none
+    // yet; returns the number the row holds afterwards (`number`, or one
+    // another counter stored first), now also held here, or "" when the row
+    // is gone. Two counters numbering one payment at once thus agree on one.
+    QString StoreFirstInvoiceNo(const QString& number);
 
     int GetPayIndex() const { return m_PayIndex; }
     int GetWrtIndex() const { return m_WrtIndex; }

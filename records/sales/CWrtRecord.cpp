@@ -266,6 +266,7 @@ void CWrtRecordList::DeleteByCliPreIndex(int cliPreIndex)
     CAdoConnection* db = GetMainDatabase();
     const QString words = QStringLiteral("从数据库删除售电记录时发生错误！");
     CAdoTransaction transaction(*db);
+    KvReleaseFeesOfUnpaidSales(KvFormatSql(QStringLiteral("CliPreIndex = %d"), cliPreIndex));
     db->Execute(KvFormatSql(QStringLiteral("delete from ClientPay where WrtIndex in "
                                            "\t\t\t(select WrtIndex from WrtRecord where CliPreIndex = %d)"),
                             cliPreIndex),
@@ -280,6 +281,10 @@ void CWrtRecordList::DeleteByCliPreIndex(int cliPreIndex)
 
 void CWrtRecordList::DeleteByClientMeter(const QString& clientNo, const QString& meterNo)
 {
+    const QString meterRows = KvFormatSql(
+        QStringLiteral("CliPreIndex in (select CliPreIndex from CliPre where ClientNo = '%s' and MeterNo = '%s')"),
+        clientNo, meterNo);
+    KvReleaseFeesOfUnpaidSales(meterRows);
     GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("delete from WrtRecord where CliPreIndex in "
                                                           "\t\t(select CliPreIndex from CliPre where ClientNo = '%s' "
                                                           "and MeterNo = '%s')"),

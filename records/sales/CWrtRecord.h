@@ -157,6 +157,8 @@ public:
     void DeleteRecord(CWrtRecord* record);
     void UpdateState(CWrtRecord* record, const QString& state);
 
+    // The sales of a meter deleted with it: the fees a sale that was not paid
+    // held are owed again.
     static void DeleteByCliPreIndex(int cliPreIndex);
     // Runs inside the meter deletion's transaction; opens none of its own.
     static void DeleteByClientMeter(const QString& clientNo, const QString& meterNo);

@@ -46,6 +46,44 @@ bool claimRow(const FeeRow& row, const QString& setText, const QString& conditio
     return heldBySameMeterWrite(row, sale);
 }
 
+// The states of a sale row whose card may hold its write while the row says
+// nothing of it yet: written and not confirmed, or an answer the read-back
+// did not settle.
+QString openStates()
+{
+    return QStringLiteral("'待写', '未知错误', '应答信号错误', '无应答信号'");
+}
+
+// The where-text of an open sale row `a` that a read of its card can still
+// settle, as the sales dialog looks for one (CSaleWriteEngine::
+// FindUnsettledWrite): of a meter row still current, under a write number a
+// card can show, and later than the meter's last card image.
+QString settleableOpenSale(const QString& a)
+{
+    return QStringLiteral("(%1.State in (%2) and %1.WrtNum >= 0 and %1.CliPreIndex in (select CliPreIndex from "
+                          "CliPre where EndDate = CDate('2050-12-31')) and not exists (select * from PreLastWrt l "
+                          "where l.MeterNo = %1.MeterNo and l.WrtIndex >= %1.WrtIndex))")
+        .arg(a, openStates());
+}
+
+// Gives back the fees of every table that the sales `heldBy` (a where-text
+// on WrtIndex) hold: they are owed again. A quota fee loses its write number
+// with its sale; the other kinds keep the number they were made for.
+void releaseFeesHeldBy(const QString& heldBy)
+{
+    CAdoConnection& db = *GetMainDatabase();
+    db.Execute(KvFormatSql(QStringLiteral("update FixFee set WrtNum = -1, WrtIndex = -1 where WrtIndex %s"),
+                           KvSqlFragment{heldBy}),
+               kFailed);
+    for (const char* table : {"OtherItem", "ManItem", "SubRead"})
+        db.Execute(KvFormatSql(QStringLiteral("update %s set WrtIndex = -1 where WrtIndex %s"),
+                               KvSqlFragment{QString::fromLatin1(table)}, KvSqlFragment{heldBy}),
+                   kFailed);
+    db.Execute(KvFormatSql(QStringLiteral("update ManualFee set WrtIndex = -1 where WrtIndex %s and State = '未收费'"),
+                           KvSqlFragment{heldBy}),
+               kFailed);
+}
+
 } // namespace
 
 QString KvFeeHeldByNoSale()
@@ -93,16 +131,31 @@ bool KvClaimFeeForSale(const CKvObject& fee, const CWrtRecord& sale)
 
 void KvReleaseFeesOfSale(int wrtIndex)
 {
-    CAdoConnection& db = *GetMainDatabase();
-    db.Execute(
-        KvFormatSql(QStringLiteral("update FixFee set WrtNum = -1, WrtIndex = -1 where WrtIndex = %d"), wrtIndex),
-        kFailed);
-    for (const char* table : {"OtherItem", "ManItem", "SubRead"})
-        db.Execute(KvFormatSql(QStringLiteral("update %s set WrtIndex = -1 where WrtIndex = %d"),
-                               KvSqlFragment{QString::fromLatin1(table)}, wrtIndex),
-                   kFailed);
-    db.Execute(
-        KvFormatSql(QStringLiteral("update ManualFee set WrtIndex = -1 where WrtIndex = %d and State = '未收费'"),
-                    wrtIndex),
-        kFailed);
+    releaseFeesHeldBy(QStringLiteral("= %1").arg(wrtIndex));
+}
+
+void KvReleaseFeesOfUnpaidSales(const QString& saleRows)
+{
+    releaseFeesHeldBy(KvFormatSql(QStringLiteral("in (select WrtIndex from WrtRecord where (%s) and State <> '收讫')"),
+                                  KvSqlFragment{saleRows}));
+}
+
+void KvReleaseFeesOfUnsettledSales(const QString& clientNo)
+{
+    // A voided sale and a failed write collect nothing. An open sale that no
+    // read can settle any more (its meter row replaced, its numbers shifted by
+    // a new account, its card image moved past it) collects nothing either,
+    // unless a later open sale of the same meter and write number, which took
+    // its fees over, still can. A sale whose row was deleted gave its fees
+    // back with the delete.
+    const QString unsettled = KvFormatSql(
+        QStringLiteral("in (select w.WrtIndex from WrtRecord w where w.CliPreIndex in (select CliPreIndex from CliPre "
+                       "where ClientNo = '%s') and (w.State in ('作废', '写卡失败') or (w.State in (%s) and not %s and "
+                       "not exists (select * from WrtRecord v where v.MeterNo = w.MeterNo and v.WrtNum = w.WrtNum and "
+                       "v.WrtIndex > w.WrtIndex and %s))))"),
+        clientNo, KvSqlFragment{openStates()}, KvSqlFragment{settleableOpenSale(QStringLiteral("w"))},
+        KvSqlFragment{settleableOpenSale(QStringLiteral("v"))});
+    CAdoTransaction transaction(*GetMainDatabase());
+    releaseFeesHeldBy(unsettled);
+    transaction.Commit();
 }

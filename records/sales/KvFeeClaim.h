@@ -36,3 +36,17 @@ bool KvClaimFeeForSale(const CKvObject& fee, const CWrtRecord& sale);
 // Gives back the fees the sale with that key held (the sale row is being
 // deleted: its fees are owed again); runs in the caller's transaction.
 void KvReleaseFeesOfSale(int wrtIndex);
+
+// Gives back the fees held by the sale rows `saleRows` (a where-text on
+// WrtRecord) that are not paid: those rows are being deleted with their
+// meter, and what they took is owed again. Runs in the caller's transaction.
+void KvReleaseFeesOfUnpaidSales(const QString& saleRows);
+
+// Gives back the fees held by the household's sales that will never collect
+// them: voided, failed, or left open where no read of a card can settle them
+// any more (after a replacement card, a new account, a meter change, a later
+// write of the meter). Run before a sale gathers the household's fees, on any
+// of its meters, so that such fees are offered again. On the server a sale
+// stored meanwhile is never taken for one of those: the statement sees the
+// sales as they were when it started. One transaction of its own.
+void KvReleaseFeesOfUnsettledSales(const QString& clientNo);

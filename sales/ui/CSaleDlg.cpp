@@ -680,6 +680,7 @@ void CSaleDlg::OnTestPort()
 bool CSaleDlg::LoadFeesDue(bool withManualFees)
 {
     try {
+        KvReleaseFeesOfUnsettledSales(UserNoOfList());
         LoadSubReadings();
         LoadFixFees();
         LoadManItemFees();

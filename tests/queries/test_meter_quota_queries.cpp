@@ -36,6 +36,12 @@ QStringList column(CFreshDatabase& fresh, const QString& sql, const QString& nam
     return values;
 }
 
+// The paid choice: a fee is collected when the sale that holds it is paid.
+const char* const kPaidSale =
+    " and exists (select w.WrtIndex from WrtRecord w where w.WrtIndex = c.WrtIndex and w.State = '收讫')";
+const char* const kUnpaidSale =
+    " and not exists (select w.WrtIndex from WrtRecord w where w.WrtIndex = c.WrtIndex and w.State = '收讫')";
+
 template <class Condition> struct WhereCase
 {
     const char* name;
@@ -180,9 +186,8 @@ TEST(QuotaQuery, ClausesAndCaptions)
     const QDateTime from(QDate(2024, 1, 1), QTime(9, 0));
     const QDateTime to(QDate(2024, 1, 31), QTime(9, 0));
     const WhereCase<CQuotaCondition> query[] = {
-        {"collected by default", [](CQuotaCondition&) {}, " and c.WrtIndex > 0", "时期：全期；已收费：；"},
-        {"not yet collected", [](CQuotaCondition& k) { k.m_paid = 1; }, " and c.WrtIndex = -1",
-         "时期：全期；未收费：；"},
+        {"collected by default", [](CQuotaCondition&) {}, kPaidSale, "时期：全期；已收费：；"},
+        {"not yet collected", [](CQuotaCondition& k) { k.m_paid = 1; }, kUnpaidSale, "时期：全期；未收费：；"},
         {"period and an exact user code after the name",
          [&](CQuotaCondition& k) {
              k.m_bPeriod = k.m_bClientNo = k.m_bClientName = k.m_bDepartment = 1;
@@ -194,7 +199,8 @@ TEST(QuotaQuery, ClausesAndCaptions)
              k.m_departmentName = "财务部";
          },
          " and c.ReadTime >= CDate('2024-01-01') and c.ReadTime < CDate('2024-02-01') and a.DepartmentNo = '01'"
-         " and a.ClientName = '王五' and a.ClientNo = '01' and c.WrtIndex > 0",
+         " and a.ClientName = '王五' and a.ClientNo = '01' and exists (select w.WrtIndex from WrtRecord w where "
+         "w.WrtIndex = c.WrtIndex and w.State = '收讫')",
          "时期：2024-01-01 至 2024-01-31；部门：财务部；用户姓名：王五；用户代码：01；已收费：；"},
     };
     for (const auto& c : query) {
@@ -211,7 +217,9 @@ TEST(QuotaQuery, ClausesAndCaptions)
              k.m_blockNo = "01";
              k.m_blockName = "东区";
          },
-         " and a.BlockNo = '01' and c.WrtIndex > 0", "全期小区：东区；已收费：；"},
+         " and a.BlockNo = '01' and exists (select w.WrtIndex from WrtRecord w where w.WrtIndex = c.WrtIndex and "
+         "w.State = '收讫')",
+         "全期小区：东区；已收费：；"},
         {"a prefix user code, unit before department",
          [](CQuotaCondition& k) {
              k.m_bClientNo = k.m_bUnit = k.m_bDepartment = 1;
@@ -221,7 +229,8 @@ TEST(QuotaQuery, ClausesAndCaptions)
              k.m_departmentNo = "01";
              k.m_departmentName = "财务部";
          },
-         " and a.ClientNo like '01%' escape '\\' and a.Cell = '一单元' and a.DepartmentNo = '01' and c.WrtIndex = -1",
+         " and a.ClientNo like '01%' escape '\\' and a.Cell = '一单元' and a.DepartmentNo = '01' and not exists "
+         "(select w.WrtIndex from WrtRecord w where w.WrtIndex = c.WrtIndex and w.State = '收讫')",
          "全期用户代码：01；单元：一单元；部门：财务部；未收费：；"},
     };
     for (const auto& c : stat) {
@@ -327,4 +336,49 @@ TEST(QuotaQuery, StatementsOnTheFixture)
     EXPECT_EQ(column(fresh, sql, "BlockNo"), QStringList({"00", "01", "01", "01", "02", "02", "02", "02"}));
     EXPECT_EQ(column(fresh, sql, "BuildingNo"), QStringList({"00", "00", "01", "01", "00", "00", "01", "01"}));
     EXPECT_EQ(fresh.Count(QuotaStatGrouping(1)->enumerating), 3);
+}
+
+// A fee is 已收费 only when the sale that holds it is paid: a fee held by a
+// sale still open (待写), by a write left unknown, by a voided sale or by a
+// sale that is gone is 未收费, like a fee no sale holds; both lists, and the
+// statistics, split the fees the same way.
+TEST(QuotaQuery, AFeeIsCollectedOnlyWhenItsSaleIsPaid)
+{
+    CRecordingMessageSink sink;
+    CFreshDatabase fresh(kNow);
+    loadFixtures(fresh);
+    // User 0400's fees: 202401 held by the paid sale 5, 202402 held by none
+    // (the fixture's), then one held by each sale that took no money.
+    fresh.Db().Execute(
+        QStringLiteral("insert into WrtRecord (WrtIndex, MeterNo, CliPreIndex, OpMode, State, OperatorNo, WrtTime) "
+                       "values (6, 'M0101', 1, '正常充值', '未知错误', 'op1', '2024-03-13 10:00:00'), (7, 'M0101', 1, "
+                       "'正常充值', '作废', 'op1', '2024-03-13 11:00:00')"),
+        QString());
+    fresh.Db().Execute(
+        QStringLiteral("insert into FixFee (FeeIndex, CliFixIndex, YearMon, WrtNum, WrtIndex, PriceIndex, FinalFee, "
+                       "ReadTime, State) values (120, 26, 202403, 2, 3, 11, 1, '2024-03-01', '正常'), (121, 26, "
+                       "202404, 2, 6, 11, 2, '2024-03-01', '正常'), (122, 26, 202405, 2, 7, 11, 4, '2024-03-01', "
+                       "'正常'), (123, 26, 202406, 2, 99, 11, 8, '2024-03-01', '正常')"),
+        QString());
+    const struct
+    {
+        int paid;
+        QStringList months;
+        double total;
+    } cases[] = {
+        {0, {"202401"}, 12.34},
+        {1, {"202402", "202403", "202404", "202405", "202406"}, 12.34 + 1 + 2 + 4 + 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paid);
+        CQuotaStatCondition k;
+        k.m_paid = c.paid;
+        k.m_bClientNo = 1;
+        k.m_clientNo = "0400";
+        EXPECT_EQ(column(fresh, QuotaDetailSql(k), "YearMon"), c.months);
+        k.m_grouping = 6;
+        const QStringList sums = column(fresh, QuotaStatSql(k), "FinalFee");
+        ASSERT_EQ(sums.size(), 1);
+        EXPECT_NEAR(sums.at(0).toDouble(), c.total, 1e-4);
+    }
 }

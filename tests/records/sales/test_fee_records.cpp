@@ -14,6 +14,7 @@
 #include "SalesTestHelpers.h"
 #include "SysGlobals.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -318,6 +319,116 @@ TEST_F(FeeRecordTest, AFeeIsTakenByOneSaleAndFoundAgainByThatSaleAlone)
         EXPECT_TRUE(KvClaimFeeForSale(*kind.fee, m2));
     }
     EXPECT_EQ(fresh.Value("select MeterNo from ManualFee"), "M2");
+}
+
+// Before a sale gathers a household's fees, the fees held by its sales that
+// will never collect them are given back (owed again, found by LoadUnpaid);
+// a fee of a sale that can still be paid, or settled at a read of its card,
+// stays where it is. One quota fee per sale, the fee's key the case's number.
+TEST_F(FeeRecordTest, FeesOfSalesThatCanNoLongerBeSettledAreGivenBackToTheHousehold)
+{
+    // C001's meters M1 (row 1; its earlier row 3 closed by a replacement) and
+    // M2 (row 2); C002's meter M9. The card images of M1, M2 and M9.
+    for (const auto& [row, client, meter, end] : {std::tuple{1, "C001", "M1", "2050-12-31"},
+                                                  {2, "C001", "M2", "2050-12-31"},
+                                                  {3, "C001", "M1", "2026-11-30"},
+                                                  {9, "C002", "M9", "2050-12-31"}})
+        db().Execute(KvFormatSql("insert into CliPre(CliPreIndex, ClientNo, MeterNo, BeginDate, EndDate) values(%d, "
+                                 "'%s', '%s', CDate('2020-01-01'), CDate('%s'))",
+                                 row, client, meter, end),
+                     QString());
+    for (const auto& [meter, image] : {std::pair{"M1", 100000010}, {"M2", 100000020}, {"M9", 100000090}})
+        db().Execute(KvFormatSql("insert into PreLastWrt(MeterNo, VNo, WrtIndex, WrtNum) values('%s', '9%s', %d, 4)",
+                                 meter, meter, image),
+                     QString());
+    db().Execute("insert into CliFix(CliFixIndex, ClientNo, PriceNo, Units) values(1, 'C001', 'Q1', 1)", QString());
+    const struct
+    {
+        const char* name;
+        int sale;
+        const char* meter;
+        int meterRow;
+        int wrtNum;
+        const char* state;
+        bool givenBack;
+    } cases[] = {
+        {"an open sale a read of its card can settle", 100000011, "M1", 1, 5, "待写", false},
+        {"an unknown answer a read can settle", 100000021, "M2", 2, 5, "未知错误", false},
+        {"a confirmed sale, its payment owed", 100000009, "M1", 1, 4, "写卡成功", false},
+        {"a paid sale", 100000008, "M1", 1, 3, "收讫", false},
+        {"an open sale the card image has moved past", 100000007, "M1", 1, 4, "待写", true},
+        {"an open sale of a meter row replaced since", 100000012, "M1", 3, 6, "应答信号错误", true},
+        {"an open sale whose numbers a new account shifted", 100000022, "M2", 2, -103, "无应答信号", true},
+        {"a voided sale", 100000006, "M1", 1, 3, "作废", true},
+        {"an open sale whose fees a later open sale of the meter and number took over", 100000013, "M1", 3, 7, "待写",
+         false},
+        {"the later open sale of that meter and number", 100000014, "M1", 1, 7, "待写", false},
+        {"another household's open sale no read can settle", 100000089, "M9", 9, 4, "待写", false},
+    };
+    int fee = 0;
+    for (const auto& c : cases) {
+        ++fee;
+        db().Execute(KvFormatSql("insert into WrtRecord(WrtIndex, MeterNo, CliPreIndex, WrtNum, OpMode, State) "
+                                 "values(%d, '%s', %d, %d, '正常充值', '%s')",
+                                 c.sale, c.meter, c.meterRow, c.wrtNum, c.state),
+                     QString());
+        db().Execute(KvFormatSql("insert into FixFee(FeeIndex, CliFixIndex, YearMon, WrtNum, WrtIndex, PriceIndex, "
+                                 "Price, PriceUnits, BeginDate, EndDate, Days, PriceFee, FinalFee, ReadTime, State) "
+                                 "values(%d, 1, 202611, %d, %d, 1, 10, 1, CDate('2026-11-01'), CDate('2026-11-30'), "
+                                 "30, 10, 10, CDate('2026-12-01'), '正常')",
+                                 fee, c.wrtNum, c.sale),
+                     QString());
+    }
+
+    KvReleaseFeesOfUnsettledSales("C001");
+
+    fee = 0;
+    int owed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++fee;
+        owed += c.givenBack ? 1 : 0;
+        EXPECT_EQ(fresh.Value(KvFormatSql("select WrtNum || '/' || WrtIndex from FixFee where FeeIndex = %d", fee)),
+                  c.givenBack ? QStringLiteral("-1/-1") : QStringLiteral("%1/%2").arg(c.wrtNum).arg(c.sale));
+    }
+    CFixFeeList unpaid;
+    EXPECT_EQ(unpaid.LoadUnpaid("C001").size(), owed);
+}
+
+// A meter deleted with its sales, by its meter row or by its household and
+// number: the fee its open sale held is owed again, the fee its paid sale
+// collected stays collected.
+TEST_F(FeeRecordTest, AMeterDeletedWithItsSalesGivesBackTheFeesOfItsUnpaidSales)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> deleteSales;
+    } cases[] = {
+        {"by the meter row", [] { CWrtRecordList::DeleteByCliPreIndex(1); }},
+        {"by the household and meter number", [] { CWrtRecordList::DeleteByClientMeter("C001", "M1"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute("delete from CliPre", QString());
+        db().Execute("delete from FixFee", QString());
+        db().Execute("insert into CliPre(CliPreIndex, ClientNo, MeterNo) values(1, 'C001', 'M1')", QString());
+        for (const auto& [sale, state] : {std::pair{100000001, "收讫"}, {100000002, "待写"}}) {
+            db().Execute(KvFormatSql("insert into WrtRecord(WrtIndex, MeterNo, CliPreIndex, WrtNum, State) values(%d, "
+                                     "'M1', 1, 2, '%s')",
+                                     sale, state),
+                         QString());
+            db().Execute(KvFormatSql("insert into FixFee(FeeIndex, CliFixIndex, YearMon, WrtNum, WrtIndex) values(%d, "
+                                     "1, 202611, 2, %d)",
+                                     sale - 100000000, sale),
+                         QString());
+        }
+        c.deleteSales();
+        EXPECT_EQ(fresh.Count("select * from WrtRecord"), 0);
+        EXPECT_EQ(fresh.Value("select group_concat(WrtNum || '/' || WrtIndex, ' ') from (select * from FixFee order "
+                              "by FeeIndex) as f"),
+                  "2/100000001 -1/-1");
+    }
 }
 
 } // namespace

@@ -134,6 +134,7 @@ int CCounterSaleHost::LoadFees(const QString& kind)
     const QString clientNo = SaleClient().GetClientNo();
     const QString meterNo = SaleMeter().GetMeterNo();
     const int wrtNum = card.count + 1;
+    KvReleaseFeesOfUnsettledSales(clientNo);
     if (kind == QStringLiteral("quota")) {
         fixFees.LoadByWrtNum(clientNo, meterNo, wrtNum);
         CFixFeeList unpaid;

@@ -1,6 +1,6 @@
-// counter_fees: one counter's fee steps without its windows, for the tests of
-// several counters on one main database. It opens the connections of the
-// program folder it is given and runs one step:
+// counter_fees: one counter's fee and receipt steps without its windows, for
+// the tests of several counters on one main database. It opens the
+// connections of the program folder it is given and runs one step:
 //
 //   counter_fees --folder DIR --generate
 //       The quota-fee command: reads FixYearMon, prints "READ <yyyymm>" and
@@ -9,11 +9,19 @@
 //       "GENERATED <yyyymm>" or, for a month another counter generated
 //       meanwhile, "SKIPPED <yyyymm>".
 //
+//   counter_fees --folder DIR --bill WRTINDEX
+//       收据发票 on a paid sale listed without a receipt number: loads its
+//       payment, prints "LOADED" and waits for a line on its input (a second
+//       counter loads it meanwhile), then numbers it as the list does before
+//       printing, and prints "BILL <number>", the number the receipt shows.
+//
 // Ends with "DONE" and 0; a failure prints "FAILED <text>" and ends with 1.
+#include "CClientPay.h"
 #include "CKvException.h"
 #include "CSysPara.h"
 #include "KvCounterSale.h"
 #include "KvFixFeeGeneration.h"
+#include "KvReceiptCompose.h"
 #include "KvTestSupport.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
@@ -49,6 +57,15 @@ void generateDueMonths()
     }
 }
 
+void numberBill(int wrtIndex)
+{
+    CClientPay pay;
+    if (!LoadSalePayment(wrtIndex, pay))
+        throw CKvException(MissingSaleText());
+    waitForGo("LOADED");
+    std::printf("BILL %s\n", qPrintable(DrawBillNumber(pay)));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -57,7 +74,9 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("program folder"), QStringLiteral("dir"));
     const QCommandLineOption generate(QStringLiteral("generate"), QStringLiteral("generate the quota months due"));
-    parser.addOptions({folder, generate});
+    const QCommandLineOption bill(QStringLiteral("bill"), QStringLiteral("number the receipt of a paid sale"),
+                                  QStringLiteral("wrtindex"));
+    parser.addOptions({folder, generate, bill});
     parser.process(app);
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -72,6 +91,8 @@ int main(int argc, char** argv)
     try {
         if (parser.isSet(generate))
             generateDueMonths();
+        if (parser.isSet(bill))
+            numberBill(parser.value(bill).toInt());
         std::printf("DONE\n");
     } catch (const CKvException& e) {
         std::printf("FAILED %s\n", qPrintable(e.text().simplified()));

@@ -187,6 +187,19 @@ protected:
                      QString());
     }
 
+    // The household `household` with a second meter `otherMeter`, a quota
+    // item (key `key`) and the waiting fee that `insert` makes (%1 its key,
+    // %2 the household).
+    void AddHouseholdWithFee(const QString& household, const QString& otherMeter, int key, const char* insert)
+    {
+        JoinHousehold(household, otherMeter);
+        AddQuotaItem(key, household, 30);
+        Db().Execute(QString::fromUtf8(insert)
+                         .replace(QStringLiteral("%1"), QString::number(key))
+                         .replace(QStringLiteral("%2"), household),
+                     QString());
+    }
+
     // Waits for the seller's "HOLD", inside its first confirmation.
     static bool WaitForHold(QProcess& seller)
     {
@@ -824,6 +837,42 @@ TEST_F(COUNTER_SALES, AConnectionCutAtTheReceiptKeepsThePaidSaleForTheReceiptLis
     EXPECT_EQ(rs->GetFieldText(QStringLiteral("InvoiceNo")), QString());
 }
 
+// 收据发票 open at two counters on a paid sale listed without a receipt number
+// (its receipt was never printed), both printing its receipt at once: the sale
+// takes one number, both receipts show it, and the receipt counter moves on by
+// one only.
+TEST_F(COUNTER_SALES, TwoReceiptListsNumberingOneSaleAtOnceGiveItOneNumber)
+{
+    const QString folder1 = AddCounter(1, 1);
+    const QString folder2 = AddCounter(2, 1);
+    auto seller = StartSeller(folder1, 1, 1, 1);
+    const QStringList sold = Finish(*seller);
+    ASSERT_EQ(seller->exitCode(), 0) << sold.join(u'\n').toStdString();
+    Db().Execute(QStringLiteral("update ClientPay set InvoiceNo = ''"), QString());
+    const int next = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt();
+    const QString sale = MainValue(Db(), QStringLiteral("select WrtIndex from ClientPay"));
+
+    auto one = StartFees(folder1, {QStringLiteral("--bill"), sale});
+    auto two = StartFees(folder2, {QStringLiteral("--bill"), sale});
+    QByteArray seen1;
+    QByteArray seen2;
+    // Both lists hold the payment as it was, without a number.
+    ASSERT_EQ(WaitForLine(*one, QStringLiteral("LOADED"), seen1), QStringLiteral("LOADED"));
+    ASSERT_EQ(WaitForLine(*two, QStringLiteral("LOADED"), seen2), QStringLiteral("LOADED"));
+    one->write("go\n");
+    two->write("go\n");
+    const QStringList out1 = QString::fromUtf8(seen1).split(u'\n', Qt::SkipEmptyParts) + Finish(*one);
+    const QStringList out2 = QString::fromUtf8(seen2).split(u'\n', Qt::SkipEmptyParts) + Finish(*two);
+    ASSERT_EQ(one->exitCode(), 0) << out1.join(u'\n').toStdString();
+    ASSERT_EQ(two->exitCode(), 0) << out2.join(u'\n').toStdString();
+
+    const QString number = QString::asprintf("%08d", next);
+    EXPECT_EQ(out1.filter(QStringLiteral("BILL")), QStringList{QStringLiteral("BILL ") + number});
+    EXPECT_EQ(out2.filter(QStringLiteral("BILL")), QStringList{QStringLiteral("BILL ") + number});
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from ClientPay")), number);
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt(), next + 1);
+}
+
 // Two counters start 生成定额收费 at the same moment, both having read the
 // same months as due: each month is generated once (one fee per item and
 // month), FixYearMon ends at the current month, and a counter that finds a
@@ -874,6 +923,86 @@ TEST_F(COUNTER_SALES, TwoCountersGeneratingTheQuotaMonthsAtOnceGenerateEachMonth
         EXPECT_TRUE(all.contains(QStringLiteral("GENERATED ") + line.section(u' ', 1, 1))) << line.toStdString();
 }
 
+// A sale paid at one counter and shown in another counter's 收据发票 before
+// its own receipt is numbered (its balance still on the screen): the list
+// numbers it, and the sale's receipt then prints that number, draws none of
+// its own and leaves the balance row with it.
+TEST_F(COUNTER_SALES, ASaleNumberedByAReceiptListBeforeItsOwnReceiptKeepsThatNumber)
+{
+    const QString folder1 = AddCounter(1, 1);
+    const QString folder2 = AddCounter(2, 1);
+    const int next = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt();
+    auto seller = StartSeller(folder1, 1, 1, 1, {QStringLiteral("--hold-before-receipt")});
+    ASSERT_TRUE(WaitForHold(*seller));
+    const QString sale = MainValue(Db(), QStringLiteral("select WrtIndex from ClientPay"));
+    auto list = StartFees(folder2, {QStringLiteral("--bill"), sale});
+    QByteArray seen;
+    ASSERT_EQ(WaitForLine(*list, QStringLiteral("LOADED"), seen), QStringLiteral("LOADED"));
+    list->write("go\n");
+    const QStringList listed = QString::fromUtf8(seen).split(u'\n', Qt::SkipEmptyParts) + Finish(*list);
+    ASSERT_EQ(list->exitCode(), 0) << listed.join(u'\n').toStdString();
+    seller->write("go\n");
+    const QStringList sold = Finish(*seller);
+    ASSERT_EQ(seller->exitCode(), 0) << sold.join(u'\n').toStdString();
+
+    const QString number = QString::asprintf("%08d", next);
+    EXPECT_EQ(listed.filter(QStringLiteral("BILL")), QStringList{QStringLiteral("BILL ") + number});
+    EXPECT_EQ(sold.filter(QStringLiteral("SOLD")),
+              QStringList{QStringLiteral("SOLD %1 %2 %3").arg(CounterClientNo(1, 1), sale, number)});
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from ClientPay")), number);
+    EXPECT_EQ(
+        MainValue(Db(),
+                  QStringLiteral("select InvoiceNo from CliBalance where ClientNo = '%1'").arg(CounterClientNo(1, 1))),
+        number);
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt(), next + 1);
+}
+
+// On the file, 生成定额收费 started while another counter generates the month
+// (it holds the file's write lock throughout) waits for the lock, then reads
+// FixYearMon again and tells what the other workstation does, not of a lock:
+// that it is generating the month, or, the month moved on, that it generated
+// it. Nothing is generated either way.
+TEST_F(COUNTER_SALES, AGenerationKeptOutByAnotherCountersMonthSaysWhatTheOtherCounterDoes)
+{
+    if (dynamic_cast<CSharedFile*>(m_main.get()) == nullptr)
+        GTEST_SKIP() << "on the server the month's row waits for the other counter as long as it takes";
+    const QString folder = AddCounter(1, 1);
+    AddQuotaPrice();
+    AddQuotaItem(1, CounterClientNo(1, 1), 10);
+    const QDate month = QDate::currentDate().addMonths(-1);
+    const int due = month.year() * 100 + month.month();
+    const struct
+    {
+        bool generatedMeanwhile;
+        QString told;
+    } cases[] = {
+        {false, QStringLiteral("FAILED 其他工作站正在生成%1年%2月的定额收费，本工作站没有生成！")
+                    .arg(month.year())
+                    .arg(month.month(), 2, 10, QLatin1Char('0'))},
+        {true, QStringLiteral("SKIPPED %1").arg(due)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told.toStdString());
+        Db().Execute(QStringLiteral("update SysPara set FixYearMon = %1").arg(due), QString());
+        auto fees = StartFees(folder, {QStringLiteral("--generate")});
+        QByteArray seen;
+        ASSERT_EQ(WaitForLine(*fees, QStringLiteral("READ"), seen), QStringLiteral("READ %1").arg(due));
+        // The other counter: its month committed, and (or only) the file's
+        // write lock held until this counter has given up.
+        if (c.generatedMeanwhile)
+            Db().Execute(QStringLiteral("update SysPara set FixYearMon = %1").arg(AddYearMonth(due, 1)), QString());
+        Db().BeginTrans();
+        fees->write("go\n");
+        const QStringList out = QString::fromUtf8(seen).split(u'\n', Qt::SkipEmptyParts) + Finish(*fees);
+        Db().RollbackTrans();
+
+        const QString told = out.join(u'\n');
+        EXPECT_TRUE(told.contains(c.told)) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("开始事务时发生错误"))) << told.toStdString();
+        EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from FixFee")), 0);
+    }
+}
+
 // One fee of 15.00 of each kind a sale gathers, waiting for a household: a
 // quota fee of an item (unpaid), an other fee and a manual item as the
 // fee-loading library leaves them for the coming write number 2, and a manual
@@ -918,12 +1047,7 @@ TEST_F(COUNTER_SALES, AFeeGatheredByTwoCountersAtOnceIsChargedByOneSale)
         SCOPED_TRACE(fee.kind);
         ++user;
         const QString household = CounterClientNo(1, user);
-        JoinHousehold(household, CounterMeterNo(2, user));
-        AddQuotaItem(user, household, 30);
-        Db().Execute(QString::fromUtf8(fee.insert)
-                         .replace(QStringLiteral("%1"), QString::number(user))
-                         .replace(QStringLiteral("%2"), household),
-                     QString());
+        AddHouseholdWithFee(household, CounterMeterNo(2, user), user, fee.insert);
 
         const QStringList hold{QStringLiteral("--fees"), QString::fromLatin1(fee.kind),
                                QStringLiteral("--hold-after-fees")};
@@ -976,12 +1100,7 @@ TEST_F(COUNTER_SALES, AFeeChargedByOneMeterIsNotChargedAgainByTheOtherMeter)
         SCOPED_TRACE(fee.kind);
         user += 2;
         const QString household = CounterClientNo(1, user - 1);
-        JoinHousehold(household, CounterMeterNo(1, user));
-        AddQuotaItem(user, household, 30);
-        Db().Execute(QString::fromUtf8(fee.insert)
-                         .replace(QStringLiteral("%1"), QString::number(user))
-                         .replace(QStringLiteral("%2"), household),
-                     QString());
+        AddHouseholdWithFee(household, CounterMeterNo(1, user), user, fee.insert);
 
         const QStringList fees{QStringLiteral("--fees"), QString::fromLatin1(fee.kind)};
         auto first = StartSeller(folder, 1, user - 1, 1, fees);
@@ -998,6 +1117,69 @@ TEST_F(COUNTER_SALES, AFeeChargedByOneMeterIsNotChargedAgainByTheOtherMeter)
                                 .arg(CounterMeterNo(1, user - 1), CounterMeterNo(1, user)))
                 .toDouble(),
             15);
+    }
+}
+
+// A fee held by a sale of the household's first meter that no read can settle
+// any more (its write left unknown, and the meter replaced since): when the
+// household's other meter buys, the fee is owed again and charged by that
+// sale, which then holds it. One case per kind of fee.
+TEST_F(COUNTER_SALES, AFeeHeldByASaleThatCanNoLongerBeSettledIsChargedByTheHouseholdsOtherMeter)
+{
+    const int kinds = static_cast<int>(std::size(kFeeKinds));
+    const QString folder = AddCounter(1, 2 * kinds);
+    int user = 0;
+    for (const FeeKind& fee : kFeeKinds) {
+        SCOPED_TRACE(fee.kind);
+        user += 2;
+        const QString household = CounterClientNo(1, user - 1);
+        const QString replaced = CounterMeterNo(1, user - 1);
+        AddHouseholdWithFee(household, CounterMeterNo(1, user), user, fee.insert);
+        // The unsettled sale, of a row of the first meter that is no longer current.
+        const int held = 190000000 + user;
+        Db().Execute(QStringLiteral("insert into WrtRecord (WrtIndex, MeterNo, CliPreIndex, WrtValue, WrtNum, OpMode, "
+                                    "State, OperatorNo, WrtTime) values (%1, '%2', %3, 80, 2, '正常充值', '未知错误', "
+                                    "'s1', CDate('2026-12-01'))")
+                         .arg(held)
+                         .arg(replaced)
+                         .arg(-user),
+                     QString());
+        Db().Execute(QStringLiteral("insert into CliPre (CliPreIndex, ClientNo, MeterNo, BeginDate, EndDate) values "
+                                    "(%1, '%2', '%3', CDate('2020-01-01'), CDate('2026-11-30'))")
+                         .arg(-user)
+                         .arg(household, replaced),
+                     QString());
+        Db().Execute(QStringLiteral("update %1 set WrtIndex = %2 where %3 = %4")
+                         .arg(QString::fromLatin1(fee.table))
+                         .arg(held)
+                         .arg(QString::fromLatin1(fee.key))
+                         .arg(user),
+                     QString());
+        if (QString::fromLatin1(fee.table) == QStringLiteral("FixFee"))
+            Db().Execute(QStringLiteral("update FixFee set WrtNum = 2 where FeeIndex = %1").arg(user), QString());
+        if (QString::fromLatin1(fee.table) == QStringLiteral("ManualFee"))
+            Db().Execute(QStringLiteral("update ManualFee set MeterNo = '%1', WrtNum = 2 where ManualIndex = %2")
+                             .arg(replaced)
+                             .arg(user),
+                         QString());
+
+        auto other = StartSeller(
+            folder, 1, user, 1,
+            {QStringLiteral("--client"), household, QStringLiteral("--fees"), QString::fromLatin1(fee.kind)});
+        const QStringList out = Finish(*other);
+        ASSERT_EQ(other->exitCode(), 0) << out.join(u'\n').toStdString();
+
+        EXPECT_TRUE(out.contains(QStringLiteral("FEES 1"))) << out.join(u'\n').toStdString();
+        const QString charging = MainValue(
+            Db(), QStringLiteral("select WrtIndex from WrtRecord where MeterNo = '%1'").arg(CounterMeterNo(1, user)));
+        EXPECT_DOUBLE_EQ(
+            MainValue(Db(), QStringLiteral("select FixFee from WrtRecord where WrtIndex = %1").arg(charging))
+                .toDouble(),
+            15);
+        EXPECT_EQ(MainValue(Db(), QStringLiteral("select WrtIndex from %1 where %2 = %3")
+                                      .arg(QString::fromLatin1(fee.table), QString::fromLatin1(fee.key))
+                                      .arg(user)),
+                  charging);
     }
 }
 

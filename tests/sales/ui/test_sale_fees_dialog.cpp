@@ -734,4 +734,23 @@ TEST_F(SaleFeeTest, AFailedFeeLoadingLeavesNothingToWrite)
     }
 }
 
+// A quota fee held by a sale that was voided (its money handed back) is owed
+// again: the next read of the household's card offers it in dialog 217, and
+// it is no longer held.
+TEST_F(SaleFeeTest, AFeeOfAVoidedSaleIsOfferedAgain)
+{
+    exec("insert into WrtRecord(WrtIndex, MeterNo, CliPreIndex, WrtNum, OpMode, State) values(100000000, '00001234', "
+         "1, 1, '补卡充值2', '作废')");
+    AddFixFee(1, 202611, 1, 13, QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30"), 30);
+    exec("update FixFee set WrtIndex = 100000000");
+    PutUsedTopUpCard();
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    Open(dialog);
+    CDialogScript script;
+    script.Cancel();
+    Read(dialog);
+    EXPECT_EQ(script.Seen(), QStringList{"dlg217 定额收费项目"});
+    EXPECT_EQ(Value("select WrtNum || '/' || WrtIndex from FixFee"), QStringLiteral("-1/-1"));
+}
+
 } // namespace

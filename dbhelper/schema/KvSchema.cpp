@@ -298,6 +298,8 @@ const VersionStep kVersionSteps[] = {
         "create index if not exists BuildingNumber on Building(BuildingNo);"},
     {7, "", nullptr, ReplaceUntouchedReceiptLayout},
     {8, "", nullptr, WidenUntouchedLayouts},
+    // The remote payment of a sale by remote payment, kept with its pending row.
+    {9, "create table if not exists WrtRemotePay (WrtIndex integer primary key, PayIndex integer, Amount float);"},
 };
 
 // The steps that concern the tables of a counter's local file in the network
@@ -316,6 +318,8 @@ const VersionStep kServerVersionSteps[] = {
     {6, "create index if not exists WrtRecordMeterRow on WrtRecord(CliPreIndex);"
         "create index if not exists BuildingNumber on Building(BuildingNo);"},
     {8, "", nullptr, WidenUntouchedLayouts},
+    // The remote payment of a sale by remote payment, kept with its pending row.
+    {9, "create table if not exists WrtRemotePay (WrtIndex integer primary key, PayIndex integer, Amount float);"},
 };
 
 // The schema's own CREATE statements (tables and their indexes) of the tables a

@@ -25,10 +25,11 @@ int counterKey(int station, int user)
 void AddCounterSaleCodes(CAdoConnection& db)
 {
     const QString none;
-    db.Execute(QStringLiteral("insert into PreModel (ModelId, Model, Spec, InnerMul, DevType, CardType, Phase, MaxLimit, "
-                              "MinLimit, BaseValue, State, SortIndex, bCt, bPt) values ('S1', 'DDSY', '5(20)A', 1, "
-                              "'预付费电表', '红外遥控卡', '单相', 20, 5, 1.5, '正常', 1, '否', '否')"),
-               none);
+    db.Execute(
+        QStringLiteral("insert into PreModel (ModelId, Model, Spec, InnerMul, DevType, CardType, Phase, MaxLimit, "
+                       "MinLimit, BaseValue, State, SortIndex, bCt, bPt) values ('S1', 'DDSY', '5(20)A', 1, "
+                       "'预付费电表', '红外遥控卡', '单相', 20, 5, 1.5, '正常', 1, '否', '否')"),
+        none);
     db.Execute(QStringLiteral("insert into Price (PriceNo, PriceName, PriceType, State) values ('S1', '居民电价', "
                               "'预付费电价', '正常')"),
                none);
@@ -267,4 +268,31 @@ CounterSaleResult SellCounterTopUp(CCounterSaleHost& host, const QString& client
 CounterSaleResult SellCounterRewrite(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo)
 {
     return RunCounterSale(host, clientNo, meterNo, ModifyTopUpWrite(SalePayment::Energy), true);
+}
+
+CounterSaleResult PayCounterUnpaidWrite(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo)
+{
+    CounterSaleResult result;
+    try {
+        if (!host.LoadSale(clientNo, meterNo)) {
+            result.failure = QStringLiteral("no current meter %1 of user %2").arg(meterNo, clientNo);
+            return result;
+        }
+        std::unique_ptr<CWrtRecord> row =
+            CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter(), host.card.count, host.card.lastAmount);
+        if (!row) {
+            result.failure = QStringLiteral("the card carries no unpaid sale");
+            return result;
+        }
+        const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
+        CSaleWriteEngine engine(host);
+        engine.PayWritten(std::move(row), written);
+        result.wrtIndex = host.soldIndex;
+        result.receiptNo = host.receiptNo;
+        if (host.soldState != kPaid || host.receiptNo.isEmpty())
+            result.failure = QStringLiteral("the payment stopped before its receipt: %1").arg(host.calls.join(u','));
+    } catch (const CKvException& e) {
+        result.failure = e.text();
+    }
+    return result;
 }

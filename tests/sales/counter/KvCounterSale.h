@@ -103,6 +103,11 @@ struct CounterSaleResult
 CounterSaleResult SellCounterTopUp(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo,
                                    bool writeCard = true);
 
+// The next read of the card of a sale written and recorded but never paid
+// (写卡成功 without its payment): its payment offered, taken and numbered.
+// A failure when the read finds nothing to pay.
+CounterSaleResult PayCounterUnpaidWrite(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo);
+
 // The rewrite (修改充值) by kWh of the meter's unused top-up card, the host's
 // units written over the last write that the card stand-in still holds.
 CounterSaleResult SellCounterRewrite(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo);

@@ -7,7 +7,7 @@
 //
 //   counter_seller --folder DIR --operator NO [--password PW] --station N
 //                  --first U --count N [--client NO] [--no-card]
-//                  [--units N] [--rewrite]
+//                  [--units N] [--rewrite | --pay-unpaid]
 //                  [--hold-in-confirmation | --hold-before-payment |
 //                   --hold-before-receipt] [--fees KIND [--hold-after-fees]]
 //
@@ -18,7 +18,9 @@
 // several workstations' numbers). --units sells that many kWh (80 without).
 // --rewrite sells each as a rewrite (修改充值) of the meter's unused top-up
 // card, the one its last sale at this counter left in the reader, every
-// question answered Yes. --hold-in-confirmation prints "HOLD" inside
+// question answered Yes. --pay-unpaid reads each card again and pays the
+// sale it carries that was written and recorded but never paid.
+// --hold-in-confirmation prints "HOLD" inside
 // the first sale's confirmation transaction and waits there for a line on its
 // input (a test cuts the connection meanwhile); --hold-before-payment and
 // --hold-before-receipt do so when the first sale's payment is asked for and
@@ -58,7 +60,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("program folder"), QStringLiteral("dir"));
-    const QCommandLineOption operatorNo(QStringLiteral("operator"), QStringLiteral("operator code"), QStringLiteral("no"));
+    const QCommandLineOption operatorNo(QStringLiteral("operator"), QStringLiteral("operator code"),
+                                        QStringLiteral("no"));
     const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("password"), QStringLiteral("pw"));
     const QCommandLineOption station(QStringLiteral("station"), QStringLiteral("workstation"), QStringLiteral("n"));
     const QCommandLineOption first(QStringLiteral("first"), QStringLiteral("first user"), QStringLiteral("u"), "1");
@@ -66,19 +69,21 @@ int main(int argc, char** argv)
     const QCommandLineOption noCard(QStringLiteral("no-card"), QStringLiteral("write no card"));
     const QCommandLineOption household(QStringLiteral("client"), QStringLiteral("the user of every meter"),
                                        QStringLiteral("no"));
-    const QCommandLineOption hold(QStringLiteral("hold-in-confirmation"), QStringLiteral("wait inside the first confirmation"));
+    const QCommandLineOption hold(QStringLiteral("hold-in-confirmation"),
+                                  QStringLiteral("wait inside the first confirmation"));
     const QCommandLineOption holdPayment(QStringLiteral("hold-before-payment"),
                                          QStringLiteral("wait at the first payment"));
     const QCommandLineOption holdReceipt(QStringLiteral("hold-before-receipt"),
                                          QStringLiteral("wait before the first receipt"));
     const QCommandLineOption units(QStringLiteral("units"), QStringLiteral("kWh a sale"), QStringLiteral("n"), "80");
     const QCommandLineOption rewrite(QStringLiteral("rewrite"), QStringLiteral("rewrite the unused card"));
+    const QCommandLineOption payUnpaid(QStringLiteral("pay-unpaid"), QStringLiteral("pay the card's unpaid sale"));
     const QCommandLineOption feeKind(QStringLiteral("fees"), QStringLiteral("the kind of fees gathered"),
                                      QStringLiteral("kind"));
     const QCommandLineOption holdFees(QStringLiteral("hold-after-fees"),
                                       QStringLiteral("wait once the first sale's fees are gathered"));
-    parser.addOptions({folder, operatorNo, password, station, first, count, household, noCard, units, rewrite, hold,
-                       holdPayment, holdReceipt, feeKind, holdFees});
+    parser.addOptions({folder, operatorNo, password, station, first, count, household, noCard, units, rewrite,
+                       payUnpaid, hold, holdPayment, holdReceipt, feeKind, holdFees});
     parser.process(app);
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -117,9 +122,13 @@ int main(int argc, char** argv)
         const QString clientNo = parser.isSet(household) ? parser.value(household) : CounterClientNo(stationNo, user);
         sink.Clear();
         const QString meterNo = CounterMeterNo(stationNo, user);
-        const CounterSaleResult sale = parser.isSet(rewrite)
-                                           ? SellCounterRewrite(host, clientNo, meterNo)
-                                           : SellCounterTopUp(host, clientNo, meterNo, !parser.isSet(noCard));
+        CounterSaleResult sale;
+        if (parser.isSet(payUnpaid))
+            sale = PayCounterUnpaidWrite(host, clientNo, meterNo);
+        else if (parser.isSet(rewrite))
+            sale = SellCounterRewrite(host, clientNo, meterNo);
+        else
+            sale = SellCounterTopUp(host, clientNo, meterNo, !parser.isSet(noCard));
         if (!sale.failure.isEmpty())
             return fail(clientNo, sale.failure, sink);
         for (const QString& text : sink.Texts())

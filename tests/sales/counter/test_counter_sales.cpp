@@ -3,6 +3,7 @@
 // receipt numbers that never collide, and a counter cut off in the middle of a
 // sale leaving no half-written sale behind.
 
+#include "../CardToolTestHelpers.h"
 #include "CCardToolSim.h"
 #include "CSaleCondition.h"
 #include "CounterTestFixture.h"
@@ -12,7 +13,6 @@
 #include "KvSaleQuerySql.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
-#include "../CardToolTestHelpers.h"
 
 #include <QProcess>
 #include <QThread>
@@ -60,8 +60,8 @@ const struct
 } kHalfWritten[] = {
     {"a sale without its price share",
      "select c.WrtIndex from WrtRecord c where not exists (select * from WrtPrice k where k.WrtIndex = c.WrtIndex)"},
-    {"a price share without its sale",
-     "select k.WrtPriceIndex from WrtPrice k where not exists (select * from WrtRecord c where c.WrtIndex = k.WrtIndex)"},
+    {"a price share without its sale", "select k.WrtPriceIndex from WrtPrice k where not exists (select * from "
+                                       "WrtRecord c where c.WrtIndex = k.WrtIndex)"},
     {"a payment without a paid sale",
      "select d.PayIndex from ClientPay d where not exists (select * from WrtRecord c where c.WrtIndex = d.WrtIndex "
      "and c.State = '收讫')"},
@@ -205,8 +205,7 @@ protected:
     }
     int Duplicates(const QString& table, const QString& column)
     {
-        return MainCount(Db(), QStringLiteral("select %2 from %1 group by %2 having count(*) > 1")
-                                   .arg(table, column));
+        return MainCount(Db(), QStringLiteral("select %2 from %1 group by %2 having count(*) > 1").arg(table, column));
     }
 
     std::unique_ptr<CSharedMain> m_main;
@@ -371,6 +370,42 @@ TEST_F(COUNTER_SALES, ACounterKilledInsideASaleLeavesNoHalfWrittenSale)
     EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")), receipt);
 }
 
+// A counter killed while its payment dialog is open, the card written and
+// the sale recorded (写卡成功): the sale is left unpaid, and the next start's
+// read of the card offers its payment, takes it and numbers it, once.
+TEST_F(COUNTER_SALES, ACounterKilledAtThePaymentLeavesTheSaleForTheNextReadToPay)
+{
+    const QString folder = AddCounter(1, 1);
+    const int receipt = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt();
+    auto seller = StartSeller(folder, 1, 1, 1, {QStringLiteral("--hold-before-payment")});
+    ASSERT_TRUE(WaitForHold(*seller));
+    seller->kill();
+    Finish(*seller);
+    EXPECT_EQ(seller->exitStatus(), QProcess::CrashExit);
+    ExpectNoHalfWrittenSale();
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord")), QStringLiteral("写卡成功"));
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 0);
+
+    // The program started again, the card read.
+    auto payer = StartSeller(folder, 1, 1, 1, {QStringLiteral("--pay-unpaid")});
+    const QStringList out = Finish(*payer);
+    EXPECT_EQ(payer->exitCode(), 0) << out.join(u'\n').toStdString();
+    EXPECT_EQ(out.filter(QStringLiteral("TOLD 该卡上有一次售电尚未收款")).size(), 1) << out.join(u'\n').toStdString();
+    EXPECT_EQ(out.filter(QStringLiteral("本次应收款为：40.00元")).size(), 1) << out.join(u'\n').toStdString();
+    ExpectNoHalfWrittenSale();
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord")), QStringLiteral("收讫"));
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 1);
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt(), receipt + 1);
+
+    // Paid once: a later read finds nothing to pay.
+    auto again = StartSeller(folder, 1, 1, 1, {QStringLiteral("--pay-unpaid")});
+    const QStringList after = Finish(*again);
+    EXPECT_EQ(again->exitCode(), 1);
+    EXPECT_EQ(after.filter(QStringLiteral("the card carries no unpaid sale")).size(), 1)
+        << after.join(u'\n').toStdString();
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 1);
+}
+
 // A counter whose server connection is cut in the middle of a sale (the
 // server's backend terminated, as a lost network would) at each transaction
 // of the sale: the counter reports the failure, not the sale (what failed in
@@ -398,7 +433,8 @@ TEST_F(COUNTER_SALES, AConnectionCutInsideASaleIsReportedAndLeavesNoHalfWrittenS
     } cases[] = {
         {"storing the pending row and its share", "WrtPrice", "", false, "向数据库增加写卡记录发生错误！", false},
         {"the confirmation", nullptr, "收讫", true, "卡已写入，但本次写卡未能记入数据库，尚未收款！", true},
-        {"the payment and the balance", "CliBalance", "写卡成功", true, "向数据库更新用户余额时发生错误!", false},
+        {"the payment and the balance", "CliBalance", "收讫", true,
+         "卡已写入，本次售电已记入数据库，但收款未能存入数据库！", true},
     };
     const QString folder = AddCounter(1, 3);
     int receipts = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt();
@@ -434,8 +470,9 @@ TEST_F(COUNTER_SALES, AConnectionCutInsideASaleIsReportedAndLeavesNoHalfWrittenS
                 QThread::msleep(50);
         }
         ASSERT_FALSE(pid.isEmpty()) << "the counter never waited inside its sale";
-        EXPECT_EQ(MainValue(Db(), QStringLiteral("select case when pg_terminate_backend(%1) then 1 else 0 end").arg(pid)),
-                  QStringLiteral("1"));
+        EXPECT_EQ(
+            MainValue(Db(), QStringLiteral("select case when pg_terminate_backend(%1) then 1 else 0 end").arg(pid)),
+            QStringLiteral("1"));
         if (c.lockedTable)
             locker.RollbackTrans();
         else
@@ -714,7 +751,8 @@ TEST_F(COUNTER_SALES, AConnectionCutAtTheReceiptKeepsThePaidSaleForTheReceiptLis
 
     const QStringList out = Finish(*seller);
     const QString told = out.join(u'\n');
-    EXPECT_TRUE(told.contains(QStringLiteral("本次售电和收款已保存，但没有取得收据号，收据未打印！"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("本次售电和收款已保存，但没有取得收据号，收据未打印！")))
+        << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("请在“收据发票”中为该笔售电编号并打印收据。"))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("已全部撤销"))) << told.toStdString();
     ExpectNoHalfWrittenSale();

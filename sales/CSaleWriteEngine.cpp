@@ -167,6 +167,15 @@ bool RemotePaymentStillOpen(const QString& clientNo, int payIndex, QString& why)
     return false;
 }
 
+// Row `i` of a loaded list, taken out of it: the list no longer deletes it.
+std::unique_ptr<CWrtRecord> TakeSaleOutOfList(CWrtRecordList& rows, int i)
+{
+    CWrtRecord* row = rows.At(i);
+    rows.GetObList().removeAt(i);
+    rows.SetCurrent(nullptr);
+    return std::unique_ptr<CWrtRecord>(row);
+}
+
 // The amounts of a stored sale paid by its remote payment: those of the sale
 // on the balance as it is now, what the payment brings beyond the total left
 // on the balance.
@@ -275,15 +284,9 @@ std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnsettledWrite(const CCliPre& 
                                          "WrtNum = %d and WrtValue = %d and WrtIndex > %d and State in ('待写', "
                                          "'未知错误', '应答信号错误', '无应答信号') order by WrtIndex desc"),
                           meter.GetMeterNo(), meter.GetCliPreIndex(), cardCount, cardAmount, image.GetWrtIndex()));
-    for (int i = 0; i < rows.GetCount(); ++i) {
-        CWrtRecord* row = rows.At(i);
-        if (!CanSettle(row->GetOpMode()))
-            continue;
-        // Taken out of the list, not deleted with it.
-        rows.GetObList().removeAt(i);
-        rows.SetCurrent(nullptr);
-        return std::unique_ptr<CWrtRecord>(row);
-    }
+    for (int i = 0; i < rows.GetCount(); ++i)
+        if (CanSettle(rows.At(i)->GetOpMode()))
+            return TakeSaleOutOfList(rows, i);
     return nullptr;
 }
 
@@ -410,9 +413,7 @@ std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnpaidWrite(const CCliPre& met
     if (row->GetStateWord() != QStringLiteral("写卡成功") || !CanSettle(row->GetOpMode()) ||
         row->GetWrtNum() != cardCount || row->GetWrtValue() != cardAmount || row->GetClientPay(pay))
         return nullptr;
-    rows.GetObList().removeAt(0);
-    rows.SetCurrent(nullptr);
-    return std::unique_ptr<CWrtRecord>(row);
+    return TakeSaleOutOfList(rows, 0);
 }
 
 bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written)
@@ -429,9 +430,7 @@ bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWri
             PromptBox(QStringLiteral("找不到上次写卡记录！"), m_host.WriteParent());
             return false;
         }
-        earlier.reset(voided.At(0));
-        voided.GetObList().removeAt(0);
-        voided.SetCurrent(nullptr);
+        earlier = TakeSaleOutOfList(voided, 0);
     }
     if (!StartSettlement(*row, written, earlier.get()))
         return false;

@@ -226,6 +226,15 @@ void CCounterSaleHost::LinkFeesToSale(const CWrtRecord& sale)
 
 namespace {
 
+// What a sale left: its row and receipt number, or how far it got.
+void NoteCounterOutcome(const CCounterSaleHost& host, CounterSaleResult& result)
+{
+    result.wrtIndex = host.soldIndex;
+    result.receiptNo = host.receiptNo;
+    if (host.soldState != kPaid || host.receiptNo.isEmpty())
+        result.failure = QStringLiteral("the sale stopped before its receipt: %1").arg(host.calls.join(u','));
+}
+
 CounterSaleResult RunCounterSale(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo,
                                  const SaleWriteDescriptor& descriptor, bool unusedCard)
 {
@@ -242,10 +251,7 @@ CounterSaleResult RunCounterSale(CCounterSaleHost& host, const QString& clientNo
         }
         CSaleWriteEngine engine(host);
         engine.Run(descriptor);
-        result.wrtIndex = host.soldIndex;
-        result.receiptNo = host.receiptNo;
-        if (host.soldState != kPaid || host.receiptNo.isEmpty())
-            result.failure = QStringLiteral("the sale stopped before its receipt: %1").arg(host.calls.join(u','));
+        NoteCounterOutcome(host, result);
     } catch (const CKvException& e) {
         result.failure = e.text();
     }
@@ -287,10 +293,7 @@ CounterSaleResult PayCounterUnpaidWrite(CCounterSaleHost& host, const QString& c
         const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
         CSaleWriteEngine engine(host);
         engine.PayWritten(std::move(row), written);
-        result.wrtIndex = host.soldIndex;
-        result.receiptNo = host.receiptNo;
-        if (host.soldState != kPaid || host.receiptNo.isEmpty())
-            result.failure = QStringLiteral("the payment stopped before its receipt: %1").arg(host.calls.join(u','));
+        NoteCounterOutcome(host, result);
     } catch (const CKvException& e) {
         result.failure = e.text();
     }

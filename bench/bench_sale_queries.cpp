@@ -446,7 +446,15 @@ int main(int argc, char** argv)
     if (args.contains(QStringLiteral("--receipts-all"))) {
         // Every sale as the receipt query shows it: the statement, its rows
         // read into the row store, the receipt list opened on it and its
-        // first rows drawn. It runs first, so that the peak memory is its own.
+        // first rows drawn. It runs first, so that the peak memory is its own,
+        // between two steppings of the statement alone (raw, as the layer
+        // runs it): the program does not pay alone for reading the pages in,
+        // and it is compared with the mean of the two, so that a machine
+        // busier before or after it weighs on both sides.
+        auto* engine = dynamic_cast<CSqliteEngine*>(db.GetEngine());
+        const QString receiptsRun = engine->adaptQuery(ReceiptQuerySql(CSaleCondition()));
+        int rawRows = 0;
+        const double before = rawSeconds(engine->handle(), receiptsRun, &rawRows);
         QElapsedTimer timer;
         timer.start();
         CReportStore store;
@@ -463,16 +471,14 @@ int main(int argc, char** argv)
         const QImage firstRows = list.GetList()->viewport()->grab().toImage();
         const double shown = timer.nsecsElapsed() / 1e9;
         const double peak = peakMegabytes();
-        // The statement alone, stepped raw through SQLite as the layer runs it.
-        auto* engine = dynamic_cast<CSqliteEngine*>(db.GetEngine());
-        int rawRows = 0;
-        const double statement =
-            rawSeconds(engine->handle(), engine->adaptQuery(ReceiptQuerySql(CSaleCondition())), &rawRows);
-        std::printf("receipts, all: %d rows, statement %.3f s raw as run, read forward into the row store %.3f s, "
+        const double after = rawSeconds(engine->handle(), receiptsRun, &rawRows);
+        const double statement = (before + after) / 2;
+        std::printf("receipts, all: %d rows, statement %.3f s raw as run (%.3f s before the program, %.3f s after), "
+                    "read forward into the row store %.3f s, "
                     "first rows shown %.3f s (%.2f times the statement on %d core%s; %d rows in view), "
                     "peak memory %.0f MB\n",
-                    receipts, statement, stored, shown, statement > 0 ? shown / statement : 0.0, coreCount,
-                    coreCount == 1 ? "" : "s", list.GetList()->rowAt(firstRows.height() - 1) + 1, peak);
+                    receipts, statement, before, after, stored, shown, statement > 0 ? shown / statement : 0.0,
+                    coreCount, coreCount == 1 ? "" : "s", list.GetList()->rowAt(firstRows.height() - 1) + 1, peak);
         timer.restart();
         list.SortByColumn(RcClientName);
         std::printf("receipts, all: sorted by user name in %.3f s, peak memory %.0f MB\n", timer.nsecsElapsed() / 1e9,

@@ -199,18 +199,18 @@ void linkFeesRaw(sqlite3* db, int wrtIndex, int firstFee)
 }
 
 // The same statements in the same transactions, stepped raw: the pending
-// row's key drawn on its own, then the row with its shares (their keys drawn
-// inside); the confirmation; the payment on the balance row read again; the
-// receipt number on the balance row read again. Every transaction begins as
-// the program's do (BEGIN IMMEDIATE).
+// row with its key and its shares' keys drawn inside its transaction, as the
+// program draws them on the file; the confirmation; the payment on the
+// balance row read again; the receipt number on the balance row read again.
+// Every transaction begins as the program's do (BEGIN IMMEDIATE).
 void saleRaw(sqlite3* db, int run, int feeIndex)
 {
     const int user = 1 + (run * 7919) % kUsers;
     const QString meter = meterOf(user);
     const QString client = clientOf(user);
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const int wrtIndex = drawKey(db, "WrtIndex") + 100000000;
     exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    const int wrtIndex = drawKey(db, "WrtIndex") + 100000000;
     exec(db, QStringLiteral("insert into WrtRecord(WrtIndex, MeterNo, CliPreIndex, WrtValue, LimitValue, AlarmShold, "
                             "CloseShold, WrtNum, TotalMul, BuyValue, FreeValue, AccuBuy, AccuUse, AccuRemain, LWaste, "
                             "TWaste, Price, Fee, PrePay, SubFee, FixFee, OpMode, State, OperatorNo, WrtTime) "

@@ -88,3 +88,23 @@ function(quillmer_test_folder prefix)
         quillmer_test(${prefix}_ui GUI SOURCES ${ui_tests} LINKS ${ARG_LINKS} ${ARG_GUI_LINKS})
     endif()
 endfunction()
+
+# quillmer_warnings_as_errors(FOLDER ...)
+#   Every target compiled in these folders, and in the folders below them,
+#   fails on any warning of its own code (the headers of Qt, SQLite and the
+#   system are read as system headers and stay quiet).
+function(quillmer_warnings_as_errors)
+    foreach(folder IN LISTS ARGN)
+        get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+                target_compile_options(${target} PRIVATE -Werror)
+            endif()
+        endforeach()
+        get_property(below DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+        if(below)
+            quillmer_warnings_as_errors(${below})
+        endif()
+    endforeach()
+endfunction()

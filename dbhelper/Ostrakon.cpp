@@ -5,6 +5,7 @@
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"
 #include "CKvException.h"
+#include "CSqliteEngine.h"
 #include "KvEdition.h"
 #include "KvSchema.h"
 #include "KvServerConfig.h"
@@ -91,6 +92,12 @@ bool OpenLibraryConnection(CAdoConnection& connection)
         // An open connection counts as opened; a missing file is a failure,
         // never a new empty database.
         connection.Open(0, LibraryConnectString());
+        // The library's connections live for a moment (the program's start
+        // runs the schema update through them): the planner statistics are
+        // gathered as the program's own connection closes, not here, where
+        // measuring a counter's years of sales would hold up every start.
+        if (auto* file = dynamic_cast<CSqliteEngine*>(connection.GetEngine()))
+            file->leavePlannerStatistics();
         return true;
     } catch (...) {
         return false;
@@ -117,12 +124,22 @@ QString GetLibraryParameter(CAdoConnection& db, const QString& name)
 
 // The network edition's main connection: the server named by the counter's
 // file, with the installation's login (KvServerConfig.h).
-bool OpenLibraryServer(CAdoConnection& local, CAdoConnection& server)
+// A failed open gives `reason` where the operator can act on it (a login
+// missing from the profile or refused by the server).
+bool OpenLibraryServer(CAdoConnection& local, CAdoConnection& server, QString& reason)
 {
+    QString serverName;
     try {
-        const QString serverName = GetLibraryParameter(local, QStringLiteral("ServerName"));
+        serverName = GetLibraryParameter(local, QStringLiteral("ServerName"));
+    } catch (...) {
+        return false; // said already
+    }
+    try {
         server.Open(1, KvServerConnectString(KvDefaultAppDirectory(), serverName));
         return true;
+    } catch (const CKvException& e) {
+        reason = CAdoConnection::OpenFailureReason(e.text());
+        return false;
     } catch (...) {
         return false;
     }
@@ -161,10 +178,12 @@ int InitialOstrakon()
         PromptMessage(QStringLiteral("连接本地数据库失败！"));
         return 1;
     }
-    const bool mainOpened = LibraryEdition() == 2 ? OpenLibraryServer(*g_localConnection, *g_mainConnection)
+    QString reason;
+    const bool mainOpened = LibraryEdition() == 2 ? OpenLibraryServer(*g_localConnection, *g_mainConnection, reason)
                                                   : OpenLibraryConnection(*g_mainConnection);
     if (!mainOpened) {
-        PromptMessage(QStringLiteral("连接主数据库失败！"));
+        const QString text = QStringLiteral("连接主数据库失败！");
+        PromptMessage(reason.isEmpty() ? text : text + QStringLiteral("\n\n") + reason);
         return 2;
     }
     return 0;
@@ -185,7 +204,7 @@ void QuillmerUpdateDatabase()
             g_mainConnection->Execute(g_mainConnection->GetServerFlag() == 1
                                           ? ServerCreateStatement(ManualFeeCreateStatement())
                                           : ManualFeeCreateStatement(),
-                                      QString());
+                                      QStringLiteral("升级数据库时发生错误！"));
     });
     // Step 2: the schema version steps, all or nothing; a failure leaves the
     // file at its old version with every row.

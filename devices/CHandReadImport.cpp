@@ -29,9 +29,16 @@ QString notStagedText(int row, int staged)
         .arg(row);
 }
 
+// "抄表数据第2行的ZONGM不是有效的数字：\"12x\"".
+[[noreturn]] void refuseField(const QString& text, const QString& column, int row, const QString& what)
+{
+    throw CKvException(
+        QStringLiteral("抄表数据第%1行的%2%3：\"%4\"").arg(row).arg(column, what, ExchangeTextShown(text)));
+}
+
 [[noreturn]] void refuseFigure(const QString& text, const QString& column, int row)
 {
-    throw CKvException(QStringLiteral("抄表数据第%1行的%2不是有效的数字：\"%3\"").arg(row).arg(column, text));
+    refuseField(text, column, row, QStringLiteral("不是有效的数字"));
 }
 
 } // namespace
@@ -61,7 +68,10 @@ double CHandReadImport::ToNumber(const QString& text, const QString& column, int
 
 int CHandReadImport::ToInteger(const QString& text, const QString& column, int row)
 {
-    const double value = std::round(ToNumber(text, column, row));
+    // Read whole: "12.7" is no count of 12 or 13.
+    const double value = ToNumber(text, column, row);
+    if (value != std::trunc(value))
+        refuseField(text, column, row, QStringLiteral("不是整数"));
     if (value < INT_MIN || value > INT_MAX)
         refuseFigure(text, column, row);
     return static_cast<int>(value);
@@ -96,6 +106,8 @@ bool CHandReadImport::ImportReadings(QObject* parent)
             TrimString(meterNo);
             if (meterNo == QStringLiteral("0"))
                 continue;
+            if (HoldsControlCharacter(meterNo))
+                refuseField(meterNo, QStringLiteral("HWNO"), row, QStringLiteral("含有控制字符"));
             CHandReadRaw raw;
             // The record writes its meter number as given: pad it here.
             raw.SetMeterNo(meterNo.rightJustified(8, u'0'));

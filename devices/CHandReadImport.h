@@ -18,7 +18,9 @@ public:
 
     // False after "无法读取抄表数据！" when the tables cannot be opened, and
     // false without a message when the table has no row. A missing or
-    // unreadable table, a figure that is no number or a failing insert throws:
+    // unreadable table, a figure that is no number (or no whole number where
+    // a count is read), a meter number holding a control character or a
+    // failing insert throws:
     // the text says how many readings were staged before it, from which row
     // on none was, and names the copy of the table kept for them
     // (CExchangeTableCopy, made before the table is read and removed when the
@@ -30,8 +32,9 @@ public:
     // characters 3, 6 and 9): "20yy-mm-dd hh:mm:00". Invalid when the text
     // is shorter than fourteen characters or the built time does not parse.
     static QDateTime ParseReadTime(const QString& text);
-    // Strict conversions of the numeric fields: a blank or non-numeric text
-    // throws a text naming the column and the (1-based) row.
+    // Strict conversions of the numeric fields: a blank or non-numeric text,
+    // and for an integer one with a fraction ("12.7"), throws a text naming
+    // the column, the (1-based) row and the text.
     static int ToInteger(const QString& text, const QString& column, int row);
     static double ToNumber(const QString& text, const QString& column, int row);
 };

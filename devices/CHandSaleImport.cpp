@@ -95,13 +95,23 @@ public:
             refuse(column, text);
         return value;
     }
+    // The meter number as read, refused when it holds a control character:
+    // a NUL inside it once cut "12<NUL>34" to the meter 12.
+    QString MeterNo(const QString& column, const QString& text)
+    {
+        if (HoldsControlCharacter(text))
+            refuse(column, text, QStringLiteral("含有控制字符"));
+        return text;
+    }
     // "售电数据第2行的VALCUR超出范围：\"9999999999\"" for each figure refused.
     const QStringList& Refused() const { return m_refused; }
 
 private:
-    void refuse(const QString& column, const QString& text)
+    void refuse(const QString& column, const QString& text, const QString& what = QStringLiteral("超出范围"))
     {
-        m_refused << QStringLiteral("售电数据第%1行的%2超出范围：\"%3\"").arg(m_row).arg(column, text.trimmed());
+        m_refused << QStringLiteral("售电数据第%1行的%2%3：\"%4\"")
+                         .arg(m_row)
+                         .arg(column, what, ExchangeTextShown(text.trimmed()));
     }
 
     const CAdoRecordset& m_rs;
@@ -160,7 +170,7 @@ bool CHandSaleImport::ImportSales(QObject* parent)
                 continue;
             CSaleRowFigures figures(*rs, row);
             CHandRaw raw;
-            raw.SetMeterNo(meterNo);
+            raw.SetMeterNo(figures.MeterNo(QStringLiteral("BIAOHAO"), meterNo));
             raw.SetWrtValue(figures.Integer(QStringLiteral("VALCUR")));
             raw.SetWrtNum(figures.Integer(QStringLiteral("TIMES")));
             raw.SetAccuBuy(figures.Integer(QStringLiteral("VALALL")));

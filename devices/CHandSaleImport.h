@@ -21,8 +21,9 @@ public:
 
     // False after "无法读取售电数据！" when the tables cannot be opened, and
     // false without a message when the table has no row. A row with a figure
-    // out of range is not staged: one message tells how many sales were
-    // staged, names each refused figure (row, column, text) and the copy of
+    // out of range, or with a meter number holding a control character, is
+    // not staged: one message tells how many sales were staged, names each
+    // refused field (row, column, text) and the copy of
     // the table kept for them (CExchangeTableCopy, made before the table is
     // read and removed when no row was refused); false when no row was
     // staged. A missing or unreadable table or a failing insert throws with

@@ -7,6 +7,7 @@
 #include "SysGlobals.h"
 
 #include <QFile>
+#include <algorithm>
 
 QString ExchangeTablePath(const QString& table)
 {
@@ -29,4 +30,19 @@ bool OpenExchangeFolder(CAdoConnection& exchange)
         return false;
     }
     return true;
+}
+
+QString ExchangeTextShown(const QString& text)
+{
+    QString shown;
+    for (const QChar c : text)
+        shown += c.category() == QChar::Other_Control
+                     ? QStringLiteral("<U+%1>").arg(QString::number(c.unicode(), 16).toUpper(), 4, u'0')
+                     : QString(c);
+    return shown;
+}
+
+bool HoldsControlCharacter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }

@@ -14,3 +14,10 @@ void RemoveExchangeTable(const QString& table);
 // Opens a connection of the importer's own on the program folder's dBASE
 // tables; false when it does not open.
 bool OpenExchangeFolder(CAdoConnection& exchange);
+
+// A field's text as a refusal shows it, each control character by its code
+// ("12<U+0000>34"): a message box would end the text at a NUL or show nothing.
+QString ExchangeTextShown(const QString& text);
+// True when a field's text holds a control character: a NUL inside a text
+// field, which once cut it short, or any other a tool has no reason to write.
+bool HoldsControlCharacter(const QString& text);

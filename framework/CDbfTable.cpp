@@ -102,11 +102,18 @@ bool CDbfTable::IsDeleted(int record) const
 
 QString CDbfTable::ReadText(int record, int field) const
 {
-    const char* bytes = DBFReadStringAttribute(dbf(m_handle), record, field);
-    if (!bytes)
+    // The field's bytes as the file holds them: the library's text ends at a
+    // NUL, which would make "12<NUL>34" the meter "12". Only the padding
+    // after the text goes, blanks or the NULs some tools write there.
+    DBFHandle handle = dbf(m_handle);
+    const char* tuple = field >= 0 && field < handle->nFields ? DBFReadTuple(handle, record) : nullptr;
+    if (!tuple)
         throw CKvException(
             QStringLiteral("读取数据表第%1条记录时发生错误: %2").arg(record + 1).arg(QDir::toNativeSeparators(m_path)));
-    return GbkDecode(QByteArray(bytes)).trimmed();
+    QByteArray bytes(tuple + handle->panFieldOffset[field], handle->panFieldSize[field]);
+    while (!bytes.isEmpty() && (bytes.back() == ' ' || bytes.back() == '\0'))
+        bytes.chop(1);
+    return GbkDecode(bytes).trimmed();
 }
 
 QList<QStringList> CDbfTable::ReadRows() const

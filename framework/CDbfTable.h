@@ -37,7 +37,8 @@ public:
     // Every record of the file, deleted ones included.
     int RecordCount() const;
     bool IsDeleted(int record) const;
-    // A field's text, without the blanks that pad it.
+    // A field's text, whole, without the blanks (or NULs) that pad it: a NUL
+    // inside the text stays, for the importer to refuse.
     QString ReadText(int record, int field) const;
     // The records not flagged deleted, each as its field texts in field order.
     QList<QStringList> ReadRows() const;

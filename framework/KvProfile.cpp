@@ -1,26 +1,14 @@
 #include "KvProfile.h"
 
+#include "KvProfileFile.h"
 #include "KvUtil.h"
 
 #include <QDir>
-#include <QSettings>
 
-namespace {
-
-QString read(const QString& file, const QString& section, const QString& key, const QString& defaultValue)
-{
-    QSettings settings(file, QSettings::IniFormat);
-    return settings.value(section + u'/' + key, defaultValue).toString();
-}
-
-void write(const QString& file, const QString& section, const QString& key, const QString& value)
-{
-    QSettings settings(file, QSettings::IniFormat);
-    settings.setValue(section + u'/' + key, value);
-    settings.sync();
-}
-
-} // namespace
+// The profiles are read and written by the program's own rules
+// (CKvProfileFile), not through QSettings: that writes the whole file again
+// in its own form for any change ("@ab" as "@@ab", comments dropped), and
+// reads values by rules of its own ("@@ab" as "@ab", "a,b" as a list).
 
 QString AppProfilePath()
 {
@@ -34,20 +22,20 @@ QString WinIniPath()
 
 QString GetAppProfileString(const QString& section, const QString& key, const QString& defaultValue)
 {
-    return read(AppProfilePath(), section, key, defaultValue);
+    return CKvProfileFile(AppProfilePath()).Value(section, key).value_or(defaultValue);
 }
 
 void WriteAppProfileString(const QString& section, const QString& key, const QString& value)
 {
-    write(AppProfilePath(), section, key, value);
+    CKvProfileFile(AppProfilePath()).SetValue(section, key, value);
 }
 
 QString GetWinIniString(const QString& section, const QString& key, const QString& defaultValue)
 {
-    return read(WinIniPath(), section, key, defaultValue);
+    return CKvProfileFile(WinIniPath()).Value(section, key).value_or(defaultValue);
 }
 
 void WriteWinIniString(const QString& section, const QString& key, const QString& value)
 {
-    write(WinIniPath(), section, key, value);
+    CKvProfileFile(WinIniPath()).SetValue(section, key, value);
 }

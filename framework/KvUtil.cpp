@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -237,6 +239,36 @@ QString DigitToCapital(int digit)
 QString FixedText(double value, int decimals)
 {
     return QString::asprintf("%0.*f", decimals, value);
+}
+
+QString HalfUpText(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return FixedText(value, decimals);
+    // The shortest decimal that reads back as the value: the number as typed.
+    QString digits = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
+    int point = digits.indexOf(u'.');
+    if (point < 0) {
+        point = digits.size();
+        digits += u'.';
+    }
+    digits += QString(decimals + 1, u'0'); // at least one digit beyond the last kept
+    const bool up = digits.at(point + decimals + 1) >= u'5';
+    digits.truncate(decimals > 0 ? point + decimals + 1 : point);
+    // Half up: the kept digits gain one unit in the last place, carried leftwards.
+    for (int i = digits.size() - 1; up && i >= 0; --i) {
+        if (digits.at(i) == u'.')
+            continue;
+        if (digits.at(i) != u'9') {
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+            break;
+        }
+        digits[i] = u'0';
+        if (i == 0)
+            digits.prepend(u'1');
+    }
+    const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == u'0' || c == u'.'; });
+    return value < 0 && !zero ? u'-' + digits : digits;
 }
 
 QString AmountToCapitals(double amount, int width)

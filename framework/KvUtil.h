@@ -72,6 +72,10 @@ inline QString MoneyText(double value)
 {
     return FixedText(value, 2);
 }
+// A stored number with a fixed count of decimals, rounded half up as the
+// decimal it was typed: a percent stored as 3.15 is "3.2" (FixedText rounds
+// the binary value, 3.1499..., to "3.1"), 7.95 is "8.0" and 2.25 is "2.3".
+QString HalfUpText(double value, int decimals);
 
 // Amounts in Chinese capital numerals for receipts.
 QString DigitToCapital(int digit);

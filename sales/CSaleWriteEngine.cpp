@@ -40,11 +40,13 @@ double KeptBalance(double newBalance, double change)
     return RoundAmountValue(change * 100) == 0 ? RoundToCents(kept) : kept;
 }
 
-// A sale row's state word and record state, to be put back.
+// A sale row's state word, the word its row held and its record state, to be
+// put back.
 struct SaleRowState
 {
     explicit SaleRowState(CWrtRecord* record)
-        : row(record), word(record ? record->GetStateWord() : QString()), state(record ? record->GetState() : 0)
+        : row(record), word(record ? record->GetStateWord() : QString()),
+          stored(record ? record->GetStoredStateWord() : QString()), state(record ? record->GetState() : 0)
     {
     }
     void Restore() const
@@ -52,10 +54,12 @@ struct SaleRowState
         if (!row)
             return;
         row->SetState(word);
+        row->SetStoredStateWord(stored);
         row->SetState(state);
     }
     CWrtRecord* row;
     QString word;
+    QString stored;
     int state;
 };
 
@@ -66,9 +70,10 @@ struct SaleRowState
 class CSaleRecordsSnapshot
 {
 public:
-    CSaleRecordsSnapshot(ISaleWriteHost& host, CWrtRecord* row, CWrtRecord* earlier)
+    CSaleRecordsSnapshot(ISaleWriteHost& host, CWrtRecord* row, CWrtRecord* earlier, CWrtRecord* voided = nullptr)
         : m_host(host), m_lastWrt(host.SaleLastWrt()), m_lastWrtState(host.SaleLastWrt().GetState()),
-          m_balance(host.SaleBalance()), m_balanceState(host.SaleBalance().GetState()), m_row(row), m_earlier(earlier)
+          m_balance(host.SaleBalance()), m_balanceState(host.SaleBalance().GetState()), m_row(row), m_earlier(earlier),
+          m_voided(voided)
     {
     }
 
@@ -80,6 +85,7 @@ public:
         m_host.SaleBalance().SetState(m_balanceState);
         m_row.Restore();
         m_earlier.Restore();
+        m_voided.Restore();
     }
 
 private:
@@ -90,6 +96,7 @@ private:
     const int m_balanceState;
     const SaleRowState m_row;
     const SaleRowState m_earlier;
+    const SaleRowState m_voided;
 };
 
 // The reason of a failure after the card was written, whole: the program's
@@ -236,6 +243,7 @@ SalePayment CSaleWriteEngine::ChosenPayment()
 void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
 {
     CheckDescriptor(d);
+    m_settledElsewhere = false;
     m_context = SaleWriteContext();
     m_context.host = &m_host;
     m_context.descriptor = &d;
@@ -257,7 +265,9 @@ void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
         return;
     if (d.payment != SalePayment::None)
         CollectPayment();
-    RefreshHistory();
+    // A sale settled at another counter has been shown as that counter left it.
+    if (!m_settledElsewhere)
+        RefreshHistory();
 }
 
 bool CSaleWriteEngine::CanSettle(const QString& opMode)
@@ -299,6 +309,7 @@ void CSaleWriteEngine::SettledAmounts(SaleWriteContext& c)
 
 bool CSaleWriteEngine::StartSettlement(const CWrtRecord& row, const SaleWriteDescriptor& written, CWrtRecord* earlier)
 {
+    m_settledElsewhere = false;
     m_settlement = SaleWriteDescriptor();
     m_settlement.beforeConfirm = written.beforeConfirm;
     m_settlement.rebase = written.rebase;
@@ -394,7 +405,8 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
     if (!ConfirmWrittenCard())
         return false;
     const bool paid = CollectPayment();
-    RefreshHistory();
+    if (!m_settledElsewhere)
+        RefreshHistory();
     return paid;
 }
 
@@ -441,7 +453,8 @@ bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWri
     m_unpaid = std::move(row);
     m_earlier = std::move(earlier);
     const bool paid = CollectPayment();
-    RefreshHistory();
+    if (!m_settledElsewhere)
+        RefreshHistory();
     return paid;
 }
 
@@ -687,8 +700,16 @@ bool CSaleWriteEngine::WriteCard()
     }
     // Any other answer leaves the card's outcome open, or the operator chose
     // not to read the card back: the row is kept under the answer, unpaid, as
-    // evidence.
-    history.UpdateState(row, result);
+    // evidence; unless the card, written after all, was settled at another
+    // counter meanwhile.
+    try {
+        history.UpdateState(row, result);
+    } catch (const CKvException&) {
+        if (!row->ChangedElsewhere())
+            throw;
+        GoOnSettledElsewhere(QStringLiteral("本机不再记录该次写卡，也不收款。"));
+        return false;
+    }
     // The tool's own words have been shown; the sale has not been taken.
     if (toolFailed)
         WarningBox(QStringLiteral("写卡机报告写卡失败，本次售电未完成！\n\n请检查写卡机后重新读卡售电。"),
@@ -700,7 +721,7 @@ void CSaleWriteEngine::ConfirmWrite()
 {
     const SaleWriteDescriptor& d = *m_context.descriptor;
     CWrtRecord& row = *m_context.row;
-    const CSaleRecordsSnapshot before(m_host, &row, m_context.earlier);
+    const CSaleRecordsSnapshot before(m_host, &row, m_context.earlier, m_context.voided);
     try {
         CAdoTransaction transaction(*GetMainDatabase());
         if (d.beforeConfirm)
@@ -723,6 +744,12 @@ bool CSaleWriteEngine::ConfirmWrittenCard()
             ConfirmWrite();
             return true;
         } catch (const CKvException& failure) {
+            // The card was taken to another counter, which settled the write
+            // meanwhile: it is confirmed and paid there, never here as well.
+            if (m_context.row->ChangedElsewhere()) {
+                GoOnSettledElsewhere(QStringLiteral("本机不再记录该次写卡，也不收款。"));
+                return false;
+            }
             if (AskBox(UnrecordedWriteText(failure), m_host.WriteParent(), MB_YESNO | MB_ICONWARNING) == IDYES)
                 continue;
         }
@@ -807,12 +834,22 @@ bool CSaleWriteEngine::StorePayment()
     c.pay.SetPayMode(payMode);
 
     for (;;) {
+        CCliBalance current;
         try {
-            CCliBalance current;
-            while (!StorePaymentOnHeldBalance(current))
+            // A balance changed by another counter's payment of this very
+            // sale is not asked for again.
+            bool stored = false;
+            while (!(stored = StorePaymentOnHeldBalance(current)) && !c.row->ChangedElsewhere())
                 RetakePayment(current);
-            return true;
+            if (stored)
+                return true;
+            break;
         } catch (const CKvException& failure) {
+            // Another counter took the payment of this sale meanwhile (the
+            // row moved on, or the database holds its payment already): a
+            // retry could only fail again.
+            if (c.row->ChangedElsewhere())
+                break;
             if (AskBox(UnstoredPaymentText(failure), m_host.WriteParent(), MB_YESNO | MB_ICONWARNING) == IDYES)
                 continue;
         }
@@ -823,6 +860,27 @@ bool CSaleWriteEngine::StorePayment()
         WarningBox(QStringLiteral("本次售电记录为“写卡成功”，收款没有保存！\n\n") + next, m_host.WriteParent());
         return false;
     }
+    GoOnSettledElsewhere(QStringLiteral("本机不收款，请将本次所收款项退还用户。"));
+    return false;
+}
+
+void CSaleWriteEngine::GoOnSettledElsewhere(const QString& here)
+{
+    m_settledElsewhere = true;
+    PromptBox(QStringLiteral("该卡的本次写卡已在其他售电机结算并收款！\n\n") + here, m_host.WriteParent(),
+              MB_OK | MB_ICONWARNING);
+    // The dialog goes on with the sale as the other counter stored it: the
+    // household's balance, the meter's card image and its history as they
+    // are now.
+    CCliBalance& balance = m_host.SaleBalance();
+    CCliBalanceList balances;
+    if (const CCliBalance* now = balances.LoadByClientNo(balance.GetClientNo())) {
+        balance = *now;
+        balance.SetState(CKvPersistance::StateStored);
+    }
+    m_host.SaleMeter().GetPreLastWrt(m_host.SaleLastWrt());
+    ShowBalance();
+    RefreshHistory();
 }
 
 bool CSaleWriteEngine::StorePaymentOnHeldBalance(CCliBalance& current)

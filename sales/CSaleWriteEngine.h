@@ -200,6 +200,7 @@ struct SaleWriteContext
     double realPay = 0;            // payment: what the counter kept (negative: paid out)
     CWrtRecord* row = nullptr;     // pending row on, owned by the history once stored
     CWrtRecord* earlier = nullptr; // the earlier row a write replaces
+    CWrtRecord* voided = nullptr;  // confirmation: another row its beforeConfirm voids
     CClientPay pay;                // payment: the stored payment row
     int remotePayIndex = -1;       // purchase: the remote payment, confirmed after the payment
 };
@@ -229,7 +230,9 @@ struct SaleWriteContext
 //                                   card is written by then, so a failure is
 //                                   told so and tried again at the cashier's
 //                                   word (given up, the row stays pending for
-//                                   the next read of the card to settle)
+//                                   the next read of the card to settle); a
+//                                   row another counter settled meanwhile is
+//                                   told, and nothing more is done here
 //   payment       TakePayment       the operator's payment dialog, then
 //                 StorePayment      the payment row, the balance and "收讫" in
 //                                   one transaction (a failure told as a
@@ -241,8 +244,10 @@ struct SaleWriteContext
 //                                   that row since the card read, the cashier
 //                                   is told, the due figured again on it and
 //                                   the payment taken again before anything is
-//                                   stored; a remote payment is confirmed to
-//                                   its library after it
+//                                   stored; a sale another counter paid
+//                                   meanwhile is told and not paid here; a
+//                                   remote payment is confirmed to its
+//                                   library after it
 //   balance       ShowBalance       the user list's balance row
 //   receipt       PrintReceipt      the receipt of the row and the payment; a
 //                                   failure there is told as such, the sale
@@ -292,7 +297,8 @@ public:
     // household's balance as it is now; then the receipt. `written` as for
     // Settle (a rewrite's payment starts from the sale it voided). False when
     // the cashier declines or gives up storing the payment (the sale stays
-    // unpaid) or a rewrite's voided sale is not there.
+    // unpaid), another counter paid it meanwhile (told, as SettledElsewhere
+    // says) or a rewrite's voided sale is not there.
     bool PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written = SaleWriteDescriptor());
     // The sale a read card carries that was recorded as written and never
     // paid: the meter's latest sale, of a kind that is paid, in 写卡成功
@@ -317,6 +323,9 @@ public:
 
     // The figures of the last run, for callers and tests.
     const SaleWriteContext& Context() const { return m_context; }
+    // Whether the last run or settlement stopped because another counter had
+    // settled the write: the dialog then shows the card image as it is now.
+    bool SettledElsewhere() const { return m_settledElsewhere; }
 
     // The ordinary steps, for hooks that add to them. The lines of the
     // breakdown can be changed before they are turned into its text.
@@ -373,7 +382,9 @@ private:
     void TakePayment();
     // The payment stored, a failure told as a recorded sale whose money is
     // not stored and tried again at the cashier's word; false when the
-    // cashier gives up (the sale stays written and unpaid).
+    // cashier gives up (the sale stays written and unpaid), or when another
+    // counter took the sale's payment meanwhile (told, the dialog's figures
+    // read again, nothing taken here, no retry offered).
     bool StorePayment();
     // The payment row, the balance and "收讫" in one transaction, on the
     // balance row as that transaction holds it; false (nothing stored) when
@@ -383,6 +394,10 @@ private:
     // The sale figured again on the balance row as it is now, the cashier
     // told, and the payment taken again.
     void RetakePayment(const CCliBalance& current);
+    // Another counter settled the sale since it was read here: the cashier
+    // is told so and what follows `here`, and the balance, the card image and
+    // the history are read again as that counter left them.
+    void GoOnSettledElsewhere(const QString& here);
     void ConfirmRemote();
     void ShowBalance();
     void PrintReceipt();
@@ -395,6 +410,7 @@ private:
     // The unpaid sale PayWritten pays and the sale a rewrite of it voided.
     std::unique_ptr<CWrtRecord> m_unpaid;
     std::unique_ptr<CWrtRecord> m_earlier;
+    bool m_settledElsewhere = false;
 };
 
 // The remote payment library (Raskell), loaded for one call at a time.

@@ -7,7 +7,6 @@
 #include "CFixFee.h"
 #include "CKvException.h"
 #include "CPriceVer.h"
-#include "CSysPara.h"
 #include "KvLocalTime.h"
 #include "KvSql.h"
 #include "KvUtil.h"
@@ -68,22 +67,26 @@ void insertFees(const std::vector<CFixFee*>& fees)
         fees[static_cast<size_t>(i)]->SetFeeIndex(firstKey + i);
         fees[static_cast<size_t>(i)]->AppendInsertValues(rows);
     }
-    GetMainDatabase()->ExecuteForRows(CFixFee::InsertManyText(), rows, QString());
+    GetMainDatabase()->ExecuteForRows(CFixFee::InsertManyText(), rows, CFixFee::InsertFailedText());
     for (int i = 0; i < count; ++i)
         fees[static_cast<size_t>(i)]->MarkInserted(firstKey + i);
 }
 
-// FixYearMon as stored now, read inside the month's transaction; `held`
-// takes the parameter row on the server until the transaction ends (the
-// file's write transaction holds every row already).
-int storedQuotaMonth(bool held)
+// The month's claim: FixYearMon moves on only from the month generated, so
+// of two counters generating one month the second changes no row and
+// generates nothing.
+bool claimMonth(int yearMonth, int nextMonth)
 {
-    CAdoConnection& db = *GetMainDatabase();
-    QString sql = QStringLiteral("select FixYearMon from SysPara");
-    if (held && db.GetServerFlag() != 0)
-        sql += QStringLiteral(" for update");
-    CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
-    rs->Open(sql);
+    return GetMainDatabase()->Execute(
+               KvFormatSql("update SysPara set FixYearMon = %d where FixYearMon = %d", nextMonth, yearMonth),
+               QString()) == 1;
+}
+
+// FixYearMon as stored now.
+int storedQuotaMonth()
+{
+    CAdoLease<CAdoRecordset> rs(GetMainDatabase()->AcquireRecordset());
+    rs->Open(QStringLiteral("select FixYearMon from SysPara"));
     if (rs->IsEOF())
         throw CKvException(QStringLiteral("获取系统参数时发生错误！"));
     return rs->GetFieldInt(QStringLiteral("FixYearMon"));
@@ -111,7 +114,13 @@ bool GenerateMonthFixFees(int yearMonth)
         double price = 0;
     };
     QHash<QString, ValidPrice> validPrices;
+    // Items of one price code mostly follow one another: the last one found
+    // is looked at before the table.
+    QString lastPriceNo;
+    ValidPrice lastPrice;
     const auto priceOf = [&](const QString& priceNo) {
+        if (!lastPriceNo.isNull() && priceNo == lastPriceNo)
+            return lastPrice;
         auto it = validPrices.find(priceNo);
         if (it == validPrices.end()) {
             ValidPrice valid;
@@ -119,15 +128,22 @@ bool GenerateMonthFixFees(int yearMonth)
                 valid = ValidPrice{true, version->GetPriceIndex(), version->GetPrice()};
             it = validPrices.insert(priceNo, valid);
         }
-        return *it;
+        lastPriceNo = priceNo;
+        lastPrice = *it;
+        return lastPrice;
     };
 
     // ReadTime of every row: the day of the generation, read once.
     const QDateTime today = GetServerDate();
     CAdoTransaction transaction(*GetMainDatabase());
     // Another counter may have generated the month since FixYearMon was read
-    // for the command: then there is nothing to do.
-    if (storedQuotaMonth(false) != yearMonth) {
+    // for the command: then there is nothing to do. On the file the month is
+    // claimed at once (the write transaction holds the parameter row anyway,
+    // and the keys are drawn on this connection). On the server the keys are
+    // drawn on a connection of their own, which would wait for the row
+    // claimed here: the month is only looked at now and claimed at the end.
+    const bool claimAtEnd = GetMainDatabase()->GetServerFlag() != 0;
+    if (claimAtEnd ? storedQuotaMonth() != yearMonth : !claimMonth(yearMonth, nextMonth)) {
         transaction.Rollback();
         return false;
     }
@@ -165,15 +181,12 @@ bool GenerateMonthFixFees(int yearMonth)
         fees.Add(fee.release());
     }
     insertFees(made);
-    // The claim: on the server another counter may have generated the same
-    // month while this one read and inserted (its keys are drawn on a
-    // connection of their own, so the row is taken only now). Its rows are
-    // rolled back with the transaction.
-    if (storedQuotaMonth(true) != yearMonth) {
+    // The server's claim: another counter may have generated the same month
+    // while this one read and inserted; its rows are then rolled back.
+    if (claimAtEnd && !claimMonth(yearMonth, nextMonth)) {
         transaction.Rollback();
         return false;
     }
-    GetMainSysPara()->SetIntPara(QStringLiteral("FixYearMon"), nextMonth);
     transaction.Commit();
     return true;
 }

@@ -7,9 +7,9 @@
 // failure rolls the whole month back, FixYearMon included, and is passed on.
 //
 // Several counters (or two programs on one file) may start the generation at
-// once: the month is claimed on the parameter row inside its own transaction
-// (the file's write transaction holds it throughout; on the server the row is
-// read "for update" before FixYearMon is moved on). False, with nothing
-// generated, when FixYearMon is no longer yearMonth: another counter has
-// generated the month meanwhile.
+// once: the month is claimed inside its own transaction by moving FixYearMon
+// on only from yearMonth (on the file as the transaction begins; on the
+// server after the rows are in, as its keys are drawn on a connection of
+// their own). False, with nothing generated, when FixYearMon is no longer
+// yearMonth: another counter has generated the month meanwhile.
 bool GenerateMonthFixFees(int yearMonth);

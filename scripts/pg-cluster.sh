@@ -12,6 +12,10 @@ set -euo pipefail
 action="${1:-}"
 dir="${2:-}"
 [ -n "$action" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+# The server's programs run as postgres, who may not enter the folder this was
+# started from (root's home, a private work folder); they start in / instead.
+dir="$(realpath -m "$dir")"
+cd /
 
 bindir="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
 [ -x "$bindir/pg_ctl" ] || { echo "PostgreSQL server programs not found" >&2; exit 1; }

@@ -53,12 +53,23 @@ esac
 
 cmake -S "$here" -B "$build" -G Ninja "${options[@]}" -DQUILLMER_BUILD_TESTS=ON >/dev/null
 cmake --build "$build"
+bash "$here/scripts/check-program-folder.sh" "$build/bin"
 
 if [ "${1:-}" = "--network" ]; then
     # The server of the tests labelled "network"; stopped on every way out.
     cluster="$(mktemp -d /tmp/quillmer-pg.XXXXXX)"
     trap 'bash "$here/scripts/pg-cluster.sh" stop "$cluster"' EXIT
-    bash "$here/scripts/pg-cluster.sh" start "$cluster" >/dev/null
+    # Started from a folder only its owner may enter (as root's home is): the
+    # server's programs run as postgres and must not care where they were
+    # started from. Whatever they say on the error stream fails the run.
+    private="$(mktemp -d)"
+    chmod 700 "$private"
+    if ! (cd "$private" && bash "$here/scripts/pg-cluster.sh" start "$cluster" >/dev/null 2>"$private/said") ||
+        [ -s "$private/said" ]; then
+        cat "$private/said" >&2
+        exit 1
+    fi
+    rm -rf "$private"
     QUILLMER_TEST_PG="$(cat "$cluster/conninfo")"
     export QUILLMER_TEST_PG
 fi

@@ -21,14 +21,6 @@ namespace {
 // Said when the database can be neither made nor opened; either ends the start-up.
 const QString kConnectFailed = QStringLiteral("连接业务数据库失败！是否继续..");
 
-// The words of a failed open, after the open's own "连接数据库失败", that
-// tell why it failed (empty: no reason the operator can act on).
-QString openFailureReason(const CKvException& e)
-{
-    const QString words = QStringLiteral("连接数据库失败");
-    return e.text().startsWith(words) ? e.text().mid(words.size()).trimmed() : e.text();
-}
-
 bool isStandAlone()
 {
     return GetEdition() == QStringLiteral("单机版");
@@ -169,7 +161,7 @@ bool CKvStartup::openConnections()
     try {
         GetLocalDatabase()->Open(0, GetLocalConnectString());
     } catch (const CKvException& e) {
-        const QString reason = openFailureReason(e);
+        const QString reason = CAdoConnection::OpenFailureReason(e.text());
         PromptBox(reason.isEmpty() ? kConnectFailed : kConnectFailed + QStringLiteral("\n\n") + reason);
         return false;
     }
@@ -192,7 +184,7 @@ bool CKvStartup::openConnections()
         } catch (const CKvException& e) {
             // A server that was reached and refused what a sale needs is
             // refused as it is: trying it again changes nothing.
-            const QString reason = openFailureReason(e);
+            const QString reason = CAdoConnection::OpenFailureReason(e.text());
             if (!reason.isEmpty()) {
                 PromptBox(reason);
                 return false;
@@ -232,7 +224,24 @@ bool CKvStartup::openConnections()
             return false;
         }
     }
+    tellSalesPaidTwice();
     return true;
+}
+
+void CKvStartup::tellSalesPaidTwice()
+{
+    // A sale an older version let two counters pay keeps both payments: the
+    // counter starts, and the administrator is told at each start until he
+    // has settled them. A database that cannot take the index now is asked
+    // again at the next start.
+    QString problem;
+    try {
+        problem = PaymentsPerSaleProblem(*GetMainDatabase());
+    } catch (const CKvException&) {
+        return;
+    }
+    if (!problem.isEmpty())
+        WarningBox(problem);
 }
 
 int CKvStartup::ExitInstance(int exitCode)

@@ -61,6 +61,9 @@ private:
     // and a fresh database in it. A work/ folder is never touched here.
     static bool createFirstInstallation();
     bool openConnections();
+    // Tells the administrator of sales the main database holds paid more than
+    // once (an older version let two counters pay them).
+    void tellSalesPaidTwice();
 
     IKvStartupHost& m_host;
     CKvInstanceLock m_lock;

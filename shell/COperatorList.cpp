@@ -101,7 +101,7 @@ bool COperatorList::VerifyLogin()
             GetMainDatabase()->Execute(
                 KvFormatSql(QStringLiteral("update Operator set OperatorPw = '%s' where OperatorNo = '%s'"),
                             KvHashPassword(current.GetOperatorPw()), stored.GetOperatorNo()),
-                QString());
+                QStringLiteral("向数据库更新操作员时发生错误！"));
         } catch (const CKvException&) {
         }
     }

@@ -16,6 +16,8 @@
 namespace {
 
 const QString kSetupSection = QStringLiteral("SystemSetup");
+// What a failed write of a parameter is told as, before the engine's reason.
+const QString kSysParaWriteFailed = QStringLiteral("向数据库更新系统参数时发生错误！");
 
 // Shows the one failure box of a parameter read and passes the failure on.
 [[noreturn]] void readFailed()
@@ -43,7 +45,7 @@ template <typename Read> auto readColumn(CAdoConnection* db, const QString& colu
 CAdoConnection& writeDatabase(CAdoConnection* db)
 {
     if (!db)
-        throw CKvException(QStringLiteral("执行Sql语句时发生错误！"));
+        throw CKvException(kSysParaWriteFailed);
     return *db;
 }
 
@@ -94,23 +96,23 @@ QDateTime CSysPara::GetDatePara(const QString& column)
 
 void CSysPara::SetIntPara(const QString& column, int value)
 {
-    writeDatabase(m_db).Execute(KvFormatSql("update SysPara set %s = %d", column, value), QString());
+    writeDatabase(m_db).Execute(KvFormatSql("update SysPara set %s = %d", column, value), kSysParaWriteFailed);
 }
 
 void CSysPara::SetStringPara(const QString& column, const QString& value)
 {
-    writeDatabase(m_db).Execute(KvFormatSql("update SysPara set %s = '%s'", column, value), QString());
+    writeDatabase(m_db).Execute(KvFormatSql("update SysPara set %s = '%s'", column, value), kSysParaWriteFailed);
 }
 
 void CSysPara::SetFloatPara(const QString& column, double value)
 {
-    writeDatabase(m_db).Execute(KvFormatSql("update SysPara set %s = %f", column, value), QString());
+    writeDatabase(m_db).Execute(KvFormatSql("update SysPara set %s = %f", column, value), kSysParaWriteFailed);
 }
 
 void CSysPara::SetDatePara(const QString& column, const QDateTime& value)
 {
     writeDatabase(m_db).Execute(KvFormatSql("update SysPara set %s = CDate('%s')", column, KvDateText(value)),
-                                QString());
+                                QStringLiteral("向数据库更新系统参数时发生错误！"));
 }
 
 // The text parameters. A cached getter reads its column only while its field

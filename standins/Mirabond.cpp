@@ -135,7 +135,7 @@ int DrawKeys(CAdoConnection& db, const Table& table, int count)
     db.Execute(KvFormatSql("update SysPara set %s = (select max(%s) + 1 from %s) "
                            "where %s <= (select max(%s) from %s)",
                            table.counter, table.key, table.name, table.counter, table.key, table.name),
-               QString());
+               QStringLiteral("向数据库更新系统参数时发生错误！"));
     return db.DrawCounter(QString::fromLatin1(table.counter), false, count) - count;
 }
 
@@ -177,7 +177,8 @@ int LoadFees(const char* exportName, const Table& table, const char* clientNoGbk
                 if (&table == &kOtherItem)
                     args << KvSqlArg(QString::fromStdString(Today()));
                 args << KvSqlArg(wrtNum);
-                db.Execute(KvFormatSqlArgs(QString::fromLatin1(table.insert), args), QString());
+                db.Execute(KvFormatSqlArgs(QString::fromLatin1(table.insert), args),
+                           QStringLiteral("向数据库增加收费项目时发生错误！"));
             }
             transaction.Commit();
             std::ofstream rest(fixturePath, std::ios::trunc);

@@ -14,6 +14,13 @@
 
 namespace {
 
+// What a failed step of the server's installation is told as, before the
+// engine's reason.
+QString ServerInstallWords()
+{
+    return QStringLiteral("安装业务数据库时发生错误！");
+}
+
 // The statements of a script, each without its closing ';' and without
 // comments; quoted texts may hold ';' and "--".
 QStringList SqlStatements(const QString& script)
@@ -208,7 +215,7 @@ bool IsServerInstalled(CAdoConnection& server)
 
 void LockServerInstallation(CAdoConnection& server)
 {
-    server.Execute(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kInstallLock), QString());
+    server.Execute(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kInstallLock), ServerInstallWords());
 }
 
 bool InstallServerDatabase(CAdoConnection& server, const QDateTime& now)
@@ -228,16 +235,16 @@ bool InstallServerDatabase(CAdoConnection& server, const QDateTime& now)
         transaction.Commit();
         return false;
     }
-    server.ExecuteScript(ServerDialectScript(), QString());
+    server.ExecuteScript(ServerDialectScript(), ServerInstallWords());
     const QString clock = ClockValuesStatement(now.isValid() ? now : ServerClock(server), true);
-    server.ExecuteScript(ServerSchemaScript(), QString());
-    server.ExecuteScript(seeds, QString());
-    server.ExecuteScript(clock, QString());
+    server.ExecuteScript(ServerSchemaScript(), ServerInstallWords());
+    server.ExecuteScript(seeds, ServerInstallWords());
+    server.ExecuteScript(clock, ServerInstallWords());
     server.ExecuteScript(
         QStringLiteral("create table KvSchemaVersion (Version integer);\n"
                        "insert into KvSchemaVersion values (%1);\n")
             .arg(CurrentSchemaVersion()),
-        QString());
+        ServerInstallWords());
     transaction.Commit();
     return true;
 }

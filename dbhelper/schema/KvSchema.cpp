@@ -18,6 +18,12 @@
 
 namespace {
 
+// What a failed step of the schema is told as, before the engine's reason.
+QString SchemaUpgradeWords()
+{
+    return QStringLiteral("升级数据库时发生错误！");
+}
+
 // One step of the schema: the statements that bring a file of version - 1 to
 // `version`. Steps only add (tables, columns, indexes) or move rows; they never
 // drop what holds data.
@@ -57,7 +63,7 @@ void RebuildManualFeeWithoutCase(CAdoConnection& db)
     db.ExecuteScript(QStringLiteral("alter table ManualFee rename to ManualFeeBinary;\n") + ManualFeeCreateStatement() +
                          QStringLiteral(";\ninsert into ManualFee select * from ManualFeeBinary;\n"
                                         "drop table ManualFeeBinary;"),
-                     QString());
+                     SchemaUpgradeWords());
 }
 
 // The columns of receipt layout 1 that say how it looks, table by table.
@@ -117,7 +123,7 @@ void ReplaceUntouchedReceiptLayout(CAdoConnection& db)
                                     "delete from KvField where ReportId = 1;\n"
                                     "delete from KvReport where ReportId = 1;\n") +
                          QString::fromUtf8(KvSeedSqlText("seed_receipt")),
-                     QString());
+                     SchemaUpgradeWords());
 }
 
 // Version 8: the columns of the stored layouts as shipped before were too
@@ -265,10 +271,10 @@ void WidenUntouchedLayouts(CAdoConnection& db)
                                     "RightOffset integer, TopOffset integer, BottomOffset integer);\n");
     for (const LayoutWidths& layout : LayoutsWidenedIn8()) {
         const LayoutPaper& paper = layout.paper;
-        script += KvFormatSql(
-            QStringLiteral("insert into KvPaperStep values ('%s', '%s', %d, %d, %d, %d, %d, %d, %d);\n"),
-            layout.reportType, paper.landscape, paper.size, paper.length, paper.width, paper.left, paper.right,
-            paper.top, paper.bottom);
+        script +=
+            KvFormatSql(QStringLiteral("insert into KvPaperStep values ('%s', '%s', %d, %d, %d, %d, %d, %d, %d);\n"),
+                        layout.reportType, paper.landscape, paper.size, paper.length, paper.width, paper.left,
+                        paper.right, paper.top, paper.bottom);
         for (int x = 0; x < static_cast<int>(layout.columns.size()); ++x) {
             const ColumnWidths& column = layout.columns[x];
             script += KvFormatSql(QStringLiteral("insert into KvWidthStep values ('%s', '%s', %d, %d, %d);\n"),
@@ -277,7 +283,61 @@ void WidenUntouchedLayouts(CAdoConnection& db)
     }
     script += QString::fromUtf8(kWidenUntouchedLayouts);
     script += QStringLiteral("drop table KvPaperStep;\ndrop table KvWidthStep;\n");
-    db.ExecuteScript(script, QString());
+    db.ExecuteScript(script, SchemaUpgradeWords());
+}
+
+// Version 9: a sale has one payment at most, whoever takes it, kept by the
+// database itself: a unique index over the payment's sale in place of the
+// plain one. A database that already holds a sale paid twice keeps both
+// payments as they are (they are evidence) and the plain index; the start-up
+// tells the administrator (PaymentsPerSaleProblem) and makes the unique index
+// once he has settled them.
+const char kOnePaymentPerSale[] = "ClientPayOnePerSale";
+
+bool DatabaseHasIndex(CAdoConnection& db, const QString& name)
+{
+    CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+    if (db.GetServerFlag() == 1)
+        rs->Open(KvFormatSql("select indexname from pg_indexes where schemaname = current_schema() and "
+                             "lower(indexname) = lower('%s')",
+                             name));
+    else
+        rs->Open(
+            KvFormatSql("select name from sqlite_master where type = 'index' and name = '%s' collate nocase", name));
+    return !rs->IsEOF();
+}
+
+// The sales that hold more than one payment, in key order.
+QStringList SalesPaidTwice(CAdoConnection& db)
+{
+    QStringList sales;
+    CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+    rs->Open(QStringLiteral("select WrtIndex from ClientPay where WrtIndex is not null group by WrtIndex "
+                            "having count(*) > 1 order by WrtIndex"));
+    for (; !rs->IsEOF(); rs->MoveNext())
+        sales << rs->GetFieldText(QStringLiteral("WrtIndex"));
+    return sales;
+}
+
+// Makes the unique index where the payments allow it; false when a sale
+// holds more than one payment (nothing changed then).
+bool MakeOnePaymentPerSale(CAdoConnection& db)
+{
+    if (!DatabaseHasTable(db, QStringLiteral("ClientPay")) ||
+        DatabaseHasIndex(db, QString::fromLatin1(kOnePaymentPerSale)))
+        return true;
+    if (!SalesPaidTwice(db).isEmpty())
+        return false;
+    db.ExecuteScript(QStringLiteral("drop index if exists ClientPaySale;\n"
+                                    "create unique index %1 on ClientPay(WrtIndex);\n")
+                         .arg(QString::fromLatin1(kOnePaymentPerSale)),
+                     QString());
+    return true;
+}
+
+void StepOnePaymentPerSale(CAdoConnection& db)
+{
+    MakeOnePaymentPerSale(db);
 }
 
 // Version 1 is the first kept version. A file made before versions were kept
@@ -298,8 +358,10 @@ const VersionStep kVersionSteps[] = {
         "create index if not exists BuildingNumber on Building(BuildingNo);"},
     {7, "", nullptr, ReplaceUntouchedReceiptLayout},
     {8, "", nullptr, WidenUntouchedLayouts},
-    // The remote payment of a sale by remote payment, kept with its pending row.
-    {9, "create table if not exists WrtRemotePay (WrtIndex integer primary key, PayIndex integer, Amount float);"},
+    // One payment per sale, and the remote payment of a sale by remote
+    // payment kept with its pending row.
+    {9, "create table if not exists WrtRemotePay (WrtIndex integer primary key, PayIndex integer, Amount float);",
+     nullptr, StepOnePaymentPerSale},
 };
 
 // The steps that concern the tables of a counter's local file in the network
@@ -318,8 +380,15 @@ const VersionStep kServerVersionSteps[] = {
     {6, "create index if not exists WrtRecordMeterRow on WrtRecord(CliPreIndex);"
         "create index if not exists BuildingNumber on Building(BuildingNo);"},
     {8, "", nullptr, WidenUntouchedLayouts},
-    // The remote payment of a sale by remote payment, kept with its pending row.
-    {9, "create table if not exists WrtRemotePay (WrtIndex integer primary key, PayIndex integer, Amount float);"},
+    // One payment per sale, and the remote payment of a sale by remote
+    // payment kept with its pending row.
+    // Also what keeps the counters of the release before (version 8) off a
+    // server this release has used: they share its rows in ways those
+    // counters do not keep (a sale's state changed only from the state it
+    // was read in, a fee taken with the pending row, a month claimed inside
+    // its transaction).
+    {9, "create table if not exists WrtRemotePay (WrtIndex integer primary key, PayIndex integer, Amount float);",
+     nullptr, StepOnePaymentPerSale},
 };
 
 // The schema's own CREATE statements (tables and their indexes) of the tables a
@@ -389,10 +458,10 @@ void RecordSchemaVersion(CAdoConnection& db, int version)
                                         "delete from KvSchemaVersion;\n"
                                         "insert into KvSchemaVersion values (%1);\n")
                              .arg(version),
-                         QString());
+                         SchemaUpgradeWords());
         return;
     }
-    db.Execute(KvFormatSql(QStringLiteral("PRAGMA user_version = %d"), version), QString());
+    db.Execute(KvFormatSql(QStringLiteral("PRAGMA user_version = %d"), version), SchemaUpgradeWords());
 }
 
 // Runs the steps above `version` and records CurrentSchemaVersion(), all in one
@@ -405,15 +474,15 @@ int RunVersionSteps(CAdoConnection& db, int version, std::span<const VersionStep
             continue;
         const QString sql = StepStatementsFor(db, QString::fromUtf8(step.sql));
         if (!sql.isEmpty())
-            db.ExecuteScript(sql, QString());
+            db.ExecuteScript(sql, SchemaUpgradeWords());
         if (step.run)
             step.run(db);
         if (step.seed) {
             const QString seed = QString::fromUtf8(KvSeedSqlText(step.seed));
             const QString tables = CreateSeedTablesScript(seed, db.GetServerFlag() == 1);
             if (!tables.isEmpty())
-                db.ExecuteScript(tables, QString());
-            db.ExecuteScript(seed, QString());
+                db.ExecuteScript(tables, SchemaUpgradeWords());
+            db.ExecuteScript(seed, SchemaUpgradeWords());
         }
     }
     RecordSchemaVersion(db, CurrentSchemaVersion());
@@ -450,6 +519,28 @@ QString ServerVersionProblem(CAdoConnection& server)
                           "请使用与服务器数据库版本相同的程序，或请管理员按说明升级服务器数据库。")
         .arg(version)
         .arg(ServerSchemaVersion());
+}
+
+QString PaymentsPerSaleProblem(CAdoConnection& db)
+{
+    if (!DatabaseHasTable(db, QStringLiteral("ClientPay")) ||
+        DatabaseHasIndex(db, QString::fromLatin1(kOnePaymentPerSale)))
+        return QString();
+    CAdoTransaction transaction(db);
+    // Counters starting at once make the index once.
+    if (db.GetServerFlag() == 1)
+        LockServerInstallation(db);
+    const bool made = MakeOnePaymentPerSale(db);
+    transaction.Commit();
+    if (made)
+        return QString();
+    QStringList sales = SalesPaidTwice(db);
+    const qsizetype shown = 10;
+    const QString more = sales.size() > shown ? QStringLiteral("等%1笔").arg(sales.size()) : QString();
+    sales = sales.mid(0, shown);
+    return QStringLiteral("数据库中有售电记录收款不止一次（售电记录号：%1%2），每笔售电只收款一次的约束未能建立！\n\n"
+                          "这些付款记录均已保留。请管理员核对并处理重复的付款，处理后重新启动本软件即建立该约束。")
+        .arg(sales.join(QStringLiteral("、")), more);
 }
 
 QString ManualFeeCreateStatement()

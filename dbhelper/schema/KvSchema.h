@@ -50,6 +50,13 @@ int ServerSchemaVersion();
 // this program (the text says which and what to do); "" when neither.
 QString ServerVersionProblem(CAdoConnection& server);
 
+// What keeps the main database (file or server) from holding each sale's
+// payment once: the sales an older version left paid more than once, whose
+// payments are all kept, for the administrator to settle ("" when there are
+// none). Where none is left, the unique index that keeps it so from then on
+// is made here, once, under the installation's lock on the server.
+QString PaymentsPerSaleProblem(CAdoConnection& db);
+
 // Brings an installed server database older than ServerSchemaVersion() up to
 // CurrentSchemaVersion(): the version steps of the main tables after its
 // version, in the server's dialect, and the new version number, in one

@@ -455,7 +455,8 @@ create table ClientPay (
     InvoiceNo text collate nocase,
     State text collate nocase
 );
-create index ClientPaySale on ClientPay(WrtIndex);
+-- A sale has one payment at most.
+create unique index ClientPayOnePerSale on ClientPay(WrtIndex);
 
 create table CliBalance (
     ClientNo text collate nocase primary key,

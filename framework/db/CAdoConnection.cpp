@@ -14,13 +14,14 @@
 namespace {
 
 // The text RecordExists and Execute throw: the caller's. An empty caller text
-// would hide what went wrong, so the engine's own message is kept behind a
-// fixed text instead.
+// would hide what went wrong, so the engine's own message (its reason in the
+// operator's words first, where it has one) is kept behind a fixed text instead.
 QString callerText(const QString& errorText, const QString& engineMessage)
 {
     if (!errorText.isEmpty())
         return errorText;
-    return QStringLiteral("执行Sql语句时发生错误！%1").arg(engineMessage);
+    const QString words = QStringLiteral("执行Sql语句时发生错误！");
+    return engineMessage.isEmpty() ? words : words + QStringLiteral("\n\n") + engineMessage;
 }
 
 // The caller's text of a failure, followed by the engine's when that says
@@ -115,6 +116,12 @@ int CAdoConnection::Open(int kind, const QString& connectString)
     } catch (...) {
         throw CKvException(QStringLiteral("连接数据库失败"));
     }
+}
+
+QString CAdoConnection::OpenFailureReason(const QString& failureText)
+{
+    const QString words = QStringLiteral("连接数据库失败");
+    return failureText.startsWith(words) ? failureText.mid(words.size()).trimmed() : failureText;
 }
 
 int CAdoConnection::OpenEngine(std::unique_ptr<CDbEngine> engine, int kind)
@@ -254,9 +261,9 @@ int CAdoConnection::endTransaction(bool commit)
     }
     ++m_transDepth;
     syncDepthWithEngine();
-    throw CKvException(failureText(m_engine.get(),
-                                   commit ? QStringLiteral("提交事务时发生错误！") : QStringLiteral("回滚事务时发生错误！"),
-                                   reason));
+    throw CKvException(
+        failureText(m_engine.get(),
+                    commit ? QStringLiteral("提交事务时发生错误！") : QStringLiteral("回滚事务时发生错误！"), reason));
 }
 
 int CAdoConnection::CommitTrans()

@@ -29,6 +29,9 @@ public:
     // that refuses the session settings a sale needs) it follows the words
     // after an empty line.
     int Open(int kind, const QString& connectString);
+    // The reason in a failure text of Open, after its "连接数据库失败" (empty:
+    // no reason the operator can act on); any other text is its own reason.
+    static QString OpenFailureReason(const QString& failureText);
     // Binds an engine that is already open (the seam the tests use for the
     // network edition's rules). Returns 1.
     int OpenEngine(std::unique_ptr<CDbEngine> engine, int kind);

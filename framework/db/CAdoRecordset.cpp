@@ -2,6 +2,7 @@
 
 #include "CAdoConnection.h"
 #include "CKvException.h"
+#include "KvLastingText.h"
 #include "KvSql.h"
 
 #include <QStringDecoder>
@@ -236,7 +237,10 @@ int CAdoRecordset::FindField(const QString& name) const
 
 int CAdoRecordset::indexOfSearched(const QString& name) const
 {
-    const bool literal = !name.data_ptr().isMutable(); // QStringLiteral data is never freed
+    // Data the name does not own: a literal's, or a buffer's under
+    // QString::fromRawData, which only a literal's address keeps apart from
+    // every other name (see m_literalIndexes).
+    const bool literal = !name.data_ptr().isMutable();
     if (!literal)
         return FindField(name);
     // Past the name's own slot: the slots after it, up to the first free one.
@@ -247,7 +251,8 @@ int CAdoRecordset::indexOfSearched(const QString& name) const
             return e.index;
     }
     const int index = FindField(name);
-    if (index >= 0 && m_literalCount < kLiteralsKept) {
+    if (index >= 0 && m_literalCount < kLiteralsKept &&
+        KvIsLastingText(name.constData(), static_cast<std::size_t>(name.size()) * sizeof(QChar))) {
         m_literalIndexes[slot] = {name.constData(), name.size(), index};
         ++m_literalCount;
     }

@@ -126,7 +126,10 @@ private:
     // long as the program: reading a row by name then costs no comparisons.
     // The entries are found by the address of the text, each mostly in the
     // slot that address leads to (in line, whatever order the fields are
-    // read in), else in one of the slots after it.
+    // read in), else in one of the slots after it. Only a text that nothing
+    // can write is kept (KvIsLastingText): a name made over a buffer (as
+    // QString::fromRawData makes one) may be another name at the same
+    // address by its next read, and is searched for each time.
     struct LiteralIndex
     {
         const QChar* text = nullptr; // null: a free slot

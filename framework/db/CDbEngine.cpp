@@ -65,3 +65,22 @@ int CDbEngine::executeForRows(const QString& sql, const CDbResult& rows)
         changed += execute(QString::fromUtf8(statement));
     return changed;
 }
+
+QString CDbEngine::reasonIn(const QString& failureText) const
+{
+    if (connectionLost())
+        return failureText;
+    return !m_lastToldFailure.isEmpty() && failureText.contains(m_lastToldFailure) ? m_lastToldFailure : QString();
+}
+
+QString CDbEngine::FailureText(const QString& reason, const QString& message)
+{
+    return reason.isEmpty() ? message : QStringLiteral("%1\n(%2)").arg(reason, message);
+}
+
+QString CDbEngine::toldFailure(const QString& reason, const QString& message, ReasonReach reach) const
+{
+    const QString text = FailureText(reason, message);
+    m_lastToldFailure = reason.isEmpty() || reach != ReasonReach::BehindCallersWords ? QString() : text;
+    return text;
+}

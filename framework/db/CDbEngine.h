@@ -68,9 +68,10 @@ public:
     // The part of a failure text this engine threw (passed on as it is or
     // behind a caller's words) that tells the operator what happened and what
     // to do: a lost connection, a full disk, a locked, read-only or damaged
-    // file. Callers that put their own words first keep it behind them.
-    // Empty for a failure of the statement itself.
-    virtual QString reasonIn(const QString& failureText) const { return connectionLost() ? failureText : QString(); }
+    // file, a server out of room or shutting down, a deadlock. Callers that
+    // put their own words first keep it behind them. Empty for a failure
+    // without such a reason.
+    virtual QString reasonIn(const QString& failureText) const;
 
     // A second connection to the same database, for work that may not wait
     // for this connection's transaction (the key draws of the server); null
@@ -83,9 +84,30 @@ public:
     // An engine that cannot call back mid-statement ignores it.
     virtual void setProgressHandler(std::function<void()> handler) { (void)handler; }
 
+    // A failure's text: its reason in the operator's words, the engine's
+    // own message after it (in parentheses); the message alone without a reason.
+    static QString FailureText(const QString& reason, const QString& message);
+
 protected:
     // The savepoint that stands for a nested level.
     static QString SavepointName(int level) { return QStringLiteral("kv_level_%1").arg(level); }
+    // How far a failure's reason goes with the text the caller throws.
+    enum class ReasonReach
+    {
+        // After the caller's words too (reasonIn): what the operator can act
+        // on (a full disk, a file held, a server shutting down).
+        BehindCallersWords,
+        // Where the caller has no words of its own only: a row that breaks
+        // a constraint, which the caller's words tell well enough.
+        WithoutCallersWords
+    };
+    // FailureText, kept as the last failure told with a reason (reasonIn)
+    // where the reason goes behind the caller's words.
+    QString toldFailure(const QString& reason, const QString& message,
+                        ReasonReach reach = ReasonReach::BehindCallersWords) const;
+
+private:
+    mutable QString m_lastToldFailure;
 };
 
 inline void CDbEngine::rollback(int level)

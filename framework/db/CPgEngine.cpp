@@ -9,10 +9,13 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <memory>
+#include <poll.h>
 #include <string_view>
 #include <vector>
 
@@ -73,7 +76,94 @@ void appendCanonicalDate(CDbResult& result, const char* value, int bytes)
     result.appendText(value, bytes);
 }
 
+// How long a connection may take to be made, in seconds.
+constexpr int kConnectTimeoutSeconds = 10;
+
+// Connects as PQconnectdbParams does, within kConnectTimeoutSeconds, but with
+// the failures in the verbose form: only that carries the SQLSTATE of a
+// connection the server refused (a wrong password, too many connections).
+// The connection is returned whatever its state; null without memory.
+pg_conn* connectVerbosely(const char* const* keys, const char* const* values)
+{
+    PGconn* conn = PQconnectStartParams(keys, values, 0);
+    if (!conn || PQstatus(conn) == CONNECTION_BAD)
+        return conn;
+    PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kConnectTimeoutSeconds);
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            break; // still connecting: the caller finds the connection not made
+        pollfd socket{PQsocket(conn), static_cast<short>(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&socket, 1, static_cast<int>(left));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready > 0)
+            polling = PQconnectPoll(conn);
+    }
+    return conn;
+}
+
+// The SQLSTATE in a verbose failure text of libpq ("FATAL:  28P01: …"), empty
+// when it holds none.
+QByteArray sqlstateIn(const QString& verboseText)
+{
+    static const QRegularExpression state(QStringLiteral(":  ([0-9A-Z]{5}): "));
+    return state.match(verboseText).captured(1).toLatin1();
+}
+
+// A verbose failure text as the default form has it: without the SQLSTATE
+// and the server's source location.
+QString withoutVerboseParts(const QString& verboseText)
+{
+    static const QRegularExpression state(QStringLiteral("(:  )[0-9A-Z]{5}: "));
+    static const QRegularExpression location(QStringLiteral("\\n?LOCATION:[^\\n]*"));
+    return QString(verboseText).replace(state, QStringLiteral("\\1")).remove(location).trimmed();
+}
+
 } // namespace
+
+QString CPgEngine::FailureReason(const QByteArray& sqlstate)
+{
+    const QByteArray kind = sqlstate.left(2);
+    if (kind == "28")
+        return QStringLiteral(
+            "业务数据库服务器拒绝了登录：登录名或密码不正确，或不允许本机用此登录名登录。请核对程序文件夹中 "
+            "Quillmer.ini 的 [Server] 段的 Login 和 Password，或请服务器的管理员检查。");
+    if (sqlstate == "53100")
+        return QStringLiteral("业务数据库服务器的磁盘空间已满，数据没有写入。请服务器的管理员清理磁盘后重新操作。");
+    if (sqlstate == "53200")
+        return QStringLiteral(
+            "业务数据库服务器内存不足，本次操作没有完成。请稍后重新操作，或请服务器的管理员检查服务器。");
+    if (sqlstate == "53300")
+        return QStringLiteral(
+            "连接业务数据库服务器的工作站太多，服务器不再接受新的连接。请稍后重新操作，或请服务器的管理员"
+            "增加允许的连接数。");
+    if (kind == "53")
+        return QStringLiteral("业务数据库服务器的资源（磁盘、内存或连接数）不足，本次操作没有完成。请服务器的管理员检查"
+                              "服务器后重新操作。");
+    if (sqlstate == "40P01")
+        return QStringLiteral("本次操作与其他工作站的操作互相等待（死锁），服务器已撤销本次操作。请重新操作。");
+    if (sqlstate == "40001")
+        return QStringLiteral("本次操作与其他工作站的操作同时修改了相同的数据，服务器已撤销本次操作。请重新操作。");
+    if (kind == "40")
+        return QStringLiteral("业务数据库服务器撤销了本次操作。请重新操作。");
+    if (sqlstate == "55P03")
+        return QStringLiteral("等待其他工作站正在修改的数据超时，本次操作没有完成。请稍后重新操作。");
+    if (sqlstate == "57014")
+        return QStringLiteral("业务数据库服务器上的语句执行超时或被取消，本次操作没有完成。请稍后重新操作。");
+    if (sqlstate == "57P01" || sqlstate == "57P02" || sqlstate == "57P03")
+        return QStringLiteral("业务数据库服务器正在关闭、重新启动或尚未启动完成，本次操作没有完成。请稍后重新操作。");
+    if (kind == "57")
+        return QStringLiteral("业务数据库服务器的管理员中止了本次操作。请稍后重新操作。");
+    if (kind == "08")
+        return QStringLiteral("与业务数据库服务器的连接出错，本次操作没有完成。请检查网络和服务器后重新操作。");
+    if (kind == "23")
+        return QStringLiteral("数据与数据库中已有的记录冲突（如编号重复）或不合数据库的规则，没有写入。");
+    return QString();
+}
 
 QMap<QString, QString> CPgEngine::ConnectPairs(const QString& connectString)
 {
@@ -155,7 +245,8 @@ CPgEngine::CPgEngine(const QString& connectString) : m_connectString(connectStri
     QMap<QString, QString> params = LibpqParams(connectString);
     params.insert(QStringLiteral("passfile"), QStringLiteral("/dev/null"));
     params.insert(QStringLiteral("client_encoding"), QStringLiteral("UTF8"));
-    params.insert(QStringLiteral("connect_timeout"), QStringLiteral("10"));
+    // Taken by libpq where it connects again itself (reopen()).
+    params.insert(QStringLiteral("connect_timeout"), QString::number(kConnectTimeoutSeconds));
     params.insert(QStringLiteral("application_name"), QStringLiteral("Quillmer"));
     // A statement gives up after the layer's command timeout of 120 seconds
     // (a lock another counter never releases fails instead of hanging). The
@@ -175,12 +266,20 @@ CPgEngine::CPgEngine(const QString& connectString) : m_connectString(connectStri
     }
     keyPtrs.push_back(nullptr);
     valuePtrs.push_back(nullptr);
-    m_conn = PQconnectdbParams(keyPtrs.data(), valuePtrs.data(), 0);
+    m_conn = connectVerbosely(keyPtrs.data(), valuePtrs.data());
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
-        const QString message =
+        QString verbose =
             m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("out of memory");
+        if (verbose.isEmpty())
+            verbose = QStringLiteral("timeout expired");
         close();
-        throw CKvException(message);
+        const QByteArray sqlstate = sqlstateIn(verbose);
+        const QString text = FailureText(FailureReason(sqlstate), withoutVerboseParts(verbose));
+        // A refused login is refused again at every try, whatever the
+        // server's name: it is told as the server's refusal.
+        if (sqlstate.startsWith("28"))
+            throw CPgSessionRefused(text);
+        throw CKvException(text);
     }
     PQsetErrorVerbosity(m_conn, PQERRORS_DEFAULT);
     // The server's notices ("already exists, skipping") are not for the operator.
@@ -277,14 +376,19 @@ bool CPgEngine::isOpen() const
 void CPgEngine::fail(pg_result* result) const
 {
     QString message;
-    if (result && PQresultErrorMessage(result)[0] != '\0')
+    QByteArray sqlstate;
+    if (result && PQresultErrorMessage(result)[0] != '\0') {
         message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-    else if (m_conn)
+        sqlstate = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    } else if (m_conn) {
         message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-    else
+    } else {
         message = QStringLiteral("database is closed");
+    }
     PQclear(result);
-    throw CKvException(message);
+    throw CKvException(
+        toldFailure(FailureReason(sqlstate), message,
+                    sqlstate.startsWith("23") ? ReasonReach::WithoutCallersWords : ReasonReach::BehindCallersWords));
 }
 
 pg_result* CPgEngine::checked(pg_result* result) const

@@ -12,8 +12,8 @@
 struct pg_conn;
 struct pg_result;
 
-// Thrown when the server was reached but refused the session settings a sale
-// relies on: its text says so with the server's reason.
+// Thrown when the server was reached but refused the login or the session
+// settings a sale relies on: its text says so with the server's reason.
 class CPgSessionRefused : public CKvException
 {
 public:
@@ -37,7 +37,8 @@ class CPgEngine : public CDbEngine
 {
 public:
     // Connects; a refused or failed connection throws CKvException with the
-    // server's message.
+    // server's message, after its reason where FailureReason has one (a
+    // refused login as CPgSessionRefused).
     explicit CPgEngine(const QString& connectString);
     std::unique_ptr<CDbEngine> openSibling() const override;
     ~CPgEngine() override;
@@ -61,6 +62,14 @@ public:
     void commit(int level) override;
     bool inTransaction() const override;
     bool connectionLost() const override;
+
+    // The reason of a failure of the server's SQLSTATE in the operator's
+    // words: a refused login, a server out of disk, memory or connections, a
+    // deadlock or a serialization failure, a statement or lock time-out, a
+    // server shutting down, a broken connection, a row that breaks a
+    // constraint (told only where the caller has no words of its own); empty
+    // for the others, whose server message is kept as it is.
+    static QString FailureReason(const QByteArray& sqlstate);
 
     // The key=value pairs of a connection string, keys in lower case.
     static QMap<QString, QString> ConnectPairs(const QString& connectString);

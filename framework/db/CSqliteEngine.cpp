@@ -41,14 +41,6 @@ void registerDialect(sqlite3* db)
 // How long a statement waits for another program's lock on the file.
 constexpr int kBusyWaitMs = 5000;
 
-// The engine's message of a failure, after the reason in the operator's
-// words where the failure is one of the known kinds.
-QString toldFailure(int code, const QString& message)
-{
-    const QString reason = CSqliteEngine::FailureReason(code);
-    return reason.isEmpty() ? message : QStringLiteral("%1\n(%2)").arg(reason, message);
-}
-
 // Opens a handle with the dialect registered; a failure throws the engine's message.
 sqlite3* openHandle(const QString& path, int flags)
 {
@@ -59,7 +51,7 @@ sqlite3* openHandle(const QString& path, int flags)
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close(db);
-        throw CKvException(toldFailure(code, message));
+        throw CKvException(CDbEngine::FailureText(CSqliteEngine::FailureReason(code), message));
     }
     registerDialect(db);
     return db;
@@ -127,7 +119,7 @@ void CSqliteEngine::close()
         // Planner statistics that describe the file, gathered again only
         // where they no longer do (KvPlannerStatistics.h). A file that
         // cannot be written now keeps what it had.
-        if (sqlite3_get_autocommit(m_db)) {
+        if (m_gatherStatistics && sqlite3_get_autocommit(m_db)) {
             sqlite3_busy_timeout(m_db, 0);
             KvPlannerStatistics::Gather(m_db);
         }
@@ -156,6 +148,10 @@ QString CSqliteEngine::FailureReason(int code)
         return QStringLiteral("数据库文件已损坏！请用最近一次完好的备份恢复数据。");
     case SQLITE_IOERR:
         return QStringLiteral("读写数据库文件时发生磁盘错误，请检查磁盘。");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("数据与数据库中已有的记录冲突（如编号重复）或不合数据库的规则，没有写入。");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足，本次操作没有完成。请关闭其他程序后重新操作。");
     default:
         return QString();
     }
@@ -163,15 +159,11 @@ QString CSqliteEngine::FailureReason(int code)
 
 bool CSqliteEngine::IsToldFailure(const QString& failureText)
 {
-    for (int code : {SQLITE_FULL, SQLITE_BUSY, SQLITE_READONLY, SQLITE_CANTOPEN, SQLITE_CORRUPT, SQLITE_IOERR})
+    for (int code :
+         {SQLITE_FULL, SQLITE_BUSY, SQLITE_READONLY, SQLITE_CANTOPEN, SQLITE_CORRUPT, SQLITE_IOERR, SQLITE_NOMEM})
         if (failureText.startsWith(FailureReason(code)))
             return true;
     return false;
-}
-
-QString CSqliteEngine::reasonIn(const QString& failureText) const
-{
-    return !m_lastToldFailure.isEmpty() && failureText.contains(m_lastToldFailure) ? m_lastToldFailure : QString();
 }
 
 void CSqliteEngine::fail(sqlite3_stmt* stmt) const
@@ -184,9 +176,9 @@ void CSqliteEngine::fail(sqlite3_stmt* stmt) const
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     const int code = sqlite3_extended_errcode(m_db);
     sqlite3_finalize(stmt);
-    const QString text = toldFailure(code, message);
-    m_lastToldFailure = text == message ? QString() : text;
-    throw CKvException(text);
+    throw CKvException(toldFailure(FailureReason(code), message,
+                                   (code & 0xff) == SQLITE_CONSTRAINT ? ReasonReach::WithoutCallersWords
+                                                                      : ReasonReach::BehindCallersWords));
 }
 
 sqlite3_stmt* CSqliteEngine::prepareSingle(const QByteArray& text) const
@@ -626,10 +618,10 @@ void CSqliteEngine::backupTo(const QString& targetPath)
         case SQLITE_CANTOPEN:
         case SQLITE_READONLY:
         case SQLITE_PERM:
-            return QStringLiteral("不能写入备份文件（文件夹不存在、只读或没有访问权限）。请另选位置。\n(%1)")
-                .arg(message);
+            return FailureText(QStringLiteral("不能写入备份文件（文件夹不存在、只读或没有访问权限）。请另选位置。"),
+                               message);
         default:
-            return toldFailure(code, message);
+            return FailureText(FailureReason(code), message);
         }
     };
     sqlite3* target = nullptr;
@@ -659,5 +651,5 @@ void CSqliteEngine::backupTo(const QString& targetPath)
     const QString damage = quickCheckProblem(target);
     sqlite3_close(target);
     if (!damage.isEmpty())
-        throw CKvException(QStringLiteral("%1\n(%2)").arg(FailureReason(SQLITE_CORRUPT), damage));
+        throw CKvException(FailureText(FailureReason(SQLITE_CORRUPT), damage));
 }

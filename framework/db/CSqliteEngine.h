@@ -29,17 +29,21 @@ public:
     void commit(int level) override;
     bool inTransaction() const override;
     void setProgressHandler(std::function<void()> handler) override;
-    QString reasonIn(const QString& failureText) const override;
 
     // The reason of a failure of SQLite's (extended) result code in the
     // operator's words: a full disk, a file another program holds (after the
-    // wait for it), a read-only file or folder, a damaged file; empty for the
-    // other codes, whose engine message is kept as it is.
+    // wait for it), a read-only file or folder, a damaged file, no memory
+    // left, a row that breaks a constraint (told only where the caller has
+    // no words of its own); empty for the other codes, whose engine message
+    // is kept as it is.
     static QString FailureReason(int code);
     // Whether a text this engine threw begins with such a reason.
     static bool IsToldFailure(const QString& failureText);
 
     sqlite3* handle() const { return m_db; }
+    // Closes without gathering the planner statistics: for a short-lived
+    // connection beside the program's own, which gathers them as it closes.
+    void leavePlannerStatistics() { m_gatherStatistics = false; }
 
     // The text a query runs as: a household, a period or else the table
     // that grows with the years drives the join, the tables a sale refers to
@@ -84,6 +88,7 @@ private:
               const std::function<void(CDbResult& block)>* eachBlock);
 
     sqlite3* m_db = nullptr;
+    bool m_gatherStatistics = true;
     QString m_path;
     std::function<void()> m_progress;
     mutable QHash<QString, bool> m_leadsIndexAnswers;
@@ -93,6 +98,4 @@ private:
     static constexpr int kShapesKept = 256;
     mutable QHash<QString, QStringList> m_onceTablesByShape;
     mutable qint64 m_answersSchemaVersion = -1;
-    // The last failure thrown with its reason in the operator's words.
-    mutable QString m_lastToldFailure;
 };

@@ -259,7 +259,11 @@ QString KvLeadingTableFirst(const QString& sql,
     if (first < 0)
         return sql;
     if (lead) {
-        *lead = KvLead{items[first].table, items[first].alias, narrowing, growingRank(items[first].table) >= 0};
+        *lead = KvLead();
+        lead->table = items[first].table;
+        lead->alias = items[first].alias;
+        lead->narrowing = narrowing;
+        lead->growing = growingRank(items[first].table) >= 0;
         if (lead->growing && narrowing.isEmpty() && !householdAlias.isEmpty()) {
             lead->householdTable = items[itemOfAlias(items, householdAlias)].table;
             lead->householdAlias = householdAlias;

@@ -1,6 +1,7 @@
 #include "KvServerConfig.h"
 
 #include "CKvException.h"
+#include "KvProfileFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,55 +13,12 @@ namespace {
 
 const QString kProfile = QStringLiteral("Quillmer.ini");
 
-// The entries of [Server] as they stand in the file: key in lower case → the
-// text after '=', without the blanks around it. They are read here rather than
-// through QSettings, which takes a value beginning with '@' for one of its own
-// encodings ("@@x" reads "@x").
-QMap<QString, QString> rawServerEntries(const QString& path)
-{
-    QMap<QString, QString> entries;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return entries;
-    QByteArray content = file.readAll();
-    if (content.startsWith("\xEF\xBB\xBF"))
-        content.remove(0, 3);
-    bool inServer = false;
-    for (const QByteArray& bytes : content.split('\n')) {
-        const QString line = QString::fromUtf8(bytes).trimmed();
-        if (line.startsWith(u'[')) {
-            inServer = line.compare(QStringLiteral("[Server]"), Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const int eq = line.indexOf(u'=');
-        if (inServer && eq > 0)
-            entries.insert(line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
-    }
-    return entries;
-}
-
 // An unquoted value that the profile would not read as written.
 bool readsOtherwise(const QString& raw)
 {
     if (raw.size() >= 2 && raw.startsWith(u'"') && raw.endsWith(u'"'))
         return false;
     return raw.contains(u',') || raw.contains(u'\\') || raw.contains(u'"') || raw.contains(u';') || raw.contains(u'#');
-}
-
-// A value as written: in double quotes, what stands between them with \\ for
-// a backslash and \" for a double quote; else the text itself.
-QString profileValue(const QString& raw)
-{
-    if (raw.size() < 2 || !raw.startsWith(u'"') || !raw.endsWith(u'"'))
-        return raw;
-    QString value;
-    const QString inner = raw.mid(1, raw.size() - 2);
-    for (qsizetype i = 0; i < inner.size(); ++i) {
-        if (inner[i] == u'\\' && i + 1 < inner.size() && (inner[i + 1] == u'\\' || inner[i + 1] == u'"'))
-            ++i;
-        value += inner[i];
-    }
-    return value;
 }
 
 // A value of the connection string, in braces where it holds what would end
@@ -83,18 +41,22 @@ QString KvServerDatabaseName()
 
 KvServerLogin KvReadServerLogin(const QString& appDir)
 {
-    const QMap<QString, QString> raw = rawServerEntries(QDir(appDir).filePath(kProfile));
+    // Read by the program's rules (CKvProfileFile), not through QSettings,
+    // which takes a value beginning with '@' for one of its own encodings
+    // ("@@x" reads "@x").
+    const CKvProfileFile profile(QDir(appDir).filePath(kProfile));
+    const QString section = QStringLiteral("Server");
     KvServerLogin login;
     for (const char* key : {"Login", "Password"}) {
-        if (readsOtherwise(raw.value(QString::fromLatin1(key).toLower()))) {
+        if (readsOtherwise(profile.RawValue(section, QString::fromLatin1(key)).value_or(QString()))) {
             login.problem = QStringLiteral("程序文件夹中 %1 的 [Server] 段的 %2 含有逗号、分号、#、反斜杠或双引号，"
                                            "请把它写在双引号中（其中的 \\ 写作 \\\\，\" 写作 \\\"）。")
                                 .arg(kProfile, QString::fromLatin1(key));
             return login;
         }
     }
-    login.login = profileValue(raw.value(QStringLiteral("login")));
-    login.password = profileValue(raw.value(QStringLiteral("password")));
+    login.login = profile.Value(section, QStringLiteral("Login")).value_or(QString());
+    login.password = profile.Value(section, QStringLiteral("Password")).value_or(QString());
     if (login.login.isEmpty() || login.password.isEmpty())
         login.problem =
             QStringLiteral("程序文件夹中 %1 的 [Server] 段没有业务数据库服务器的登录名(Login)或密码(Password)，"

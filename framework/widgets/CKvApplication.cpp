@@ -1,5 +1,6 @@
 #include "CKvApplication.h"
 
+#include "CKvReadOnlyGuard.h"
 #include "CKvStyle.h"
 #include "KvGuard.h"
 #include "KvImages.h"
@@ -15,6 +16,7 @@ CKvApplication::CKvApplication(int& argc, char** argv) : QApplication(argc, argv
     UseProgramLocale();
     setWindowIcon(KvProgramIcon()); // every window and the About box
     setStyle(new CKvStyle);
+    installEventFilter(new CKvReadOnlyGuard(this)); // no input method writes into a read-only field
     LoadQtTranslations(this);
 }
 

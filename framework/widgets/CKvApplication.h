@@ -7,7 +7,8 @@ class QTranslator;
 
 // The program's application object. A failure thrown by a handler that nobody
 // caught stops here, at the one place every event passes: it is shown in an
-// error box with its text and the event loop keeps running.
+// error box with its text and the event loop keeps running. No input method
+// writes into a field drawn read-only (CKvReadOnlyGuard).
 class CKvApplication : public QApplication
 {
     Q_OBJECT

@@ -53,7 +53,22 @@ QString ComposeWhereMarksFollow(const QString& text)
     return out;
 }
 
+// A surrogate without its other half is no character: no GBK byte holds it,
+// and it would be stored as "?".
+bool HasLoneSurrogate(const QString& text)
+{
+    for (int i = 0; i < text.size(); i += CharLength(text, i))
+        if (text[i].isSurrogate() && CharLength(text, i) == 1)
+            return true;
+    return false;
+}
+
 } // namespace
+
+bool CKvOneLineValidator::IsInvisibleFormat(char32_t c)
+{
+    return c == 0x200B || c == 0x2060 || c == 0xFEFF || c == 0x00AD;
+}
 
 bool CKvOneLineValidator::IsControlCharacter(char32_t c)
 {
@@ -75,7 +90,7 @@ QString CKvOneLineValidator::OneLine(const QString& text, bool composed)
     QString kept;
     kept.reserve(text.size());
     for (QChar c : text)
-        if (!IsControlCharacter(c.unicode()))
+        if (!IsControlCharacter(c.unicode()) && !(composed && IsInvisibleFormat(c.unicode())))
             kept += c;
     return composed ? ComposeWhereMarksFollow(kept) : kept;
 }
@@ -95,6 +110,8 @@ QValidator::State CKvOneLineValidator::validate(QString& input, int& pos) const
     // A password is kept as typed: the login compares it character for character.
     const auto* edit = qobject_cast<const QLineEdit*>(parent());
     const bool composed = !edit || edit->echoMode() == QLineEdit::Normal;
+    if (HasLoneSurrogate(input))
+        return Invalid; // the edit keeps its text: the paste is refused
     const QString kept = OneLine(input, composed);
     if (kept != input) {
         // The caret stays after what was before it.

@@ -1,5 +1,6 @@
 #include "CCliFixEditDlg.h"
 #include "CKvEdit.h"
+#include "KvFieldExchange.h"
 
 #include "CNumEdit.h"
 #include "KvDatePicker.h"
@@ -62,16 +63,14 @@ bool CCliFixEditDlg::OnInitDialog()
 
 bool CCliFixEditDlg::DoDataExchange(bool saveAndValidate)
 {
+    KvExchangeText(saveAndValidate, m_unitsEdit, m_Units);
+    KvExchangeText(saveAndValidate, m_nameEdit, m_ItemName);
     if (saveAndValidate) {
-        m_Units = m_unitsEdit->text();
         m_BeginDate = QDateTime(m_beginEdit->date(), QTime(0, 0));
         m_EndDate = QDateTime(m_endEdit->date(), QTime(0, 0));
-        m_ItemName = m_nameEdit->text();
     } else {
-        m_unitsEdit->setText(m_Units);
         m_beginEdit->setDate(m_BeginDate.date());
         m_endEdit->setDate(m_EndDate.date());
-        m_nameEdit->setText(m_ItemName);
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "CSysPara.h"
 #include "KvAdminUi.h"
 #include "KvEditListSetup.h"
+#include "KvFieldExchange.h"
 #include "KvFieldTexts.h"
 #include "KvGuard.h"
 #include "KvMessage.h"
@@ -186,12 +187,8 @@ bool CCliPreEditDlg::DoDataExchange(bool saveAndValidate)
         {m_clientNoEdit, &m_strClientNo}, {m_clientNameEdit, &m_strClientName}, {m_meterNoEdit, &m_strMeterNo},
         {m_superNoEdit, &m_strSuperNo},   {m_lineLossEdit, &m_strLineLoss},     {m_transLossEdit, &m_strTransLoss},
         {m_prePayEdit, &m_strPrePayRate}};
-    for (const auto& [edit, text] : edits) {
-        if (saveAndValidate)
-            *text = edit->text();
-        else
-            edit->setText(*text);
-    }
+    for (const auto& [edit, text] : edits)
+        KvExchangeText(saveAndValidate, edit, *text);
     if (saveAndValidate) {
         m_strDescrip = CKvOneLineValidator::WithoutControls(m_descripEdit->toPlainText());
         m_bLineLoss = m_lineLossBox->isChecked() ? 1 : 0;
@@ -441,7 +438,8 @@ void CCliPreEditDlg::OnLineLossBox()
     } else {
         m_lineLossEdit->setReadOnly(true);
         m_LineLossShown.Forget();
-        m_lineLossEdit->setText(QStringLiteral("0.00"));
+        m_strLineLoss = QStringLiteral("0.00");
+        m_lineLossEdit->setText(m_strLineLoss);
     }
 }
 
@@ -453,7 +451,8 @@ void CCliPreEditDlg::OnTransLossBox()
     } else {
         m_transLossEdit->setReadOnly(true);
         m_TransLossShown.Forget();
-        m_transLossEdit->setText(QStringLiteral("0.00"));
+        m_strTransLoss = QStringLiteral("0.00");
+        m_transLossEdit->setText(m_strTransLoss);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "CKvEdit.h"
 #include "CNumEdit.h"
 #include "KvAdminUi.h"
+#include "KvFieldExchange.h"
 #include "KvGuard.h"
 #include "KvMessage.h"
 #include "KvNumberField.h"
@@ -114,12 +115,8 @@ bool CCliSubEditDlg::DoDataExchange(bool saveAndValidate)
         {m_meterNoEdit, &m_strMeterNo},   {m_subNoEdit, &m_strSubNo},       {m_superNoEdit, &m_strSuperNo},
         {m_subXEdit, &m_strSubX}};
     for (const auto& [edit, text] : edits) {
-        if (saveAndValidate) {
-            *text = edit->text();
-        } else {
-            const QSignalBlocker quiet(edit); // the sub-meter number is given with the sequence
-            edit->setText(*text);
-        }
+        const QSignalBlocker quiet(edit); // the sub-meter number is given with the sequence
+        KvExchangeText(saveAndValidate, edit, *text);
     }
     if (saveAndValidate)
         m_bCheck = m_sameCheck->isChecked() ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "CNumEdit.h"
 #include "CPreModel.h"
 #include "KvAdminUi.h"
+#include "KvFieldExchange.h"
 #include "KvFieldTexts.h"
 #include "KvMessage.h"
 #include "KvNumberCheck.h"
@@ -125,12 +126,8 @@ bool CPreModelEditDlg::DoDataExchange(bool saveAndValidate)
                                                    {m_specEdit, &m_strSpec},      {m_innerMulEdit, &m_strInnerMul},
                                                    {m_baseEdit, &m_strBaseValue}, {m_maxEdit, &m_strMaxLimit},
                                                    {m_minEdit, &m_strMinLimit}};
-    for (const auto& [edit, text] : edits) {
-        if (saveAndValidate)
-            *text = edit->text();
-        else
-            edit->setText(*text);
-    }
+    for (const auto& [edit, text] : edits)
+        KvExchangeText(saveAndValidate, edit, *text);
     return true;
 }
 

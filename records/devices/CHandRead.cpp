@@ -21,18 +21,18 @@ void CHandRead::Insert()
                                    "values(%d, '%s', %d, %f, %f, %d, %f, CDate('%s'), CDate('%s'))"),
                     m_ReadIndex, m_MeterNo, m_CliPreIndex, m_LastRead, m_ThisRead, m_Mul, m_RealUse,
                     KvDateText(m_LastReadTime), KvDateText(m_ThisReadTime)),
-        QString());
+        QStringLiteral("向数据库增加抄表数据时发生错误！"));
     SetState(StateStored);
 }
 
 void CHandRead::Delete()
 {
     GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("delete from HandRead where ReadIndex = %d"), m_ReadIndex),
-                               QString());
+                               QStringLiteral("从数据库删除抄表数据时发生错误！"));
 }
 
 void CHandRead::DeleteByMeterNo(const QString& meterNo)
 {
     GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("delete from HandRead where MeterNo = '%s'"), meterNo),
-                               QString());
+                               QStringLiteral("从数据库删除抄表数据时发生错误！"));
 }

@@ -15,7 +15,7 @@ void CHandReadBase::Insert()
         KvFormatSql(QStringLiteral("insert into HandReadBase(MeterNo, LastRead, ThisRead, LastReadTime, ThisReadTime) "
                                    "values('%s', %f, %f, CDate('%s'), CDate('%s'))"),
                     m_MeterNo, m_LastRead, m_ThisRead, KvDateText(m_LastReadTime), KvDateText(m_ThisReadTime)),
-        QString());
+        QStringLiteral("向数据库增加抄表底数时发生错误！"));
     SetState(StateStored);
 }
 
@@ -31,7 +31,7 @@ void CHandReadBase::Update()
                                                           "where MeterNo = '%s'"),
                                            m_LastRead, m_ThisRead, KvDateText(m_LastReadTime),
                                            KvDateText(m_ThisReadTime), m_MeterNo),
-                               QString());
+                               QStringLiteral("向数据库更新抄表底数时发生错误！"));
     SetState(StateStored);
 }
 
@@ -57,11 +57,12 @@ CHandReadBase* CHandReadBaseList::LoadByMeterNo(const QString& meterNo)
 bool CHandReadBaseList::ExistsMeterNo(const QString& meterNo)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select * from HandReadBase where MeterNo = '%s'"), meterNo), QString());
+        KvFormatSql(QStringLiteral("select * from HandReadBase where MeterNo = '%s'"), meterNo),
+        QStringLiteral("从数据库读取抄表底数时发生错误！"));
 }
 
 void CHandReadBaseList::DeleteByMeterNo(const QString& meterNo)
 {
     GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("delete from HandReadBase where MeterNo = '%s'"), meterNo),
-                               QString());
+                               QStringLiteral("从数据库删除抄表底数时发生错误！"));
 }

@@ -16,7 +16,7 @@ void CHandReadRaw::Insert()
         KvFormatSql(QStringLiteral("insert into HandReadRaw(MeterNo, AccuBuy, AccuUse, AccuRemain, "
                                    "ReadTime) values('%s', %d, %f, %f, CDate('%s'))"),
                     m_MeterNo, m_AccuBuy, m_AccuUse, m_AccuRemain, KvDateText(m_ReadTime)),
-        QString());
+        QStringLiteral("向数据库增加抄表原始数据时发生错误！"));
     SetState(StateStored);
 }
 

@@ -15,14 +15,14 @@ void CProgRead::Insert()
     GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("insert into ProgRead(SubNo, ReadPulses, ReadDate) "
                                                           "\t\tvalues('%s', %d, CDate('%s'))"),
                                            m_SubNo, m_ReadPulses, KvDateText(m_ReadDate.date())),
-                               QString());
+                               QStringLiteral("向数据库增加分表抄读数据时发生错误！"));
     SetState(StateStored);
 }
 
 void CProgRead::Delete()
 {
     GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("delete from ProgRead where ProgIndex = %d"), m_ProgIndex),
-                               QString());
+                               QStringLiteral("从数据库删除分表抄读数据时发生错误！"));
 }
 
 void CProgRead::Update()
@@ -30,7 +30,7 @@ void CProgRead::Update()
     GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("update ProgRead set SubNo = '%s', ReadPulses = %d, "
                                                           "ReadDate = CDate('%s') \t\twhere ProgIndex = %d"),
                                            m_SubNo, m_ReadPulses, KvDateText(m_ReadDate.date()), m_ProgIndex),
-                               QString());
+                               QStringLiteral("向数据库更新分表抄读数据时发生错误！"));
     SetState(StateStored);
 }
 
@@ -63,5 +63,5 @@ void CProgReadList::Remove(CProgRead* record)
 void CProgReadList::DeleteBySubNo(const QString& subNo)
 {
     GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("delete from ProgRead where SubNo = '%s'"), subNo),
-                               QString());
+                               QStringLiteral("从数据库删除分表抄读数据时发生错误！"));
 }

@@ -16,7 +16,7 @@ void CSubRaw::Insert()
     GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("insert into SubRaw(MeterNo, SubX, ReadPulses, BaseRead, "
                                                           "ReadDate) \t\tvalues('%08s', '%s', %d, %f, CDate('%s'))"),
                                            m_MeterNo, m_SubX, m_ReadPulses, m_BaseRead, KvDateText(m_ReadDate.date())),
-                               QString());
+                               QStringLiteral("向数据库增加分表原始读数时发生错误！"));
     SetState(StateStored);
 }
 

@@ -68,5 +68,6 @@ void CBlockList::UpdateRecord(CBlock* block)
 bool CBlockList::ExistsBlockNo(const QString& blockNo)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select BlockNo from Block where BlockNo = '%s'"), blockNo), QString());
+        KvFormatSql(QStringLiteral("select BlockNo from Block where BlockNo = '%s'"), blockNo),
+        QStringLiteral("从数据库读取小区时发生错误！"));
 }

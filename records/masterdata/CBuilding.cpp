@@ -85,11 +85,12 @@ bool CBuildingList::ExistsBuilding(const QString& blockNo, const QString& buildi
     return GetMainDatabase()->RecordExists(
         KvFormatSql(QStringLiteral("select BuildingNo from Building where BlockNo = '%s' and BuildingNo = '%s'"),
                     blockNo, buildingNo),
-        QString());
+        QStringLiteral("从数据库读取楼栋时发生错误！"));
 }
 
 bool CBuildingList::ExistsInBlock(const QString& blockNo)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select BuildingNo from Building where BlockNo = '%s'"), blockNo), QString());
+        KvFormatSql(QStringLiteral("select BuildingNo from Building where BlockNo = '%s'"), blockNo),
+        QStringLiteral("从数据库读取楼栋时发生错误！"));
 }

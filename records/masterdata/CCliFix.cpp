@@ -97,12 +97,13 @@ QString CCliFixList::ActiveInPeriodSql(const QDateTime& from, const QDateTime& t
 void CCliFixList::StopItem(const QString& clientNo, const QString& priceNo, const QDateTime& date)
 {
     const QString day = KvDateText(date.date());
+    const QString words = QStringLiteral("向数据库更新用户定额收费时发生错误！");
     CAdoTransaction transaction(*GetMainDatabase());
     GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("update CliFix set EndDate = CDate('%s') where ClientNo = "
                                                           "'%s' and \t\tPriceNo = '%s' and EndDate > CDate('%s')"),
                                            day, clientNo, priceNo, day),
-                               QString());
-    GetMainDatabase()->Execute(QStringLiteral("delete from CliFix where BeginDate > EndDate"), QString());
+                               words);
+    GetMainDatabase()->Execute(QStringLiteral("delete from CliFix where BeginDate > EndDate"), words);
     transaction.Commit();
 }
 
@@ -110,29 +111,33 @@ void CCliFixList::DeleteByClientPrice(const QString& clientNo, const QString& pr
 {
     GetMainDatabase()->Execute(
         KvFormatSql(QStringLiteral("delete from CliFix where ClientNo = '%s' and PriceNo = '%s'"), clientNo, priceNo),
-        QString());
+        QStringLiteral("从数据库删除用户定额收费时发生错误！"));
 }
 
 bool CCliFixList::ExistsForClient(const QString& clientNo)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select CliFixIndex from CliFix where ClientNo = '%s'"), clientNo), QString());
+        KvFormatSql(QStringLiteral("select CliFixIndex from CliFix where ClientNo = '%s'"), clientNo),
+        QStringLiteral("从数据库读取用户定额收费时发生错误！"));
 }
 
 bool CCliFixList::ExistsForPrice(const QString& priceNo)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select CliFixIndex from CliFix where PriceNo = '%s'"), priceNo), QString());
+        KvFormatSql(QStringLiteral("select CliFixIndex from CliFix where PriceNo = '%s'"), priceNo),
+        QStringLiteral("从数据库读取用户定额收费时发生错误！"));
 }
 
 bool ManualMeterExistsForClient(const QString& clientNo)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select CliManIndex from CliMan where ClientNo = '%s'"), clientNo), QString());
+        KvFormatSql(QStringLiteral("select CliManIndex from CliMan where ClientNo = '%s'"), clientNo),
+        QStringLiteral("从数据库读取用户手工收费时发生错误！"));
 }
 
 bool ManualMeterExistsForPrice(const QString& priceNo)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select CliManIndex from CliMan where PriceNo = '%s'"), priceNo), QString());
+        KvFormatSql(QStringLiteral("select CliManIndex from CliMan where PriceNo = '%s'"), priceNo),
+        QStringLiteral("从数据库读取用户手工收费时发生错误！"));
 }

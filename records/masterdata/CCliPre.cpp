@@ -45,7 +45,7 @@ void CCliPre::Insert()
                         m_MeterLevel, m_SuperNo, m_LimitValue, m_AlarmShold, m_CloseShold, m_Pulses, m_OutState,
                         m_Descrip, m_State, m_OperatorNo, KvDateText(m_BeginDate.date()), KvDateText(m_EndDate.date()),
                         KvDateText(m_ModiTime)),
-            QString());
+            QStringLiteral("向数据库增加用户电表时发生错误！"));
         m_prices.SaveAll();
     });
     SetState(StateStored);
@@ -173,7 +173,7 @@ bool meterRowExists(const QString& condition, const QString& value)
 {
     return GetMainDatabase()->RecordExists(KvFormatSql(QStringLiteral("select CliPreIndex from CliPre where %s"),
                                                        KvSqlFragment{KvFormatSql(condition, value)}),
-                                           QString());
+                                           QStringLiteral("从数据库读取用户电表时发生错误！"));
 }
 
 } // namespace

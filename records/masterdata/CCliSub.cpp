@@ -46,7 +46,7 @@ void CCliSub::Insert()
                     m_InitRead, KvDateText(m_InitDate.date()), m_ReadMode, m_ThisPulses, m_LastPulses, m_ThisRead,
                     m_LastRead, m_WrtNum, m_WrtIndex, KvDateText(m_ReadDate.date()), m_MeterLevel, m_SuperNo, m_Descrip,
                     KvDateText(m_BeginDate.date()), KvDateText(m_EndDate.date()), m_OperatorNo, KvDateText(m_ModiTime)),
-        QString());
+        QStringLiteral("向数据库增加用户分表时发生错误！"));
     SetState(StateStored);
 }
 
@@ -146,13 +146,15 @@ void CCliSubList::UpdateRecord(CCliSub* newRecord, CCliSub* oldRecord)
 bool CCliSubList::PriceNoInUse(const QString& priceNo)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select SubNo from CliSub where PriceNo = '%s'"), priceNo), QString());
+        KvFormatSql(QStringLiteral("select SubNo from CliSub where PriceNo = '%s'"), priceNo),
+        QStringLiteral("从数据库读取用户分表时发生错误！"));
 }
 
 bool CCliSubList::ExistsForMeterNo(const QString& meterNo)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select SubNo from CliSub where MeterNo = '%s'"), meterNo), QString());
+        KvFormatSql(QStringLiteral("select SubNo from CliSub where MeterNo = '%s'"), meterNo),
+        QStringLiteral("从数据库读取用户分表时发生错误！"));
 }
 
 bool CCliSubList::ExistsCurrentForMeterNo(const QString& meterNo)
@@ -160,7 +162,7 @@ bool CCliSubList::ExistsCurrentForMeterNo(const QString& meterNo)
     return GetMainDatabase()->RecordExists(
         KvFormatSql(QStringLiteral("select SubNo from CliSub where MeterNo = '%s' and EndDate = CDate('2050-12-31')"),
                     meterNo),
-        QString());
+        QStringLiteral("从数据库读取用户分表时发生错误！"));
 }
 
 void CCliSubList::DeleteBySubNo(const QString& subNo)

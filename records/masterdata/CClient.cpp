@@ -155,7 +155,7 @@ namespace {
 
 bool userRowExists(const QString& sql)
 {
-    return GetMainDatabase()->RecordExists(sql, QString());
+    return GetMainDatabase()->RecordExists(sql, QStringLiteral("从数据库读取用户时发生错误！"));
 }
 
 } // namespace

@@ -53,7 +53,13 @@ QList<CKvObject*>& CDepartmentList::LoadWithoutReserved()
 
 QList<CKvObject*>& CDepartmentList::LoadLike(const QString& pattern)
 {
-    return Load(KvFormatSql(QStringLiteral("select * from Department where DepartmentNo like '%s'"), pattern));
+    // '%' and '_' act as wildcards and a backslash stands for itself, on the
+    // file and on the server alike: the server's LIKE would otherwise take the
+    // backslash as its escape (a code ending in one is an error there).
+    QString escaped = pattern;
+    escaped.replace(u'\\', QStringLiteral("\\\\"));
+    return Load(
+        KvFormatSql(QStringLiteral("select * from Department where DepartmentNo like '%s' escape '\\'"), escaped));
 }
 
 CDepartment* CDepartmentList::FindByDepartmentNo(const QString& departmentNo)

@@ -37,7 +37,8 @@ public:
     QList<CKvObject*>& LoadAll();
     // The real departments, for the management list.
     QList<CKvObject*>& LoadWithoutReserved();
-    // The departments whose code matches a LIKE pattern: its wildcards act.
+    // The departments whose code matches a LIKE pattern: its wildcards act, and
+    // a backslash is an ordinary character, whatever the database.
     QList<CKvObject*>& LoadLike(const QString& pattern);
     // The first department that LoadLike finds with the code as the pattern, or
     // null: a code holding LIKE wildcards matches more than itself.

@@ -19,7 +19,7 @@ void COtherItem::SetWrtIndex(int wrtIndex)
     m_WrtIndex = wrtIndex;
     GetMainDatabase()->Execute(
         KvFormatSql(QStringLiteral("update OtherItem set WrtIndex = %d where FeeIndex = %d"), m_WrtIndex, m_FeeIndex),
-        QString());
+        QStringLiteral("向数据库更新其他收费项目时发生错误！"));
 }
 
 QList<CKvObject*>& COtherItemList::Load(const QString& sql)
@@ -51,7 +51,8 @@ QList<CKvObject*>& COtherItemList::LoadByClientAndWrtNum(const QString& clientNo
 bool ExistsOtherFeeOfClient(const QString& clientNo)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select FeeIndex from OtherFee where ClientNo = '%s'"), clientNo), QString());
+        KvFormatSql(QStringLiteral("select FeeIndex from OtherFee where ClientNo = '%s'"), clientNo),
+        QStringLiteral("从数据库读取其他收费时发生错误！"));
 }
 
 bool ExistsOtherFeeOfPrice(const QString& priceNo)
@@ -60,5 +61,5 @@ bool ExistsOtherFeeOfPrice(const QString& priceNo)
         KvFormatSql(QStringLiteral("select PriceIndex from OtherFee where PriceIndex in (select PriceIndex from "
                                    "PriceVer where PriceNo = '%s')"),
                     priceNo),
-        QString());
+        QStringLiteral("从数据库读取其他收费时发生错误！"));
 }

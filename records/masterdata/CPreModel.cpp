@@ -89,7 +89,8 @@ CPreModel* CPreModelList::FindByModelId(const QString& modelId)
 bool CPreModelList::ModelIdExists(const QString& modelId)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select ModelId from PreModel where ModelId = '%s'"), modelId), QString());
+        KvFormatSql(QStringLiteral("select ModelId from PreModel where ModelId = '%s'"), modelId),
+        QStringLiteral("从数据库读取表型时发生错误！"));
 }
 
 void CPreModelList::UpdateRecord(CPreModel* model)

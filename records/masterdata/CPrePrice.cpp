@@ -60,7 +60,8 @@ QList<CKvObject*>& CPrePriceList::LoadByCliPreIndex(int cliPreIndex)
 bool CPrePriceList::PriceNoInUse(const QString& priceNo)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select * from PrePrice where PriceNo = '%s'"), priceNo), QString());
+        KvFormatSql(QStringLiteral("select * from PrePrice where PriceNo = '%s'"), priceNo),
+        QStringLiteral("从数据库读取电表价目时发生错误！"));
 }
 
 void CPrePriceList::DeleteForMeter(const QString& clientNo, const QString& meterNo)
@@ -69,5 +70,5 @@ void CPrePriceList::DeleteForMeter(const QString& clientNo, const QString& meter
                                                           "CliPreIndex from CliPre where ClientNo = '%s' and "
                                                           "MeterNo = '%s')"),
                                            clientNo, meterNo),
-                               QString());
+                               QStringLiteral("从数据库删除电表价目时发生错误！"));
 }

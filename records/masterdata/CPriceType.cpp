@@ -24,7 +24,7 @@ void CPriceType::Insert()
     GetMainDatabase()->Execute(
         KvFormatSql(QStringLiteral("insert into PriceType(PriceType, ReportTitle) \t\tvalues('%s', '%s')"), m_PriceType,
                     m_ReportTitle),
-        QString());
+        QStringLiteral("向数据库增加价目类型时发生错误！"));
     SetState(StateStored);
 }
 

@@ -51,7 +51,7 @@ void CPriceVer::Insert()
                                                    "values('%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s')"),
                                     m_PriceNo, m_PriceName, m_PriceType, m_PriceCycle, m_BalMode, m_Unit,
                                     m_MonthlyBegin, m_BalDay, m_State),
-                        QString());
+                        QStringLiteral("向数据库增加价目时发生错误！"));
         } else {
             // The item of a new version must exist: an update that finds no
             // row would store a version without its item.
@@ -66,7 +66,7 @@ void CPriceVer::Insert()
                                                "CDate('%s'), '%s', CDate('%s'))"),
                                 m_PriceIndex, m_PriceNo, m_Price, KvDateText(m_BeginDate.date()),
                                 KvDateText(m_EndDate.date()), m_OperatorNo, KvDateText(m_ModiTime)),
-                    QString());
+                    QStringLiteral("向数据库增加价目时发生错误！"));
         m_tiers.SaveAll();
     });
     SetState(StateStored);
@@ -79,7 +79,8 @@ void CPriceVer::Delete()
         KvExecuteRowChange(KvFormatSql(QStringLiteral("delete from PriceVer where PriceIndex = %d"), m_PriceIndex),
                            QString());
         GetMainDatabase()->Execute(
-            QStringLiteral("delete from Price where PriceNo not in (select PriceNo from PriceVer)"), QString());
+            QStringLiteral("delete from Price where PriceNo not in (select PriceNo from PriceVer)"),
+            QStringLiteral("从数据库删除价目时发生错误！"));
     });
 }
 
@@ -248,30 +249,34 @@ void CPriceVerList::AddVersion(CPriceVer* newVersion, CPriceVer* oldVersion)
 void CPriceVerList::DeleteByPriceNo(const QString& priceNo)
 {
     CAdoConnection* db = GetMainDatabase();
+    const QString words = QStringLiteral("从数据库删除价目时发生错误！");
     CAdoTransaction transaction(*db);
     db->Execute(KvFormatSql(QStringLiteral("delete from RankPrice where PriceIndex in \t\t\t(select PriceIndex "
                                            "from PriceVer where PriceNo = '%s')"),
                             priceNo),
-                QString());
-    db->Execute(KvFormatSql(QStringLiteral("delete from PriceVer where PriceNo = '%s'"), priceNo), QString());
-    db->Execute(KvFormatSql(QStringLiteral("delete from Price where PriceNo = '%s'"), priceNo), QString());
+                words);
+    db->Execute(KvFormatSql(QStringLiteral("delete from PriceVer where PriceNo = '%s'"), priceNo), words);
+    db->Execute(KvFormatSql(QStringLiteral("delete from Price where PriceNo = '%s'"), priceNo), words);
     transaction.Commit();
 }
 
 bool CPriceVerList::PriceNoExists(const QString& priceNo)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select PriceNo from Price where PriceNo = '%s'"), priceNo), QString());
+        KvFormatSql(QStringLiteral("select PriceNo from Price where PriceNo = '%s'"), priceNo),
+        QStringLiteral("从数据库读取价目时发生错误！"));
 }
 
 bool CPriceVerList::ExistsForOperator(const QString& operatorNo)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select PriceIndex from PriceVer where OperatorNo = '%s'"), operatorNo), QString());
+        KvFormatSql(QStringLiteral("select PriceIndex from PriceVer where OperatorNo = '%s'"), operatorNo),
+        QStringLiteral("从数据库读取价目时发生错误！"));
 }
 
 bool CPriceVerList::PriceTypeInUse(const QString& priceType)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select PriceType from Price where PriceType = '%s'"), priceType), QString());
+        KvFormatSql(QStringLiteral("select PriceType from Price where PriceType = '%s'"), priceType),
+        QStringLiteral("从数据库读取价目时发生错误！"));
 }

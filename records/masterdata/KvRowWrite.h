@@ -36,7 +36,8 @@ private:
 // A record's write together with its child list's (a version with its tiers,
 // a meter with its price mix), in one transaction on the main connection. On
 // any failure the transaction is rolled back, the children get their save
-// states back and `failureText` is thrown.
+// states back and `failureText` is thrown, followed by the database's reason
+// where it has one (a full disk, a lost connection, a deadlock).
 template <class Body> void KvWriteWithChildren(CKvObjectList& children, const QString& failureText, Body&& body)
 {
     const CKvChildStates states(children);
@@ -44,6 +45,9 @@ template <class Body> void KvWriteWithChildren(CKvObjectList& children, const QS
         CAdoTransaction transaction(*GetMainDatabase());
         std::forward<Body>(body)();
         transaction.Commit();
+    } catch (const CKvException& e) {
+        states.Restore();
+        throw CKvException(GetMainDatabase()->FailureText(failureText, e.text()));
     } catch (...) {
         states.Restore();
         throw CKvException(failureText);

@@ -78,7 +78,7 @@ CClientPay* CClientPayList::LoadByWrtIndex(int wrtIndex)
 void CClientPayList::DeleteByWrtIndex(int wrtIndex)
 {
     GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("delete from ClientPay where WrtIndex = %d"), wrtIndex),
-                               QString());
+                               QStringLiteral("从数据库删除用户缴费记录时发生错误！"));
 }
 
 void CClientPayList::DeleteByClientMeter(const QString& clientNo, const QString& meterNo)
@@ -88,5 +88,5 @@ void CClientPayList::DeleteByClientMeter(const QString& clientNo, const QString&
             QStringLiteral("delete from ClientPay where WrtIndex in (select a.WrtIndex from WrtRecord a, CliPre b "
                            "where a.CliPreIndex = b.CliPreIndex and b.ClientNo = '%s' and b.MeterNo = '%s')"),
             clientNo, meterNo),
-        QString());
+        QStringLiteral("从数据库删除用户缴费记录时发生错误！"));
 }

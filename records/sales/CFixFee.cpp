@@ -26,7 +26,8 @@ void CFixFee::InsertNew()
 
 void CFixFee::Insert()
 {
-    GetMainDatabase()->Execute(InsertColumnsText() + QStringLiteral(" \t\tvalues") + InsertValuesText(), QString());
+    GetMainDatabase()->Execute(InsertColumnsText() + QStringLiteral(" \t\tvalues") + InsertValuesText(),
+                               InsertFailedText());
     SetState(StateStored);
 }
 
@@ -177,5 +178,5 @@ void CFixFeeList::DeleteByClientPrice(const QString& clientNo, const QString& pr
                                                           "CliFixIndex from CliFix where ClientNo = '%s' \t\tand "
                                                           "PriceNo = '%s')"),
                                            clientNo, priceNo),
-                               QString());
+                               QStringLiteral("从数据库删除定额收费时发生错误！"));
 }

@@ -41,6 +41,8 @@ public:
     // (CAdoConnection::ExecuteForRows).
     static QString InsertManyText();
     static QStringList InsertColumns();
+    // What a failed insert of fees is told as, before the engine's reason.
+    static QString InsertFailedText() { return QStringLiteral("向数据库增加定额收费时发生错误！"); }
     void AppendInsertValues(CDbResult& rows) const;
     // After a many-row insert has stored this row with the key given.
     void MarkInserted(int feeIndex);

@@ -14,7 +14,7 @@ CManItem::CManItem() : m_ReadTime(GetServerDate()) {}
 void CManItem::Delete()
 {
     GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("delete from ManItem where ReadIndex = %d"), m_ReadIndex),
-                               QString());
+                               QStringLiteral("从数据库删除手工收费项目时发生错误！"));
 }
 
 void CManItem::SetWrtIndex(int wrtIndex)
@@ -22,7 +22,7 @@ void CManItem::SetWrtIndex(int wrtIndex)
     m_WrtIndex = wrtIndex;
     GetMainDatabase()->Execute(
         KvFormatSql(QStringLiteral("update ManItem set WrtIndex = %d where ReadIndex = %d"), m_WrtIndex, m_ReadIndex),
-        QString());
+        QStringLiteral("向数据库更新手工收费项目时发生错误！"));
 }
 
 QList<CKvObject*>& CManItemList::Load(const QString& sql)

@@ -23,7 +23,7 @@ void CManualFee::Update()
             m_MeterNo, m_WrtNum, m_WrtIndex, m_ClientName, m_Department, m_ClientNo, m_YearMonth, m_SubRead, m_ElecRead,
             m_SubFee, m_ElecFee, m_TenementArea, m_Fee, m_TotalFee, m_TeneFee, m_State, KvDateText(m_WrtTime),
             m_OperatorName, m_ManualIndex),
-        QString());
+        QStringLiteral("向数据库更新手工收费时发生错误！"));
     SetState(StateStored);
 }
 
@@ -37,7 +37,7 @@ void CManualFee::MarkCollected(int wrtIndex, const QDateTime& wrtTime, const QSt
         KvFormatSql(QStringLiteral("update ManualFee set WrtIndex = %d, State = '%s', WrtTime = CDate('%s'), "
                                    "OperatorName = '%s' \t\twhere ManualIndex = %d"),
                     m_WrtIndex, m_State, KvDateText(m_WrtTime), m_OperatorName, m_ManualIndex),
-        QString());
+        QStringLiteral("向数据库更新手工收费时发生错误！"));
 }
 
 QList<CKvObject*>& CManualFeeList::Load(const QString& sql)
@@ -80,7 +80,7 @@ void CManualFeeList::RebindUnpaid(const QString& clientNo, const QString& meterN
     GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("update ManualFee set MeterNo = '%s', WrtNum = %d "
                                                           "where ClientNo = '%s' and State = '未收费' and %s"),
                                            meterNo, wrtNum, clientNo, KvSqlFragment{KvFeeHeldByNoSale()}),
-                               QString());
+                               QStringLiteral("向数据库更新手工收费时发生错误！"));
 }
 
 double CManualFeeList::SumTotalFee(int wrtIndex)

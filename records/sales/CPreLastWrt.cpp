@@ -127,7 +127,8 @@ QString CPreLastWrtList::FindMeterNoByVNo(const QString& vNo)
 bool CPreLastWrtList::ExistsMeterNo(const QString& meterNo)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select MeterNo from PreLastWrt where MeterNo = '%s'"), meterNo), QString());
+        KvFormatSql(QStringLiteral("select MeterNo from PreLastWrt where MeterNo = '%s'"), meterNo),
+        QStringLiteral("从数据库读取电表写卡记录时发生错误！"));
 }
 
 void CPreLastWrtList::DeleteByMeterNo(const QString& meterNo)

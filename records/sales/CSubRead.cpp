@@ -29,14 +29,14 @@ void CSubRead::Insert()
             m_ReadIndex, m_SubNo, m_CliSubIndex, m_WrtIndex, m_WrtNum, m_LastRead, m_ThisRead, m_ThisPulses,
             m_LastPulses, m_RealUse, m_StealFlag, KvDateText(m_ReadTime.date()), m_FreeValue, m_BuyValue, m_PriceIndex,
             m_Price, m_Fee),
-        QString());
+        QStringLiteral("向数据库增加分表读数时发生错误！"));
     SetState(StateStored);
 }
 
 void CSubRead::Delete()
 {
     GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("delete from SubRead where ReadIndex = %d"), m_ReadIndex),
-                               QString());
+                               QStringLiteral("从数据库删除分表读数时发生错误！"));
 }
 
 void CSubRead::SetWrtIndex(int wrtIndex)
@@ -44,7 +44,7 @@ void CSubRead::SetWrtIndex(int wrtIndex)
     m_WrtIndex = wrtIndex;
     GetMainDatabase()->Execute(
         KvFormatSql(QStringLiteral("update SubRead set WrtIndex = %d where ReadIndex = %d"), m_WrtIndex, m_ReadIndex),
-        QString());
+        QStringLiteral("向数据库更新分表读数时发生错误！"));
 }
 
 QList<CKvObject*>& CSubReadList::Load(const QString& sql)
@@ -92,5 +92,6 @@ CSubRead* CSubReadList::FindBySubNo(const QString& subNo, const CSubRead* start)
 
 void CSubReadList::DeleteBySubNo(const QString& subNo)
 {
-    GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("delete from SubRead where SubNo = '%s'"), subNo), QString());
+    GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("delete from SubRead where SubNo = '%s'"), subNo),
+                               QStringLiteral("从数据库删除分表读数时发生错误！"));
 }

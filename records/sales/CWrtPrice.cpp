@@ -63,5 +63,5 @@ void CWrtPriceList::DeleteByClientMeter(const QString& clientNo, const QString& 
             QStringLiteral("delete from WrtPrice where WrtIndex in (select a.WrtIndex from WrtRecord a, CliPre b "
                            "where a.CliPreIndex = b.CliPreIndex and b.ClientNo = '%s' and b.MeterNo = '%s')"),
             clientNo, meterNo),
-        QString());
+        QStringLiteral("从数据库删除售电价目记录时发生错误！"));
 }

@@ -57,10 +57,11 @@ void CWrtRecord::Insert()
     QString reason;
     try {
         CAdoTransaction transaction(*db);
-        db->Execute(sql, QString());
+        db->Execute(sql, QStringLiteral("向数据库增加售电记录时发生错误！"));
         for (CKvObject* object : m_prices.GetObList())
             static_cast<CWrtPrice*>(object)->Save();
         transaction.Commit();
+        m_StoredState = m_State;
         SetState(StateStored);
         return;
     } catch (const CKvException& e) {
@@ -87,7 +88,7 @@ void CWrtRecord::Delete()
         KvReleaseFeesOfSale(m_WrtIndex);
         // A pending row that is no longer there was settled elsewhere: not a removal.
         if (db->Execute(KvFormatSql(QStringLiteral("delete from WrtRecord where WrtIndex = %d"), m_WrtIndex),
-                        QString()) != 1)
+                        QStringLiteral("从数据库删除售电记录时发生错误！")) != 1)
             throw CKvException(QStringLiteral("向数据库删除售电记录发生错误！"));
         transaction.Commit();
     } catch (const CKvException& e) {
@@ -100,13 +101,28 @@ void CWrtRecord::Delete()
 void CWrtRecord::Update()
 {
     const QString failed = QStringLiteral("更新写卡记录失败！");
-    // No row changed: the sale was never saved or was deleted meanwhile, and
-    // reporting it stored would let a payment be recorded against nothing.
-    if (GetMainDatabase()->Execute(
-            KvFormatSql(QStringLiteral("update WrtRecord set State = '%s' where WrtIndex = %d"), m_State, m_WrtIndex),
-            failed) == 0)
+    // No row changed: the sale was never saved or was deleted meanwhile, or
+    // another counter settled or voided it since it was read here. Reporting
+    // it stored would confirm or pay a sale a second time, or record a
+    // payment against nothing.
+    if (GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("update WrtRecord set State = '%s' where WrtIndex = %d "
+                                                              "and State = '%s'"),
+                                               m_State, m_WrtIndex, m_StoredState),
+                                   failed) == 0)
         throw CKvException(failed);
+    m_StoredState = m_State;
     SetState(StateStored);
+}
+
+bool CWrtRecord::ChangedElsewhere() const
+{
+    try {
+        CAdoLease<CAdoRecordset> rs(GetMainDatabase()->AcquireRecordset());
+        rs->Open(KvFormatSql(QStringLiteral("select State from WrtRecord where WrtIndex = %d"), m_WrtIndex));
+        return !rs->IsEOF() && rs->GetFieldString(QStringLiteral("State")) != m_StoredState;
+    } catch (const CKvException&) {
+        return false;
+    }
 }
 
 void CWrtRecord::writeState(const QString& word, const QString& refused)
@@ -204,6 +220,7 @@ QList<CKvObject*>& CWrtRecordList::Load(const QString& sql)
         r->SetFixFee(rs.GetFieldDouble(QStringLiteral("FixFee")));
         r->SetOpMode(rs.GetFieldString(QStringLiteral("OpMode")));
         r->SetState(rs.GetFieldString(QStringLiteral("State")));
+        r->SetStoredStateWord(r->GetStateWord());
         r->SetOperatorNo(rs.GetFieldString(QStringLiteral("OperatorNo")));
         r->SetWrtTime(rs.GetFieldDateTime(QStringLiteral("WrtTime")));
         r->GetPriceList().LoadByWrtIndex(r->GetWrtIndex());
@@ -247,16 +264,17 @@ void CWrtRecordList::UpdateState(CWrtRecord* record, const QString& state)
 void CWrtRecordList::DeleteByCliPreIndex(int cliPreIndex)
 {
     CAdoConnection* db = GetMainDatabase();
+    const QString words = QStringLiteral("从数据库删除售电记录时发生错误！");
     CAdoTransaction transaction(*db);
     db->Execute(KvFormatSql(QStringLiteral("delete from ClientPay where WrtIndex in "
                                            "\t\t\t(select WrtIndex from WrtRecord where CliPreIndex = %d)"),
                             cliPreIndex),
-                QString());
+                words);
     db->Execute(KvFormatSql(QStringLiteral("delete from WrtPrice where WrtIndex in "
                                            "\t\t\t(select WrtIndex from WrtRecord where CliPreIndex = %d)"),
                             cliPreIndex),
-                QString());
-    db->Execute(KvFormatSql(QStringLiteral("delete from WrtRecord where CliPreIndex = %d"), cliPreIndex), QString());
+                words);
+    db->Execute(KvFormatSql(QStringLiteral("delete from WrtRecord where CliPreIndex = %d"), cliPreIndex), words);
     transaction.Commit();
 }
 
@@ -266,11 +284,12 @@ void CWrtRecordList::DeleteByClientMeter(const QString& clientNo, const QString&
                                                           "\t\t(select CliPreIndex from CliPre where ClientNo = '%s' "
                                                           "and MeterNo = '%s')"),
                                            clientNo, meterNo),
-                               QString());
+                               QStringLiteral("从数据库删除售电记录时发生错误！"));
 }
 
 bool CWrtRecordList::ExistsForOperator(const QString& operatorNo)
 {
     return GetMainDatabase()->RecordExists(
-        KvFormatSql(QStringLiteral("select WrtIndex from WrtRecord where OperatorNo = '%s'"), operatorNo), QString());
+        KvFormatSql(QStringLiteral("select WrtIndex from WrtRecord where OperatorNo = '%s'"), operatorNo),
+        QStringLiteral("从数据库读取售电记录时发生错误！"));
 }

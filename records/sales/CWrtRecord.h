@@ -25,14 +25,27 @@ public:
     void Insert() override;
     // The sale, its payments and its shares in one transaction.
     void Delete() override;
-    // Writes back the state word only; a row that is not there is a failure.
+    // Writes back the state word only, and only over the word the row held
+    // when this record read or last stored it: a row that is not there, or
+    // that another counter moved on meanwhile, is a failure.
     void Update() override;
 
-    // State changes; each writes the row at once. A record that was never
-    // stored is refused with the change's own failure text.
+    // State changes; each writes the row at once, from the state it was read
+    // in (see Update). A record that was never stored is refused with the
+    // change's own failure text.
     void ConfirmWritten();
     void ConfirmPaid();
     void SetVoid();
+
+    // The state word the row held when this record read or last stored it:
+    // the condition of its next state change. Set back by a caller whose
+    // transaction rolled a stored change back.
+    QString GetStoredStateWord() const { return m_StoredState; }
+    void SetStoredStateWord(const QString& value) { m_StoredState = value; }
+    // Whether the row now holds another state word than the one this record
+    // read or stored: another counter changed the sale meanwhile. False when
+    // the row is gone or cannot be read.
+    bool ChangedElsewhere() const;
 
     // Replaces the price shares by new ones (keys drawn when inserted).
     void SetWrtPrices(const CWrtPrice* shares, int count);
@@ -126,6 +139,7 @@ private:
     double m_FixFee = 0;
     QString m_OpMode;
     QString m_State;
+    QString m_StoredState;
     QString m_OperatorNo;
     QDateTime m_WrtTime;
     CWrtPriceList m_prices;

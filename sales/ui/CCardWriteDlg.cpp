@@ -20,6 +20,7 @@
 #include "KvNumberInput.h"
 #include "KvRights.h"
 #include "KvSaleWriteMembers.h"
+#include "KvUtil.h"
 #include "SysGlobals.h"
 
 #include <QComboBox>
@@ -230,7 +231,7 @@ void CCardWriteDlg::FillArchiveList(bool hasLastWrt)
         m_archiveList,
         {
             {QStringLiteral("表计编号"), number},
-            {QStringLiteral("线损"), QString::asprintf("%0.2f", meter.GetTLWaste()), QStringLiteral("%")},
+            {QStringLiteral("线损"), HalfUpText(meter.GetTLWaste(), 2), QStringLiteral("%")}, // read back as charged
             {QStringLiteral("变损"), QString::asprintf("%0.2f", meter.GetTTWaste()), QStringLiteral("度/每月")},
             {QStringLiteral("CT倍率"), QString::asprintf("%d", meter.GetCt())},
             {QStringLiteral("PT倍率"), QString::asprintf("%d", meter.GetPt())},

@@ -150,8 +150,10 @@ void CCardWriteDlg::ResupplyLastPurchase(int flag)
     // A copy of the source under its own write number; nothing is paid.
     SaleWriteDescriptor d = ReissueRestoreWrite();
     d.opMode = kResupply;
-    d.checks = [source](SaleWriteContext& c) {
+    d.checks = [source, failed](SaleWriteContext& c) {
         c.earlier = source;
+        // Voided by the confirmation: put back with it when it rolls back.
+        c.voided = failed;
         return true;
     };
     d.buildRow = [copy = d.buildRow](SaleWriteContext& c, CWrtRecord& row) {

@@ -2,21 +2,25 @@
 
 #include "CFixFee.h"
 #include "CKvExtList2.h"
-#include "CNumEdit.h"
 #include "CPriceVer.h"
 #include "KvDialogLayout.h"
 #include "KvEditListSetup.h"
 #include "KvGuard.h"
 #include "KvMessage.h"
+#include "KvNumberField.h"
 #include "SysGlobals.h"
 
 #include <QPushButton>
+#include <limits>
 
 namespace {
 
 const char* const kColumns[] = {"收费项目", "年    月", "起始日期", "截止日期", "天数",
                                 "单  价",   "数量",     "计算金额", "调整金额"};
 constexpr int kAmountColumn = 8;
+// The amount charged: never below 0 (a negative one would credit the
+// household through the sale's fees), at most what a payment can be.
+const KvNumberField kAdjustedFee{QStringLiteral("调整金额"), 0, 99999999, 10};
 
 QString yearMonthText(int yearMonth)
 {
@@ -78,17 +82,41 @@ void CFixFeeDlg::FillRows()
     }
 }
 
+bool CFixFeeDlg::ReadAmount(const QString& text, double* amount)
+{
+    // Text that is no number at all (empty, a lone sign or point) collects the
+    // row with 0; a number is taken as shown, or refused when out of range.
+    constexpr double kAny = std::numeric_limits<double>::max();
+    double number = 0;
+    if (!KvReadNumber(text, KvNumberField{kAdjustedFee.name, -kAny, kAny, kAdjustedFee.decimals}, &number)) {
+        *amount = 0;
+        return true;
+    }
+    return KvReadNumber(text, kAdjustedFee, amount);
+}
+
 void CFixFeeDlg::OnOK()
 {
+    // Every amount is read before any record changes: a refused one leaves
+    // them all as they were.
+    QList<double> amounts;
+    for (int row = 0; row < m_List->GetItemCount(); ++row) {
+        double amount = 0;
+        if (!ReadAmount(m_List->GetItemText(row, kAmountColumn), &amount)) {
+            PromptBox(kAdjustedFee.Refusal(), this);
+            m_List->BeginEdit(row, kAmountColumn);
+            return;
+        }
+        amounts << amount;
+    }
     // The records carry the write number and the amounts; nothing is stored
     // here. The sale takes the fees with its own row (KvFeeClaim.h), so a
     // sale that is never stored leaves them owed, and a fee another sale
     // takes meanwhile is told then.
     for (int row = 0; row < m_List->GetItemCount(); ++row) {
         auto* fee = static_cast<CFixFee*>(m_List->GetRowObject(row));
-        // Text that is not a number collects the row with 0.
         fee->SetWrtNum(m_WrtNum);
-        fee->SetFinalFee(CNumEdit::TextToDouble(m_List->GetItemText(row, kAmountColumn)));
+        fee->SetFinalFee(amounts[row]);
     }
     EndDialog(IDOK);
 }

@@ -31,6 +31,8 @@ protected:
 
 private:
     void FillRows();
+    // The amount a row's column 8 collects; false when it is refused.
+    static bool ReadAmount(const QString& text, double* amount);
     void OnDecline();
 
     CKvExtList2* m_List; // 1106

@@ -2,6 +2,7 @@
 
 #include "CNumEdit.h"
 #include "KvMessage.h"
+#include "KvNumberCheck.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +50,11 @@ void CMeterUsedDlg::OnOK()
         m_used->setFocus();
         return;
     }
+    // The reading is stored and sent to the carrier as read here: a lone sign
+    // or point is no reading of 0, nor is a figure below 0 or beyond the field.
+    if (!KvCheckNumberFields(
+            this, {{m_strUsed, {QStringLiteral("表上已用电量"), 0, kMaxReading, m_used->GetDecimals()}, m_used}}))
+        return;
     EndDialog(IDOK);
 }
 

@@ -21,6 +21,9 @@ public:
 
     QString m_strUsed; // 1158
 
+    // The highest reading taken, as every reading field of the program.
+    static constexpr double kMaxReading = 99999999;
+
 protected:
     bool DoDataExchange(bool saveAndValidate) override;
 

@@ -1,5 +1,6 @@
 #include "CPayConfirmDlg.h"
 
+#include "KvFieldExchange.h"
 #include "KvPaymentLayout.h"
 
 #include <QLineEdit>
@@ -18,12 +19,7 @@ CPayConfirmDlg::~CPayConfirmDlg() = default;
 
 bool CPayConfirmDlg::DoDataExchange(bool saveAndValidate)
 {
-    if (saveAndValidate) {
-        m_strDue = m_due->text();
-        m_strPaid = m_paid->text();
-    } else {
-        m_due->setText(m_strDue);
-        m_paid->setText(m_strPaid);
-    }
+    KvExchangeText(saveAndValidate, m_due, m_strDue);
+    KvExchangeText(saveAndValidate, m_paid, m_strPaid);
     return true;
 }

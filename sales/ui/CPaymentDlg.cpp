@@ -2,6 +2,7 @@
 
 #include "CNumEdit.h"
 #include "CSysPara.h"
+#include "KvFieldExchange.h"
 #include "KvNumberCheck.h"
 #include "KvPaymentLayout.h"
 #include "SysGlobals.h"
@@ -38,12 +39,9 @@ bool CPaymentDlg::OnInitDialog()
 
 bool CPaymentDlg::DoDataExchange(bool saveAndValidate)
 {
-    if (saveAndValidate) {
-        m_strPaid = m_paid->text();
-        m_strDue = m_due->text();
-    } else {
-        m_paid->setText(m_strPaid);
-        m_due->setText(m_strDue);
+    KvExchangeText(saveAndValidate, m_paid, m_strPaid);
+    KvExchangeText(saveAndValidate, m_due, m_strDue);
+    if (!saveAndValidate) {
         m_label1->setText(m_strLabel1);
         m_label2->setText(m_strLabel2);
     }

@@ -4,6 +4,7 @@
 #include "COperator.h"
 #include "CSysPara.h"
 #include "CurrentOperator.h"
+#include "KvFieldExchange.h"
 #include "KvMessage.h"
 #include "KvNumberCheck.h"
 #include "KvRights.h"
@@ -93,16 +94,14 @@ bool CPurchaseInputDlg::OnInitDialog()
 
 bool CPurchaseInputDlg::DoDataExchange(bool saveAndValidate)
 {
-    if (saveAndValidate) {
-        m_strTransLoss = m_transLoss->text();
-        m_strPurchase = m_purchase->text();
-        m_strSubsidy = m_subsidy->text();
-    } else {
-        m_transLoss->setText(m_strTransLoss);
-        m_purchase->setText(m_strPurchase);
+    // A figure the operator may not change (a subsidy without the right) is
+    // handed on as the caller gave it.
+    KvExchangeText(saveAndValidate, m_transLoss, m_strTransLoss);
+    KvExchangeText(saveAndValidate, m_purchase, m_strPurchase);
+    KvExchangeText(saveAndValidate, m_subsidy, m_strSubsidy);
+    if (!saveAndValidate) {
         m_unit->setText(m_strUnit);
         m_formula->setText(m_strFormula);
-        m_subsidy->setText(m_strSubsidy);
     }
     return true;
 }
@@ -129,6 +128,20 @@ void CPurchaseInputDlg::OnOK()
         PromptBox(QStringLiteral("请输入申购量！"), this);
         m_purchase->setFocus();
         return;
+    }
+    // A negative number of kWh goes on to the purchase, which refuses it as too
+    // small for the subsidy. Any other text is a number of the field's range or
+    // refused by name: a lone sign is not 0, nor is a signed zero handed on as "-0".
+    const KvNumberField purchase{QStringLiteral("申购量"), 0, 99999999, 10};
+    double negative = 0;
+    if (!KvReadNumber(m_strPurchase, {purchase.name, -99999999, 0, 10}, &negative) || negative == 0) {
+        if (m_strPurchase.contains(u'-')) {
+            PromptBox(purchase.Refusal(), this);
+            m_purchase->setFocus();
+            return;
+        }
+        if (!KvCheckNumberFields(this, {{m_strPurchase, purchase, m_purchase}}))
+            return;
     }
     if (m_strSubsidy.isEmpty()) {
         PromptBox(QStringLiteral("请输入补助量！"), this);

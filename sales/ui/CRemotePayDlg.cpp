@@ -1,5 +1,6 @@
 #include "CRemotePayDlg.h"
 
+#include "KvFieldExchange.h"
 #include "KvPaymentLayout.h"
 
 #include <QLineEdit>
@@ -15,9 +16,6 @@ CRemotePayDlg::~CRemotePayDlg() = default;
 
 bool CRemotePayDlg::DoDataExchange(bool saveAndValidate)
 {
-    if (saveAndValidate)
-        m_strAmount = m_amount->text();
-    else
-        m_amount->setText(m_strAmount);
+    KvExchangeText(saveAndValidate, m_amount, m_strAmount);
     return true;
 }

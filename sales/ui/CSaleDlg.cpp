@@ -5,7 +5,6 @@
 #include "CClientPay.h"
 #include "CKvException.h"
 #include "CKvExtList2.h"
-#include "CKvOneLineValidator.h"
 #include "COperator.h"
 #include "COperatorList.h"
 #include "CReceiptDocument.h"
@@ -261,9 +260,9 @@ void CSaleDlg::FitListsToTheirFacts()
 
 bool CSaleDlg::DoDataExchange(bool saveAndValidate)
 {
+    // The remark is the user's own, shown read-only: it is never read back.
     if (saveAndValidate) {
         m_nPortIndex = m_port->currentIndex();
-        m_strRemark = CKvOneLineValidator::WithoutControls(m_remark->toPlainText());
     } else {
         m_port->setCurrentIndex(m_nPortIndex);
         m_remark->setPlainText(m_strRemark);
@@ -542,7 +541,8 @@ void CSaleDlg::FillMeterTypeList()
                                          : QStringList(8);
     for (int row = 0; row <= 7; ++row)
         SetCell(m_typeList, row, 1, typeValues.at(row));
-    SetCell(m_typeList, 8, 1, FixedText(m_pMeter->GetTLWaste(), 1));
+    // Read back as the percent charged: rounded as the decimal typed, not its binary value.
+    SetCell(m_typeList, 8, 1, HalfUpText(m_pMeter->GetTLWaste(), 1));
     SetCell(m_typeList, 9, 1, FixedText(m_pMeter->GetTTWaste(), 1));
     SetCell(m_typeList, 10, 1, IntText(m_pMeter->GetCt()));
     SetCell(m_typeList, 11, 1, IntText(m_pMeter->GetPt()));

@@ -32,7 +32,10 @@ void CSaleDlg::SettleUnsettledWrite()
     bool settled = false;
     try {
         CSaleWriteEngine engine(*this);
-        settled = recorded ? engine.PayWritten(std::move(row), written) : engine.Settle(std::move(row), written);
+        // Settled (or paid) here, or by another counter since the card was
+        // read here.
+        settled = (recorded ? engine.PayWritten(std::move(row), written) : engine.Settle(std::move(row), written)) ||
+                  engine.SettledElsewhere();
     } catch (...) {
         ClearFeeLists();
         throw;

@@ -15,8 +15,8 @@
 #include "KvDialogRunner.h"
 #include "KvFieldTexts.h"
 #include "KvGuard.h"
-#include "KvSaleDialogSteps.h"
 #include "KvMessage.h"
+#include "KvSaleDialogSteps.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
 
@@ -112,6 +112,9 @@ void CSaleDlg::RunWrite(const SaleWriteDescriptor& descriptor)
         return;
     CSaleWriteEngine engine(*this);
     engine.Run(descriptor);
+    // Another counter settled the write: the card reads against its image.
+    if (engine.SettledElsewhere())
+        ShowArchiveImage();
 }
 
 // ---------------------------------------------------------------- what the engine reads
@@ -206,11 +209,13 @@ int CSaleDlg::InputPurchaseRemote(PurchaseFigures& figures)
         return 0;
     }
     m_nRemotePayIndex = payIndex;
+    // The payment is bought with as shown, never read back from its read-only field.
+    const QString shown = MoneyText(amount);
     CRemotePayDlg dialog(this, QStringLiteral("付款情况"));
-    dialog.m_strAmount = MoneyText(amount);
+    dialog.m_strAmount = shown;
     if (RunOperatorDialog(dialog) != IDOK)
         return 0;
-    return PurchaseOutcome(PurchaseRemote(figures, CNumEdit::TextToDouble(dialog.m_strAmount), m_WeightedPrice),
+    return PurchaseOutcome(PurchaseRemote(figures, CNumEdit::TextToDouble(shown), m_WeightedPrice),
                            QStringLiteral("金额太少！"));
 }
 
@@ -230,8 +235,6 @@ void CSaleDlg::TakePaymentByMoney(double due, double& change, double money)
 {
     KvTakePaymentByMoney(this, due, change, money);
 }
-
-
 
 void CSaleDlg::ConfirmRemotePayment(double& due, double& change, double paid)
 {

@@ -1,6 +1,7 @@
 #include "CSubLastReadDlg.h"
 
 #include "KvDatePicker.h"
+#include "KvFieldExchange.h"
 #include "KvMessage.h"
 #include "KvNumberCheck.h"
 #include "KvSaleDialogButtons.h"
@@ -45,17 +46,13 @@ bool CSubLastReadDlg::OnInitDialog()
 
 bool CSubLastReadDlg::DoDataExchange(bool saveAndValidate)
 {
-    if (saveAndValidate) {
+    if (saveAndValidate)
         m_LastReadDate = m_date->dateTime();
-        m_strLastPulses = m_pulses->text();
-        m_strLastRead = m_read->text();
-        m_strSubNo = m_subNo->text();
-    } else {
+    else
         m_date->setDateTime(m_LastReadDate);
-        m_pulses->setText(m_strLastPulses);
-        m_read->setText(m_strLastRead);
-        m_subNo->setText(m_strSubNo);
-    }
+    KvExchangeText(saveAndValidate, m_pulses, m_strLastPulses);
+    KvExchangeText(saveAndValidate, m_read, m_strLastRead);
+    KvExchangeText(saveAndValidate, m_subNo, m_strSubNo);
     return true;
 }
 

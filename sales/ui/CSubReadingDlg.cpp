@@ -2,6 +2,7 @@
 
 #include "CNumEdit.h"
 #include "KvDatePicker.h"
+#include "KvFieldExchange.h"
 #include "KvMessage.h"
 #include "KvNumberCheck.h"
 #include "KvSaleDialogButtons.h"
@@ -49,17 +50,13 @@ bool CSubReadingDlg::OnInitDialog()
 
 bool CSubReadingDlg::DoDataExchange(bool saveAndValidate)
 {
-    if (saveAndValidate) {
-        m_strThisRead = m_thisRead->text();
+    KvExchangeText(saveAndValidate, m_thisRead, m_strThisRead);
+    KvExchangeText(saveAndValidate, m_subNo, m_strSubNo);
+    KvExchangeText(saveAndValidate, m_lastRead, m_strLastRead);
+    if (saveAndValidate)
         m_ReadDate = m_date->dateTime();
-        m_strSubNo = m_subNo->text();
-        m_strLastRead = m_lastRead->text();
-    } else {
-        m_thisRead->setText(m_strThisRead);
+    else
         m_date->setDateTime(m_ReadDate);
-        m_subNo->setText(m_strSubNo);
-        m_lastRead->setText(m_strLastRead);
-    }
     return true;
 }
 

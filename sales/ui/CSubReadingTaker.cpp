@@ -14,6 +14,7 @@
 #include "CurrentOperator.h"
 #include "KvDialogRunner.h"
 #include "KvMessage.h"
+#include "KvNumberField.h"
 #include "KvRights.h"
 #include "KvSaleFees.h"
 #include "KvUtil.h"
@@ -203,11 +204,18 @@ CSubReadingTaker::Outcome CSubReadingTaker::ReadFromCard(CCliSub& sub)
         if (AskBox(text + QStringLiteral("是否继续？"), m_context.owner) != IDYES)
             return Abandon;
     }
+    // The card's counts are read whole or refused by name, as a count below
+    // the last one is: "2450abc" or "2450.7" was once charged as 0 pulses.
+    int pulses = 0;
+    int steal = 0;
+    if (!ReadCardCount(number, position.pulses, QStringLiteral("本次脉冲数"), &pulses) ||
+        !ReadCardCount(number, position.steal, QStringLiteral("窃电标志"), &steal))
+        return MayPassOver() ? Skipped : Abandon;
     Price price;
     for (;;) {
         std::unique_ptr<CSubRead> reading = CSubReadingBatch::NewReading(sub, m_context.wrtNum);
-        reading->SetThisPulses(position.pulses.trimmed().toInt());
-        reading->SetStealFlag(position.steal.trimmed().toInt());
+        reading->SetThisPulses(pulses);
+        reading->SetStealFlag(steal);
         if (reading->GetThisPulses() < reading->GetLastPulses()) {
             PromptBox(QString::asprintf("%d 号附表的本次脉冲数小于上次脉冲数！", number), nullptr);
             return MayPassOver() ? Skipped : Abandon;
@@ -221,6 +229,18 @@ CSubReadingTaker::Outcome CSubReadingTaker::ReadFromCard(CCliSub& sub)
     }
 }
 
+bool CSubReadingTaker::ReadCardCount(int number, const QString& text, const QString& name, int* value)
+{
+    const KvNumberField field{name, 0, kMaxCardCount};
+    if (KvReadNumber(text, field, value))
+        return true;
+    PromptBox(QStringLiteral("%1 号附表的%2不是0到%3之间的整数：\"%4\"")
+                  .arg(number)
+                  .arg(name, KvShortNumberText(kMaxCardCount), text),
+              nullptr);
+    return false;
+}
+
 CSubReadingTaker::Outcome CSubReadingTaker::AskSubsidy(CCliSub& sub, std::unique_ptr<CSubRead> reading,
                                                        const QString& caption, const Price& price, CProgRead* consumed,
                                                        CProgReadList* from)
@@ -229,13 +249,15 @@ CSubReadingTaker::Outcome CSubReadingTaker::AskSubsidy(CCliSub& sub, std::unique
     dialog.m_strSubNo = sub.GetSubNo();
     dialog.m_strLastRead = MoneyText(reading->GetLastRead());
     dialog.m_strThisRead = MoneyText(reading->GetThisRead());
-    dialog.m_strUse = MoneyText(reading->GetThisRead() - reading->GetLastRead());
+    // The use is charged as shown, never read back from its read-only field.
+    const QString use = MoneyText(reading->GetThisRead() - reading->GetLastRead());
+    dialog.m_strUse = use;
     dialog.m_LastReadDate = sub.GetReadDate();
     dialog.m_ThisReadDate = reading->GetReadTime();
     dialog.m_strPersons = QString::asprintf("%d", m_context.memberNum);
     if (RunOperatorDialog(dialog) != IDOK)
         return AskBox(QStringLiteral("是否重输？"), m_context.owner) == IDYES ? Again : Abandon;
-    ChargeReading(*reading, CNumEdit::TextToDouble(dialog.m_strUse), CNumEdit::TextToDouble(dialog.m_strSubsidy),
+    ChargeReading(*reading, CNumEdit::TextToDouble(use), CNumEdit::TextToDouble(dialog.m_strSubsidy),
                   price.index, price.price);
     m_batch->Add(std::move(reading), sub, consumed, from);
     return Stored;

@@ -77,6 +77,11 @@ private:
     bool PriceOf(const CCliSub& sub, Price& price) const;
     // The pulse formula; false (told) for a sub-meter without pulse constant.
     bool SetReadingFromPulses(const CCliSub& sub, CSubRead& reading) const;
+    // A count of the reading card at position `number`, read whole within
+    // 0 to kMaxCardCount; false after a message naming the position, the
+    // field and the card's text.
+    static bool ReadCardCount(int number, const QString& text, const QString& name, int* value);
+    static constexpr double kMaxCardCount = 99999999;
     // Operators with the right to top up without reading may pass a sub-meter
     // over, except in the return-card refund.
     bool MayPassOver() const;

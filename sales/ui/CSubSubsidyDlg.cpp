@@ -5,6 +5,7 @@
 #include "CSysPara.h"
 #include "CurrentOperator.h"
 #include "KvDatePicker.h"
+#include "KvFieldExchange.h"
 #include "KvMessage.h"
 #include "KvNumberCheck.h"
 #include "KvRights.h"
@@ -89,12 +90,8 @@ bool CSubSubsidyDlg::DoDataExchange(bool saveAndValidate)
     } texts[] = {{&m_strSubsidy, m_subsidy},   {&m_strLastRead, m_lastRead}, {&m_strUse, m_use},
                  {&m_strThisRead, m_thisRead}, {&m_strRate, m_rate},         {&m_strDays, m_days},
                  {&m_strPersons, m_persons},   {&m_strSubNo, m_subNo}};
-    for (const auto& text : texts) {
-        if (saveAndValidate)
-            *text.member = text.edit->text();
-        else
-            text.edit->setText(*text.member);
-    }
+    for (const auto& text : texts)
+        KvExchangeText(saveAndValidate, text.edit, *text.member);
     if (saveAndValidate) {
         m_LastReadDate = m_lastDate->dateTime();
         m_ThisReadDate = m_thisDate->dateTime();

@@ -6,6 +6,7 @@
 #include "CKvReportCol.h"
 #include "CMenuButton.h"
 #include "CReportField.h"
+#include "KvFieldExchange.h"
 #include "KvMessage.h"
 #include "KvNumberCheck.h"
 #include "KvReportCatalogues.h"
@@ -220,7 +221,7 @@ bool CReportSetupDlg::DoDataExchange(bool saveAndValidate)
         m_paperIndex = m_paperCombo->currentIndex();
         m_continuousPaper = m_continuousBox->isChecked();
         for (const EditValue& e : edits)
-            *e.value = e.edit->text();
+            KvExchangeText(true, e.edit, *e.value);
     } else {
         const QSignalBlocker blocker(m_paperCombo);
         m_paperCombo->setCurrentIndex(m_paperIndex);

@@ -1,5 +1,6 @@
 #include "KvAdminCommands.h"
 
+#include "CAdoConnection.h"
 #include "CHelpWindow.h"
 #include "CKvException.h"
 #include "CKvStartup.h"
@@ -31,6 +32,12 @@ QString appFile(const QString& relative)
 }
 
 const QString kDatabaseFilter = QStringLiteral("数据库文件(*.db)");
+
+// What a backup of a network counter holds: only the counter's own file, not
+// the business data on the server, which "备份成功！" alone lets one believe.
+const QString kCounterFileOnly =
+    QStringLiteral("网络版只备份了本工作站的数据库文件（服务器名称、工作站编号、票据设置和票据格式）。"
+                   "住户、售电、收费、操作员等业务数据在数据库服务器上，不在本备份中，请在服务器上备份。");
 
 } // namespace
 
@@ -132,10 +139,12 @@ void OnBackup(CMainFrame& frame)
     } catch (const CKvException& e) {
         dateFailure = e.text();
     }
-    PromptBox(dateFailure.isEmpty()
-                  ? QStringLiteral("备份成功！")
-                  : QStringLiteral("备份成功！\n\n但备份日期没有记录，下次启动时仍会提醒备份：\n%1").arg(dateFailure),
-              &frame);
+    QStringList said{QStringLiteral("备份成功！")};
+    if (GetMainDatabase()->GetServerFlag() == 1)
+        said << kCounterFileOnly;
+    if (!dateFailure.isEmpty())
+        said << QStringLiteral("但备份日期没有记录，下次启动时仍会提醒备份：\n%1").arg(dateFailure);
+    PromptBox(said.join(QStringLiteral("\n\n")), &frame);
 }
 
 void OnRestore(CMainFrame& frame)

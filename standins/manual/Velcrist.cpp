@@ -46,7 +46,7 @@ QString addManualMeter(CAdoConnection& db, const QString& clientNo, const QStrin
     const int key = db.DrawCounter(QStringLiteral("CliManIndex")) - 1;
     db.Execute(KvFormatSql(QStringLiteral("insert into CliMan(CliManIndex, ClientNo, PriceNo) values(%d, '%s', '%s')"),
                            key, clientNo, priceNo),
-               QString());
+               QStringLiteral("向数据库增加用户手工收费时发生错误！"));
     transaction.Commit();
     return QStringLiteral("added %1 %2").arg(key).arg(priceNo);
 }
@@ -78,8 +78,9 @@ int main(int argc, char** argv)
         CAdoConnection db;
         KvOpenMainDatabase(db, folder);
         if (option == QStringLiteral("--remove")) {
-            const int removed = db.Execute(
-                KvFormatSql(QStringLiteral("delete from CliMan where ClientNo = '%s'"), clientNo), QString());
+            const int removed =
+                db.Execute(KvFormatSql(QStringLiteral("delete from CliMan where ClientNo = '%s'"), clientNo),
+                           QStringLiteral("从数据库删除用户手工收费时发生错误！"));
             result = QStringLiteral("removed %1").arg(removed);
         } else {
             result = addManualMeter(db, clientNo, option.isEmpty() ? firstSubMeterPrice(db) : option);

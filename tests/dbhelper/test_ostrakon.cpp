@@ -1,5 +1,6 @@
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"
+#include "CSqliteEngine.h"
 #include "KvEdition.h"
 #include "KvSchema.h"
 #include "KvTestSupport.h"
@@ -82,8 +83,6 @@ protected:
 
     QTemporaryDir app;
 };
-
-} // namespace
 
 TEST_F(OstrakonTest, CreatesManualFeeOnceWithTheNineteenColumnsAndTheCurrentVersion)
 {
@@ -180,6 +179,33 @@ TEST_F(OstrakonTest, AFreshDatabaseIsLeftAsItIs)
     EXPECT_EQ(ReadSchemaVersion(db), CurrentSchemaVersion());
 }
 
+// The program's start runs the schema update through the library's
+// connections: they close without measuring the file for the planner (on a
+// counter's years of sales that held up every start); the program's own
+// connection gathers the statistics as it closes.
+TEST_F(OstrakonTest, ItsConnectionsLeaveThePlannerStatisticsToTheProgramsConnection)
+{
+    QDir(app.path()).mkpath("work");
+    CreateFreshDatabase(DatabasePath(), QDateTime(QDate(2026, 12, 10), QTime(9, 30)));
+    const auto statistics = [this] {
+        CAdoConnection db;
+        db.Open(0, "Data Source=" + DatabasePath());
+        const QStringList rows = Rows(db, "select count(*) from sqlite_master where name = 'sqlite_stat1'");
+        db.Close();
+        return rows;
+    };
+    {
+        CAdoConnection program;
+        program.Open(0, "Data Source=" + DatabasePath());
+        program.ExecuteScript(QStringLiteral("drop table if exists sqlite_stat1;"), QString());
+        dynamic_cast<CSqliteEngine&>(*program.GetEngine()).leavePlannerStatistics();
+    }
+
+    EXPECT_EQ(RunLibrary(), 0);
+    EXPECT_EQ(statistics(), QStringList{"0"});
+    EXPECT_EQ(statistics(), QStringList{"1"});
+}
+
 TEST_F(OstrakonTest, AMissingDatabaseIsReportedAndNeverCreated)
 {
     // Without the work folder, and with the folder but without the file.
@@ -247,3 +273,5 @@ TEST_F(OstrakonTest, RepeatedInitialisationKeepsItsConnectionsAndClearingAlwaysE
     QuillmerUpdateDatabase();
     EXPECT_EQ(Rows(*db, "select count(*) from sqlite_master where name = 'ManualFee'"), QStringList{"1"});
 }
+
+} // namespace

@@ -285,3 +285,67 @@ insert into Client values (2, 'u2');
     EXPECT_EQ(UpdateSchemaVersion(*newer), 99);
     EXPECT_EQ(ReadSchemaVersion(*newer), 99);
 }
+
+namespace {
+
+// A file as the release before version 9 left it: the plain index over the
+// payments' sale, and the payments given ("WrtIndex:PayIndex" each).
+void MakeVersion8Payments(CAdoConnection& db, const QStringList& payments)
+{
+    db.ExecuteScript(QStringLiteral("drop index ClientPayOnePerSale;\n"
+                                    "create index ClientPaySale on ClientPay(WrtIndex);\n"
+                                    "PRAGMA user_version = 8;\n"),
+                     QString());
+    for (const QString& payment : payments)
+        db.Execute(QStringLiteral("insert into ClientPay (PayIndex, WrtIndex, TotFee) values (%1, %2, 40)")
+                       .arg(payment.section(u':', 1), payment.section(u':', 0, 0)),
+                   QString());
+}
+
+QStringList PaymentIndexes(CAdoConnection& db)
+{
+    return Column(db, QStringLiteral("select name from sqlite_master where type = 'index' and tbl_name = 'ClientPay' "
+                                     "order by name"));
+}
+
+} // namespace
+
+// Version 9 (above the release before, whose counters refuse a newer
+// database): a sale takes one payment at most, kept by a unique index over the
+// payment's sale in place of the plain one. A file that already holds a sale
+// paid twice is brought up all the same, every payment kept, the plain index
+// left; the problem names the sale until its payments are settled, and the
+// unique index is made then.
+TEST_F(SchemaTest, Version9KeepsASalesPaymentsToOneAndTellsOfASalePaidTwice)
+{
+    EXPECT_GT(CurrentSchemaVersion(), 8);
+    EXPECT_EQ(PaymentIndexes(db()), QStringList{QStringLiteral("ClientPayOnePerSale")}) << "a fresh installation";
+
+    MakeVersion8Payments(db(), {QStringLiteral("100000001:100000001"), QStringLiteral("100000002:100000002")});
+    EXPECT_EQ(UpdateSchemaVersion(db()), CurrentSchemaVersion());
+    EXPECT_EQ(PaymentIndexes(db()), QStringList{QStringLiteral("ClientPayOnePerSale")});
+    EXPECT_EQ(PaymentsPerSaleProblem(db()), QString());
+    EXPECT_THROW(
+        db().Execute(QStringLiteral("insert into ClientPay (PayIndex, WrtIndex) values (100000003, 100000001)"),
+                     QString()),
+        CKvException);
+    EXPECT_EQ(fresh.Count("select * from ClientPay"), 2);
+}
+
+TEST_F(SchemaTest, Version9LeavesASalePaidTwiceWithBothPaymentsAndTellsUntilItIsSettled)
+{
+    MakeVersion8Payments(db(), {QStringLiteral("100000001:100000001"), QStringLiteral("100000007:100000002"),
+                                QStringLiteral("100000007:100000003")});
+    EXPECT_EQ(UpdateSchemaVersion(db()), CurrentSchemaVersion()) << "the step does not refuse the file";
+    EXPECT_EQ(PaymentIndexes(db()), QStringList{QStringLiteral("ClientPaySale")});
+    EXPECT_EQ(fresh.Count("select * from ClientPay"), 3) << "both payments are evidence";
+    const QString problem = PaymentsPerSaleProblem(db());
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("数据库中有售电记录收款不止一次（售电记录号：100000007）")))
+        << problem.toStdString();
+    EXPECT_EQ(PaymentIndexes(db()), QStringList{QStringLiteral("ClientPaySale")});
+
+    // The administrator settles the sale: the next check makes the index.
+    db().Execute(QStringLiteral("delete from ClientPay where PayIndex = 100000003"), QString());
+    EXPECT_EQ(PaymentsPerSaleProblem(db()), QString());
+    EXPECT_EQ(PaymentIndexes(db()), QStringList{QStringLiteral("ClientPayOnePerSale")});
+}

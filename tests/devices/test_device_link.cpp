@@ -27,8 +27,6 @@ protected:
     CCurrentDirectory cwd;
 };
 
-} // namespace
-
 TEST_F(DeviceLinkTest, CommandLinesCarryPortAndTheStationsCodeReadAnew)
 {
     CFakeToolRunner runner([this] { WriteFileBytes(answerPath("Drossel.dat"), "OK\r\n"); });
@@ -117,3 +115,5 @@ TEST_F(DeviceLinkTest, OnlyTheSaleMachineLinkStaysInAnotherCurrentDirectory)
     EXPECT_EQ(QDir(runner.Starts()[0].directory), QDir(fresh.AppDir()));
     EXPECT_TRUE(sink.Texts().isEmpty());
 }
+
+} // namespace

@@ -31,8 +31,6 @@ protected:
     CHandReadRawList staged;
 };
 
-} // namespace
-
 TEST_F(HandReadArchiveTest, MovesTheBaseRowOnAndRecordsTheConsumption)
 {
     AddReadMeter(db(), QStringLiteral("00001001"), 120.5, 2);
@@ -152,3 +150,5 @@ TEST_F(HandReadArchiveTest, LargeReadingsKeepTheirDecimals)
     EXPECT_NEAR(value(QStringLiteral("select RealUse from HandRead")).toDouble(), 29940.0, 1e-6);
     EXPECT_EQ(value(QStringLiteral("select ThisRead from HandReadBase")), QStringLiteral("200100.35"));
 }
+
+} // namespace

@@ -23,6 +23,7 @@ protected:
         InstallStandin(fresh.AppDir(), QStringLiteral("Lumvex"), scenario);
         CMeterReaderLink link(1, QStringLiteral("红外手持机"), nullptr);
         EXPECT_TRUE(link.Upload());
+        PutNulsForMarkers(ExchangeTablePath(CHandReadImport::TableName())); // a '~' written stands for a NUL
         sink.Clear();
         return CHandReadImport::ImportReadings(nullptr);
     }
@@ -30,8 +31,6 @@ protected:
 
     CCurrentDirectory cwd;
 };
-
-} // namespace
 
 TEST(HandReadConversions, TheReadingTimeAndStrictFigures)
 {
@@ -48,7 +47,8 @@ TEST(HandReadConversions, TheReadingTimeAndStrictFigures)
     {
         const char* text;
         bool integer;
-    } refused[] = {{"", true}, {"  ", false}, {"12abc", true}, {"x", false}, {"1e12", true}, {"inf", false}};
+    } refused[] = {{"", true},     {"  ", false},  {"12abc", true}, {"x", false},
+                   {"1e12", true}, {"inf", false}, {"12.7", true},  {"-0.5", true}};
     for (const auto& r : refused) {
         const QString text = ThrownText([&] {
             if (r.integer)
@@ -56,7 +56,8 @@ TEST(HandReadConversions, TheReadingTimeAndStrictFigures)
             else
                 CHandReadImport::ToNumber(QString::fromLatin1(r.text), QStringLiteral("LEIJI"), 3);
         });
-        EXPECT_TRUE(text.contains(QStringLiteral("第3行")) && text.contains(r.integer ? "ZONGM" : "LEIJI"))
+        EXPECT_TRUE(text.contains(QStringLiteral("第3行")) && text.contains(r.integer ? "ZONGM" : "LEIJI") &&
+                    text.contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(r.text))))
             << r.text << " " << text.toStdString();
     }
 }
@@ -90,7 +91,8 @@ TEST_F(HandReadImportTest, EachReadingIsStagedWithItsConvertedFigures)
 
 // A figure that is no number ends the import at its row: the readings before
 // it stay staged, and the table is kept for the rest where no later upload
-// replaces it.
+// replaces it. So does a meter number with a NUL inside (once read as the
+// meter before it).
 TEST_F(HandReadImportTest, AFigureThatIsNoNumberEndsTheImportAtItsRowAndKeepsTheTableForTheRest)
 {
     const struct
@@ -99,9 +101,10 @@ TEST_F(HandReadImportTest, AFigureThatIsNoNumberEndsTheImportAtItsRowAndKeepsThe
         const char* bad;
         const char* column;
     } cases[] = {
-        {"purchase", "reading=00000002|07-03-15 09:45|12x|1|1", "ZONGM"},
+        {"purchase", "reading=00000002|07-03-15 09:45|12x|1|1", "ZONGM不是有效的数字：\"12x\""},
         {"remainder", "reading=00000002|07-03-15 09:45|1||1", "SHENG"},
         {"use", "reading=00000002|07-03-15 09:45|1|1|abc", "LEIJI"},
+        {"meter", "reading=12~34|07-03-15 09:45|1|1|1", "HWNO含有控制字符：\"12<U+0000>34\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,8 +115,7 @@ TEST_F(HandReadImportTest, AFigureThatIsNoNumberEndsTheImportAtItsRowAndKeepsThe
             uploadAndImport({"reading=00000001|07-03-15 09:45|1|1|1", QString::fromUtf8(c.bad),
                              "reading=00000003|07-03-15 09:45|1|1|1"});
         });
-        EXPECT_TRUE(text.contains(QStringLiteral("第2行")) && text.contains(QString::fromLatin1(c.column)))
-            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("第2行的") + QString::fromUtf8(c.column))) << text.toStdString();
         EXPECT_EQ(fresh.Value(QStringLiteral("select group_concat(MeterNo) from HandReadRaw")),
                   QStringLiteral("00000001"));
         EXPECT_TRUE(text.contains(QStringLiteral("已导入1条")) &&
@@ -172,3 +174,5 @@ TEST_F(HandReadImportTest, LargeReadingsKeepTheirDecimals)
     EXPECT_EQ(fresh.Value(QStringLiteral("select AccuUse || '/' || AccuRemain from HandReadRaw")),
               QStringLiteral("200100.35/99999.99"));
 }
+
+} // namespace

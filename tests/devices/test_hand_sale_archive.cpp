@@ -37,8 +37,6 @@ protected:
     CHandRawList staged;
 };
 
-} // namespace
-
 TEST_F(HandSaleArchiveTest, TheSaleIsPricedByTheMixValidTodayAndRecordedAsPaidInCash)
 {
     struct Case
@@ -232,3 +230,5 @@ TEST_F(HandSaleArchiveTest, ASaleArchivedAtAnotherCounterIsNotRecordedAgain)
         EXPECT_EQ(count(QStringLiteral("select * from %1").arg(QString::fromLatin1(table))), 1) << table;
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select TotFee from CliBalance")).toDouble(), 5.0);
 }
+
+} // namespace

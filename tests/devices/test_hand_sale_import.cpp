@@ -27,6 +27,7 @@ protected:
         InstallStandin(fresh.AppDir(), QStringLiteral("Gostrel"), scenario);
         CHandSaleLink link(1, QStringLiteral("红外手持机"), nullptr);
         EXPECT_TRUE(link.Upload());
+        PutNulsForMarkers(CHandSaleImport::TablePath()); // a '~' written stands for a NUL
         sink.Clear();
         return CHandSaleImport::ImportSales(nullptr);
     }
@@ -38,8 +39,6 @@ protected:
 
     CCurrentDirectory cwd;
 };
-
-} // namespace
 
 TEST(HandSaleConversions, LeadingNumbersAndTheWriteTime)
 {
@@ -151,8 +150,9 @@ TEST_F(HandSaleImportTest, StagedRowsAreDeletedOnlyThroughTheirOwnList)
 }
 
 // The machine has written every card of the upload: a row with a figure out
-// of range is left out and named, every other sale is staged, and the table
-// is kept for the refused row where no later upload replaces it.
+// of range, or with a NUL inside its meter number (once read as the meter
+// before it), is left out and named, every other sale is staged, and the
+// table is kept for the refused row where no later upload replaces it.
 TEST_F(HandSaleImportTest, ARowOutOfRangeIsLeftOutAndTheOtherSalesAreStaged)
 {
     const struct
@@ -160,11 +160,13 @@ TEST_F(HandSaleImportTest, ARowOutOfRangeIsLeftOutAndTheOtherSalesAreStaged)
         const char* bad;
         const char* column;
         const char* value;
+        const char* refusal = "超出范围";
     } cases[] = {
         {"sale=00000002|9999999999|1|1|1|20070315143005", "VALCUR", "9999999999"},
         {"sale=00000002|1|9999999999|1|1|20070315143005", "TIMES", "9999999999"},
         {"sale=00000002|1|1|9999999999|1|20070315143005", "VALALL", "9999999999"},
         {"sale=00000002|1|1|1|9e999|20070315143005", "VALUSED", "9e999"},
+        {"sale=12~34|1|1|1|1|20070315143005", "BIAOHAO", "12<U+0000>34", "含有控制字符"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
@@ -180,7 +182,7 @@ TEST_F(HandSaleImportTest, ARowOutOfRangeIsLeftOutAndTheOtherSalesAreStaged)
         const QString text = sink.Texts()[0];
         EXPECT_TRUE(text.contains(QStringLiteral("已导入2条")) && text.contains(QStringLiteral("以下1条未导入")))
             << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("第2行的%1超出范围：\"%2\"").arg(c.column, c.value)))
+        EXPECT_TRUE(text.contains(QStringLiteral("第2行的%1%2：\"%3\"").arg(c.column, c.refusal, c.value)))
             << text.toStdString();
         EXPECT_TRUE(text.contains(QDir::toNativeSeparators(kept[0]))) << text.toStdString();
         EXPECT_EQ(ReadFileBytes(kept[0]), ReadFileBytes(CHandSaleImport::TablePath()));
@@ -284,3 +286,5 @@ TEST_F(HandSaleImportTest, AnUnreadableExchangeTableSaysWhatIsWrongWithIt)
     EXPECT_EQ(fresh.Count(QStringLiteral("select * from HandRaw")), 0);
     EXPECT_EQ(fresh.Count(QStringLiteral("select * from HandReadRaw")), 0);
 }
+
+} // namespace

@@ -68,8 +68,6 @@ protected:
     FakeLibrary fake;
 };
 
-} // namespace
-
 TEST(ReadDataDecode, TextsDatesAndFigures)
 {
     const struct
@@ -197,3 +195,5 @@ TEST_F(ProgrammerUploadTest, LargeBaseReadingsKeepTheirHundredths)
     staged.LoadAll();
     EXPECT_DOUBLE_EQ(staged.At(0)->GetBaseRead(), 20010035.49);
 }
+
+} // namespace

@@ -54,8 +54,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SubArchiveTest, PulseReadingsAreCheckedAgainstTheLatest)
 {
     const QDate may1(2008, 5, 1), may10(2008, 5, 10);
@@ -220,3 +218,5 @@ TEST_F(SubArchiveTest, AFailedCommitLeavesTheStagedRecordListed)
     }
     db().Execute("PRAGMA foreign_keys = OFF", QString());
 }
+
+} // namespace

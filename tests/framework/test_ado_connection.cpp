@@ -96,8 +96,6 @@ struct RecordedConnection
     RecordingEngine* engine = nullptr; // owned by the connection
 };
 
-} // namespace
-
 TEST(CAdoConnectionOpen, MissingFileThrowsAndCreatesNothing)
 {
     QTemporaryDir dir;
@@ -373,8 +371,6 @@ TEST(ServerSumsFirst, TotalsByTheTablesReadOnceAreSummedPerKeyFirst)
     }
 }
 
-namespace {
-
 // Holds the calling thread to one of the cores it may run on, for its scope.
 class CPinnedToOneCore
 {
@@ -405,8 +401,6 @@ private:
     cpu_set_t m_before;
     bool m_pinned = false;
 };
-
-} // namespace
 
 // A result larger than one block of cells and of texts reads back whole,
 // the same whether held or read forward a row at a time; a read its caller
@@ -647,6 +641,15 @@ TEST_F(ConnectionTest, AnEmptyCallerTextKeepsTheEnginesMessage)
         EXPECT_TRUE(text.startsWith(QStringLiteral("执行Sql语句时发生错误！"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Nowhere"))) << text.toStdString();
     }
+    // A failure with a reason says it in Chinese, the engine's text after it:
+    // a row that breaks a constraint too, which only the caller's words tell.
+    ASSERT_FALSE(CSqliteEngine::FailureReason(SQLITE_CONSTRAINT).isEmpty());
+    const QString text =
+        ThrownText([&] { db->Execute(QStringLiteral("insert into Block values ('01', 'x')"), QString()); });
+    EXPECT_TRUE(text.startsWith(QStringLiteral("执行Sql语句时发生错误！\n\n") +
+                                CSqliteEngine::FailureReason(SQLITE_CONSTRAINT)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("UNIQUE constraint failed"))) << text.toStdString();
 }
 
 TEST_F(ConnectionTest, AGroupTheEngineRolledBackOnAFullDiskUnwindsWithTheOriginalFailure)
@@ -787,9 +790,24 @@ TEST(SqliteFailures, EachFailureIsToldByWhatItIsAfterTheProgramsWords)
         toldAs(ThrownText([&] { db->Open(0, QStringLiteral("Data Source=%1").arg(path)); }),
                QStringLiteral("连接数据库失败"), SQLITE_NOTADB);
     }
-    // A failure of the statement itself keeps the program's words alone.
     auto sound = OpenScratchDatabase(dir.filePath(QStringLiteral("s.db")), QString::fromUtf8(kScript));
+    {
+        SCOPED_TRACE("memory runs out");
+        // The engine may take little more than it holds now.
+        const sqlite3_int64 saved = sqlite3_hard_heap_limit64(sqlite3_memory_used() + 64 * 1024);
+        const QString text = ThrownText([&] {
+            sound->RecordExists(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                                               "where i < 100000) select group_concat(hex(randomblob(64))) from n"),
+                                words);
+        });
+        sqlite3_hard_heap_limit64(saved);
+        toldAs(text, words, SQLITE_NOMEM);
+    }
+    // A failure of the statement itself keeps the program's words alone, as
+    // does a row that breaks a constraint: the words say what it was.
     EXPECT_EQ(ThrownText([&] { sound->Execute(QStringLiteral("insert into Nowhere values (1)"), words); }), words);
+    EXPECT_EQ(ThrownText([&] { sound->Execute(QStringLiteral("insert into Block values ('01', 'x')"), words); }),
+              words);
 }
 
 TEST_F(ConnectionTest, ATextWithASecondStatementRunsNothing)
@@ -877,8 +895,6 @@ TEST_F(ConnectionTest, PoolsHandOutFreeWrappersFirst)
     EXPECT_EQ(db->AcquireCommand(), c1);
 }
 
-namespace {
-
 // The sqlite_stat1 row of an index ("" when there is none), read from the
 // file as the next connection finds it.
 QString storedStatistics(const QString& path, const char* index)
@@ -896,8 +912,6 @@ QString storedStatistics(const QString& path, const char* index)
     sqlite3_close(raw);
     return stat;
 }
-
-} // namespace
 
 // A file the program closes keeps planner statistics that describe it: a
 // small table analysed whole, a large one (past 100,000 rows) with its
@@ -945,8 +959,6 @@ TEST(SqliteFileUpkeep, ClosingLeavesPlannerStatisticsThatDescribeTheFile)
     EXPECT_EQ(storedStatistics(path, "SaleMeterAt"), QStringLiteral("200000 16667 1"));
 }
 
-namespace {
-
 // Rows of (Id, At): an integer key, then a text, a real or a null.
 CDbResult stampRows(int count)
 {
@@ -965,8 +977,6 @@ CDbResult stampRows(int count)
     }
     return rows;
 }
-
-} // namespace
 
 // Many rows go in with one insert whose values are bound: a text is stored
 // as it is, never read as SQL, a real keeps its value, and a failing row
@@ -1015,3 +1025,5 @@ TEST(RecordedConnectionRows, AnEngineThatDoesNotBindGetsTheRowsWrittenIntoTheTex
     }
     EXPECT_EQ(rows, 60000);
 }
+
+} // namespace

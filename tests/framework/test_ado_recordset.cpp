@@ -2,11 +2,14 @@
 #include "CAdoRecordset.h"
 #include "CDbResult.h"
 #include "CKvException.h"
+#include "KvLastingText.h"
 #include "KvTestSupport.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,8 +32,6 @@ insert into Pay values (3, 'A03', '3.25', '2005-03-03', '');
     std::unique_ptr<CAdoConnection> db;
     CAdoRecordset* rs = nullptr;
 };
-
-} // namespace
 
 TEST_F(RecordsetTest, CountIsBySteppingAndLeavesTheCursorOnTheFirstRow)
 {
@@ -122,14 +123,29 @@ TEST_F(RecordsetTest, AnIntegerReadOutsideTheRangeOfIntFailsInsteadOfWrapping)
 TEST_F(RecordsetTest, ANameWhoseTextLastsReadsItsOwnColumnInEachResult)
 {
     constexpr int kColumns = 40;
-    static char16_t texts[kColumns][4]; // "c0" … "c39", each with its terminator
+    // "c0" … "c39", each with its terminator, made by the compiler: read-only
+    // texts, as literals are.
+    struct Texts
+    {
+        char16_t text[kColumns][4];
+    };
+    static constexpr Texts texts = [] {
+        Texts made{};
+        for (int i = 0; i < kColumns; ++i) {
+            char16_t* t = made.text[i];
+            *t++ = u'c';
+            if (i >= 10)
+                *t++ = static_cast<char16_t>(u'0' + i / 10);
+            *t = static_cast<char16_t>(u'0' + i % 10);
+        }
+        return made;
+    }();
     QList<QString> names;
-    for (int i = 0; i < kColumns; ++i) {
-        const QString name = QStringLiteral("c%1").arg(i);
-        std::copy_n(name.utf16(), name.size(), texts[i]);
-        names << QString::fromRawData(reinterpret_cast<const QChar*>(texts[i]), name.size());
-    }
+    for (int i = 0; i < kColumns; ++i)
+        names << QString::fromRawData(reinterpret_cast<const QChar*>(texts.text[i]), i >= 10 ? 3 : 2);
+    ASSERT_EQ(names[39], QStringLiteral("c39"));
     ASSERT_FALSE(names[0].data_ptr().isMutable()) << "the names must be read as lasting texts";
+    ASSERT_TRUE(KvIsLastingText(names[0].constData(), 4)) << "the names must be read as lasting texts";
     QStringList forward, backward;
     for (int i = 0; i < kColumns; ++i) {
         forward << QStringLiteral("%1 as c%1").arg(i);
@@ -152,6 +168,44 @@ TEST_F(RecordsetTest, ANameWhoseTextLastsReadsItsOwnColumnInEachResult)
         EXPECT_EQ(rs->GetFieldInt(QString::fromRawData(names[12].constData(), 2)), 1);
         EXPECT_THROW(rs->GetFieldInt(QString::fromRawData(reinterpret_cast<const QChar*>(u"c40"), 3)), CKvException);
     }
+}
+
+// A name made over a buffer that later holds another name of the same length
+// (QString::fromRawData over a static, a local or an allocated buffer) reads
+// the column it names at each read, never the column of the name before it.
+TEST_F(RecordsetTest, ANameOverAReusedBufferReadsTheColumnItNamesNow)
+{
+    rs->Open(QStringLiteral("select * from Pay where PayIndex = 2"));
+    static char16_t staticBuffer[8];
+    char16_t localBuffer[8];
+    std::vector<char16_t> allocated(8);
+    for (char16_t* buffer : {staticBuffer, localBuffer, allocated.data()}) {
+        const QString name = QString::fromRawData(reinterpret_cast<const QChar*>(buffer), 8);
+        for (const auto& [column, value] :
+             {std::pair{u"PayIndex", "2"}, std::pair{u"ClientNo", "A02"}, std::pair{u"PayIndex", "2"}}) {
+            std::copy_n(column, 8, buffer);
+            EXPECT_EQ(rs->GetFieldString(name), QString::fromLatin1(value)) << name.toStdString();
+            EXPECT_EQ(rs->GetFieldText(name), QString::fromLatin1(value)) << name.toStdString();
+        }
+    }
+}
+
+// Only memory nothing may write holds a lasting text.
+TEST(LastingTextTest, OnlyReadOnlyTextsOfTheProgramLast)
+{
+    static char16_t writable[4] = u"abc";
+    char16_t local[4] = u"abc";
+    const std::vector<char16_t> allocated(4, u'a');
+    static constexpr char16_t constant[] = u"abc";
+    const QString literal = QStringLiteral("abc");
+    EXPECT_TRUE(KvIsLastingText(literal.constData(), 6));
+    EXPECT_TRUE(KvIsLastingText(u"abc", 6));
+    EXPECT_TRUE(KvIsLastingText(constant, sizeof constant));
+    EXPECT_FALSE(KvIsLastingText(writable, sizeof writable));
+    EXPECT_FALSE(KvIsLastingText(local, sizeof local));
+    EXPECT_FALSE(KvIsLastingText(allocated.data(), 8));
+    EXPECT_FALSE(KvIsLastingText(QString(literal).append(u'd').constData(), 8));
+    EXPECT_FALSE(KvIsLastingText(nullptr, 1));
 }
 
 // Results reuse the blocks of results that ended: a result made on them holds
@@ -209,11 +263,14 @@ TEST_F(RecordsetTest, ATextWrittenIntoABufferIsTheTextReadAlone)
 {
     // One buffer for every cell, longer texts after shorter ones and back:
     // each reads as the cell read on its own.
-    rs->Open(QStringLiteral("select 'A01', '住户１２３号', '', x'efbbbf41', x'41ff42', '😀 ok', 12.5, 7, 'a much longer text than the "
-                            "others, written to make the buffer grow', 'b'"));
+    rs->Open(QStringLiteral(
+        "select 'A01', '住户１２３号', '', x'efbbbf41', x'41ff42', '😀 ok', 12.5, 7, 'a much longer text than the "
+        "others, written to make the buffer grow', 'b'"));
     QString buffer;
     for (int i = 0; i < rs->GetFieldCount(); ++i) {
         const CDbResult::Cell& cell = rs->GetFieldCell(i);
         EXPECT_EQ(rs->ValueToText(cell, buffer), rs->ValueToText(cell)) << i;
     }
 }
+
+} // namespace

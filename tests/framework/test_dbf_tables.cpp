@@ -48,6 +48,27 @@ TEST(DbfTable, RoundTripOfTextsNumbersRawFieldsAndDeletedRecords)
     EXPECT_EQ(rows[1], (QStringList{"00000003", "12abc", "x", "2007"}));
 }
 
+// A field is read whole: a NUL inside a text stays (it once ended the text
+// there, "12<NUL>34" read as "12"), the NULs a tool pads with after it go.
+TEST(DbfTable, ATextIsReadWholeWithoutItsPadding)
+{
+    QTemporaryDir dir;
+    const QString path = CDbfTable::PathOf(dir.path(), QStringLiteral("ReadTempA"));
+    {
+        auto table = CDbfTable::Create(path, kSaleFields);
+        table->AppendRecord(
+            {QStringLiteral("12~34"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2007~~~~~~~~~~")});
+        table->AppendRecord(
+            {QStringLiteral("56~~~~~~~~~~~~~~~~~~"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("~~")});
+    }
+    PutNulsForMarkers(path);
+    auto table = CDbfTable::Open(path);
+    const QList<QStringList> rows = table->ReadRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], (QStringList{QStringLiteral("12") + QChar(0) + QStringLiteral("34"), "1", "1.00", "2007"}));
+    EXPECT_EQ(rows[1], (QStringList{"56", "2", "2.00", ""}));
+}
+
 TEST(DbfTable, TheFolderIsAConnectionAndEachTableFileATable)
 {
     CTempAppDirectory app;

@@ -90,6 +90,27 @@ TEST(GbkByteLength, ChineseCountsTwo)
     EXPECT_EQ(GbkByteLength(QString()), 0);
 }
 
+// A stored percent is shown, and charged, rounded half up as the decimal it was
+// typed; printf rounds the binary value, 3.15 being 3.1499... and 2.25 a tie it
+// takes to the even digit.
+TEST(HalfUpText, RoundsTheDecimalAsTypedNotItsBinaryValue)
+{
+    const struct
+    {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {3.15, 1, "3.2"},  {7.95, 1, "8.0"},    {3.05, 1, "3.1"},   {2.25, 1, "2.3"},     {0.05, 1, "0.1"},
+        {9.95, 1, "10.0"}, {99.95, 1, "100.0"}, {3.14, 1, "3.1"},   {3.149999, 1, "3.1"}, {0, 1, "0.0"},
+        {0.04, 1, "0.0"},  {12, 1, "12.0"},     {1.005, 2, "1.01"}, {3.145, 2, "3.15"},   {2.675, 2, "2.68"},
+        {0.5, 0, "1"},     {2.5, 0, "3"},       {1.25, 3, "1.250"}, {-3.15, 1, "-3.2"},   {-0.04, 1, "0.0"},
+        {1e-7, 2, "0.00"}, {6.5, 1, "6.5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HalfUpText(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value << " " << c.decimals;
+}
+
 TEST(SmallHelpers, LookupsAndTexts)
 {
     EXPECT_EQ(LevelNameToCode(QStringLiteral("三级")), 0);

@@ -42,8 +42,6 @@ protected:
     void SetUp() override { CopyCarrierLibrary(fresh.AppDir()); }
 };
 
-} // namespace
-
 TEST(CarrierMeterInfoTest, TheRecordCarriesTheMeterAndItsUserAtTheirOffsets)
 {
     CFreshDatabase fresh;
@@ -258,3 +256,5 @@ TEST(CarrierLinkWithoutEditTest, AKnownNumberIsRefusedWithoutTheEditExport)
     EXPECT_FALSE(link.AgreeToAdd(record));
     EXPECT_TRUE(link.AgreeToModify(record)) << "a missing export lets a change go on";
 }
+
+} // namespace

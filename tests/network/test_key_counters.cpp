@@ -64,8 +64,6 @@ class ServerKeyCounterTest : public InstalledServerTest
 {
 };
 
-} // namespace
-
 TEST_F(ServerKeyCounterTest, TwoProcessesDrawingAtOnceNeverShareAKey)
 {
     const int first = CounterValue(db, QStringLiteral("WrtIndex"));
@@ -142,3 +140,5 @@ TEST(EmbeddedKeyCounter, TwoProcessesDrawingAtOnceNeverShareAKey)
     db.Open(0, path);
     EXPECT_EQ(CounterValue(db, QStringLiteral("PayIndex")), 1 + 2 * each);
 }
+
+} // namespace

@@ -1,9 +1,14 @@
 // The program's SQL (Jet dialect, as the embedded file takes it) on the server.
+#include "CDepartment.h"
+#include "KvEdition.h"
 #include "KvInstalledServer.h"
+#include "KvSchema.h"
 #include "KvSql.h"
 #include "KvTestSupport.h"
+#include "SysGlobals.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -20,8 +25,6 @@ protected:
                    QStringLiteral("insert failed"));
     }
 };
-
-} // namespace
 
 TEST_F(ServerDialectTest, DatesCompareWithTheStrippedLiteralsAndReadBackCanonical)
 {
@@ -63,7 +66,8 @@ TEST_F(ServerDialectTest, GetDateIsTheServersClockWithoutFractions)
     rs->Open(QStringLiteral("select GetDate() as SysDate"));
     const QDateTime after = QDateTime::currentDateTime().addSecs(2);
     const QString text = rs->GetFieldString(QStringLiteral("SysDate"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d( \\d\\d:\\d\\d:\\d\\d)?$")).match(text).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d( \\d\\d:\\d\\d:\\d\\d)?$")).match(text).hasMatch())
         << text.toStdString();
     const QDateTime now = rs->GetFieldDateTime(QStringLiteral("SysDate"));
     EXPECT_GE(now, before);
@@ -90,18 +94,63 @@ TEST_F(ServerDialectTest, FieldNamesAndTextsWithoutRegardToCase)
         const char* where;
         int rows;
     } cases[] = {
-        {"BlockName = 'EAST SIDE'", 1},
-        {"BlockName like 'east%'", 1},
-        {"BlockNo in ('ab', 'zz')", 1},
-        {"BlockNo > 'aa' and BlockNo < 'AC'", 1},
-        {"upper(BlockNo) = 'AB'", 1},
+        {"BlockName = 'EAST SIDE'", 1},           {"BlockName like 'east%'", 1}, {"BlockNo in ('ab', 'zz')", 1},
+        {"BlockNo > 'aa' and BlockNo < 'AC'", 1}, {"upper(BlockNo) = 'AB'", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Count(QStringLiteral("select * from Block where %1").arg(c.where)), c.rows) << c.where;
     // A key that differs only in case is the same key.
-    EXPECT_THROW(db.Execute(QStringLiteral("insert into Block (BlockNo, BlockName) values ('AB', 'x')"),
-                            QStringLiteral("重复")),
-                 CKvException);
+    EXPECT_THROW(
+        db.Execute(QStringLiteral("insert into Block (BlockNo, BlockName) values ('AB', 'x')"), QStringLiteral("重复")),
+        CKvException);
+}
+
+// A department is looked up by its code as a LIKE pattern (its '%' and '_'
+// act): the server finds the rows the file finds with the same text, a code
+// ending in a backslash included (once the server's own English error).
+TEST_F(ServerDialectTest, ADepartmentCodeFindsTheRowsTheFileFinds)
+{
+    if (!KvIsNetworkEdition())
+        GTEST_SKIP() << "the main database of the stand-alone edition is its file";
+    const QStringList stored{"B\\_", "B\\x", "B_", "BX", "C\\", "D12"};
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Qrdb.db"));
+    CreateFreshDatabase(path, QDateTime(QDate(2026, 12, 10), QTime(9, 30, 0)));
+    CAdoConnection file;
+    file.Open(0, QStringLiteral("Data Source=%1").arg(path));
+    for (CAdoConnection* main : {&file, &db})
+        for (const QString& code : stored)
+            main->Execute(KvFormatSql("insert into Department values('%s', '部门')", code), QString());
+
+    GetMainDatabase()->Open(1, Server().ConnectString());
+    const struct
+    {
+        const char* typed;
+        int found; // on the file
+    } cases[] = {{"B\\_", 2}, {"B\\", 0}, {"C\\", 1}, {"B_", 2}, {"B\\%", 2},
+                 {"b\\X", 1}, {"%\\", 1}, {"D1_", 1}, {"\\", 0}, {"%", 7}};
+    for (const auto& c : cases) {
+        const QString code = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(c.typed);
+        // What the file finds with the lookup's statement, its LIKE as written.
+        QStringList onFile;
+        CAdoLease<CAdoRecordset> rs(file.AcquireRecordset());
+        rs->Open(KvFormatSql("select DepartmentNo from Department where DepartmentNo like '%s'", code));
+        for (; !rs->IsEOF(); rs->MoveNext())
+            onFile << rs->GetFieldString(QStringLiteral("DepartmentNo"));
+        QStringList onServer;
+        CDepartmentList departments;
+        departments.LoadLike(code);
+        for (int i = 0; i < departments.GetCount(); ++i)
+            onServer << departments.At(i)->GetDepartmentNo();
+        onFile.sort();
+        onServer.sort();
+        EXPECT_EQ(onFile.size(), c.found);
+        EXPECT_EQ(onServer, onFile);
+        const CDepartment* found = departments.FindByDepartmentNo(code);
+        EXPECT_EQ(found != nullptr, !onFile.isEmpty());
+    }
+    GetMainDatabase()->Close();
 }
 
 TEST_F(ServerDialectTest, FunctionsTheProgramsSqlUses)
@@ -172,3 +221,5 @@ TEST_F(ServerDialectTest, AWideRowRoundTrip)
     EXPECT_TRUE(rs->IsFieldNull("WrtTime"));
     EXPECT_EQ(rs->GetFieldText("WrtTime"), QString());
 }
+
+} // namespace

@@ -49,8 +49,6 @@ protected:
     CAdoConnection db;
 };
 
-} // namespace
-
 TEST(PgConnectString, ServerHostPortAndKeysWithoutRegardToCase)
 {
     struct Case
@@ -123,7 +121,14 @@ TEST_F(PgEngineTest, OpensAsKindOneAndRefusesABadLogin)
     EXPECT_EQ(value("show statement_timeout"), QStringLiteral("2min")) << "the command timeout";
     CAdoConnection wrong;
     const QString bad = Server().ConnectString().replace(QStringLiteral("pwd="), QStringLiteral("PWD=x"));
-    EXPECT_EQ(ThrownText([&] { wrong.Open(1, bad); }), QStringLiteral("连接数据库失败"));
+    // The server refuses the password: said as such, its own text after it.
+    const QString refused = ThrownText([&] { wrong.Open(1, bad); });
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("连接数据库失败\n\n") + CPgEngine::FailureReason("28P01") +
+                                   QStringLiteral("\n(")))
+        << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("password authentication failed"))) << refused.toStdString();
+    EXPECT_FALSE(refused.contains(QStringLiteral("28P01"))) << "no code of the verbose form";
+    EXPECT_FALSE(refused.contains(QStringLiteral("LOCATION"))) << "nor the server's source";
     // Keys are read without regard to case.
     CAdoConnection upper;
     QString shouting = Server().ConnectString();
@@ -315,8 +320,8 @@ TEST_F(PgEngineTest, AConnectionTheServerClosedIsOpenedAgainOutsideATransaction)
         CAdoTransaction group(db);
         db.Execute(QStringLiteral("insert into Reopened values (2)"), QString());
         endSession();
-        const QString text =
-            ThrownText([&] { db.Execute(QStringLiteral("insert into Reopened values (2)"), QStringLiteral("保存失败！")); });
+        const QString text = ThrownText(
+            [&] { db.Execute(QStringLiteral("insert into Reopened values (2)"), QStringLiteral("保存失败！")); });
         EXPECT_TRUE(text.startsWith(QStringLiteral("保存失败！\n\n") + lost)) << text.toStdString();
     }
     {
@@ -336,9 +341,9 @@ TEST_F(PgEngineTest, AConnectionTheServerClosedIsOpenedAgainOutsideATransaction)
 
     // A server that refuses the new connection: the program's own words.
     CAdoConnection maintenance;
-    maintenance.Open(1,
-                     Server().AdminConnectStringFor(KvPgTestServer::ParseConninfo(qEnvironmentVariable("QUILLMER_TEST_PG"))
-                                                        .value(QStringLiteral("dbname"), QStringLiteral("postgres"))));
+    maintenance.Open(
+        1, Server().AdminConnectStringFor(KvPgTestServer::ParseConninfo(qEnvironmentVariable("QUILLMER_TEST_PG"))
+                                              .value(QStringLiteral("dbname"), QStringLiteral("postgres"))));
     maintenance.Execute(QStringLiteral("alter database %1 allow_connections false").arg(Server().DatabaseName()),
                         QString());
     endSession();
@@ -419,8 +424,6 @@ TEST_F(PgEngineTest, TheSessionSettingsHoldWhateverTheEnvironmentSays)
     }
 }
 
-namespace {
-
 // Makes a locale whose decimal separator is a comma in `dir` and sets the
 // C library's number formatting to it; false where this machine cannot.
 bool UseCommaDecimalLocale(const QString& dir)
@@ -435,8 +438,6 @@ bool UseCommaDecimalLocale(const QString& dir)
     return std::setlocale(LC_NUMERIC, name.toLatin1().constData()) != nullptr && std::strtod("1.5", nullptr) == 1.0;
 }
 
-} // namespace
-
 TEST_F(PgEngineTest, RealsReadTheSameUnderALocaleWithADecimalComma)
 {
     QTemporaryDir locales;
@@ -450,8 +451,6 @@ TEST_F(PgEngineTest, RealsReadTheSameUnderALocaleWithADecimalComma)
     qunsetenv("LOCPATH");
     EXPECT_DOUBLE_EQ(money, 1234.56);
 }
-
-namespace {
 
 // Every row of a result, each cell as its kind and value: "I:5", "R:1.25",
 // "T:text", "N".
@@ -502,8 +501,6 @@ QList<qint64> IdsFromOne(qint64 last)
 // Rows 1 to 2999 come at once; at row 3000 the statement would wait a minute.
 const QString kPausingRows = QStringLiteral(
     "select i as Id, case when i = 3000 then pg_sleep(60)::text end as Pause from generate_series(1, 6000) i");
-
-} // namespace
 
 // Read in blocks, a result of many blocks has the rows, kinds and values of
 // the whole result (every kind a column may have, distinct in every row), a
@@ -640,6 +637,70 @@ TEST_F(PgEngineTest, AStatementThatFailsPartWayThrowsTheServersMessage)
     EXPECT_EQ(count(QStringLiteral("select * from Doomed")), 0);
 }
 
+// Each failure of the server the operator can act on is told by what it is,
+// in Chinese, after the program's words, with the server's text behind: met
+// for real where one counter meets it alone (a statement time-out, a lock
+// another session holds past the lock time-out), raised
+// with its SQLSTATE for the others (a full disk, no memory, too many
+// connections, a deadlock, a serialization failure, a server shutting down,
+// a broken connection).
+TEST_F(PgEngineTest, EachFailureOfTheServerIsToldByWhatItIsAfterTheProgramsWords)
+{
+    const QString words = QStringLiteral("向数据库增加小区时发生错误！");
+    const auto toldAs = [&](const QString& text, const char* sqlstate) {
+        const QString reason = CPgEngine::FailureReason(sqlstate);
+        EXPECT_FALSE(reason.isEmpty()) << sqlstate;
+        EXPECT_TRUE(text.startsWith(words + QStringLiteral("\n\n") + reason + QStringLiteral("\n(")))
+            << text.toStdString();
+    };
+    for (const char* sqlstate : {"53100", "53200", "53300", "53400", "40P01", "40001", "40000", "55P03", "57014",
+                                 "57P01", "57P02", "57P03", "57000", "08006"}) {
+        SCOPED_TRACE(sqlstate);
+        const QString text = ThrownText([&] {
+            db.Execute(QStringLiteral("do $$ begin raise exception 'raised here' using errcode = '%1'; end $$")
+                           .arg(QString::fromLatin1(sqlstate)),
+                       words);
+        });
+        toldAs(text, sqlstate);
+        EXPECT_TRUE(text.contains(QStringLiteral("raised here"))) << text.toStdString();
+    }
+    EXPECT_NE(CPgEngine::FailureReason("53100"), CPgEngine::FailureReason("40P01"));
+    EXPECT_TRUE(CPgEngine::FailureReason("42601").isEmpty()) << "a fault of the statement keeps the words alone";
+    EXPECT_EQ(ThrownText([&] { db.Execute(QStringLiteral("insert into Nowhere values (1)"), words); }), words);
+    ASSERT_FALSE(CPgEngine::FailureReason("23505").isEmpty());
+
+    {
+        SCOPED_TRACE("a statement runs past the time-out");
+        db.Execute(QStringLiteral("set statement_timeout = '20ms'"), QString());
+        const QString text = ThrownText([&] { db.Execute(QStringLiteral("select pg_sleep(30)"), words); });
+        db.Execute(QStringLiteral("set statement_timeout = '120s'"), QString());
+        toldAs(text, "57014");
+    }
+    db.Execute(QStringLiteral("create table Stall (Id integer primary key)"), QString());
+    {
+        SCOPED_TRACE("a key taken already: the caller's words say what it was");
+        db.Execute(QStringLiteral("insert into Stall values (1)"), QString());
+        EXPECT_EQ(ThrownText([&] { db.Execute(QStringLiteral("insert into Stall values (1)"), words); }), words);
+    }
+    {
+        SCOPED_TRACE("another session holds the table past the lock time-out");
+        PGconn* other = PQconnectdb(Server().LibpqConninfo().toUtf8().constData());
+        ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+        PQclear(PQexec(other, "begin; lock table Stall"));
+        db.Execute(QStringLiteral("set lock_timeout = '20ms'"), QString());
+        const QString text = ThrownText([&] { db.Execute(QStringLiteral("insert into Stall values (2)"), words); });
+        db.Execute(QStringLiteral("set lock_timeout = 0"), QString());
+        PQclear(PQexec(other, "rollback"));
+        PQfinish(other);
+        toldAs(text, "55P03");
+    }
+    // With no words of the caller's, the reason comes after the layer's own,
+    // a key taken already's too.
+    const QString bare = ThrownText([&] { db.Execute(QStringLiteral("insert into Stall values (1)"), QString()); });
+    EXPECT_TRUE(bare.startsWith(QStringLiteral("执行Sql语句时发生错误！\n\n") + CPgEngine::FailureReason("23505")))
+        << bare.toStdString();
+}
+
 // A connection the server closed: a read on its own opens it again and runs
 // once more, but not once rows of it were handed on (no row is handed on
 // twice); inside a transaction the read fails with the transaction.
@@ -765,3 +826,5 @@ TEST(PgSessionDefaults, AServerThatRefusesTheSessionSettingsIsRefusedAtTheOpenWi
     EXPECT_TRUE(text.contains(QStringLiteral("set_config"))) << "the server's reason: " << text.toStdString();
     EXPECT_FALSE(counter.IsOpen());
 }
+
+} // namespace

@@ -163,8 +163,6 @@ protected:
     CPgEngine* engine = nullptr;
 };
 
-} // namespace
-
 TEST_F(ServerSaleQueryTest, EveryGroupingAndQueryGivesTheRowsOfTheStatementAsWritten)
 {
     struct Narrowing
@@ -273,8 +271,6 @@ TEST_F(ServerSaleQueryTest, AnAdaptedTextTheServerRefusesRunsAsWritten)
     db.Execute(QStringLiteral("delete from Block where BlockNo = 'T1'"), QString());
 }
 
-namespace {
-
 class ServerUnanalysedSalesTest : public ServerSaleQueryTest
 {
 protected:
@@ -289,8 +285,6 @@ protected:
             .toInt();
     }
 };
-
-} // namespace
 
 // Sales the server has no statistics of yet (a bulk load autovacuum has not
 // come round to) would be planned from guesses, and a whole-file statistic
@@ -315,13 +309,9 @@ TEST_F(ServerUnanalysedSalesTest, AWholeFileStatisticHasTheSalesAnalysedFirst)
         EXPECT_GT(statisticsOf(table), 0) << table;
 }
 
-namespace {
-
 class ServerUnanalysedSalesAtOnceTest : public ServerUnanalysedSalesTest
 {
 };
-
-} // namespace
 
 // Two counters asking for the same whole-file statistic at one moment, on
 // sales the server has no statistics of: each has the tables analysed (the
@@ -355,3 +345,5 @@ TEST_F(ServerUnanalysedSalesAtOnceTest, TwoCountersAskingAtOnceGetTheRowsOfTheSt
     }
     EXPECT_GT(statisticsOf("wrtrecord"), 0);
 }
+
+} // namespace

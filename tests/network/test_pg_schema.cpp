@@ -55,8 +55,6 @@ class ServerSchemaTest : public PgServerTest
 {
 };
 
-} // namespace
-
 TEST_F(ServerSchemaTest, InstallsOnceWithTheMainTablesAndTheirSeed)
 {
     CAdoConnection server;
@@ -176,3 +174,5 @@ TEST(LocalNetworkDatabase, HoldsOnlyTheCountersOwnTablesAndSeed)
                   Count(embedded, QStringLiteral("select * from %1").arg(table)))
             << table;
 }
+
+} // namespace

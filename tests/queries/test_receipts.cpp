@@ -42,8 +42,6 @@ CReceiptSaleRow saleRow(int wrtIndex, double fee, double balance)
     return r;
 }
 
-} // namespace
-
 TEST(ReceiptQuery, StatementTakesConditionsOneToNineteenOrderedBySale)
 {
     CSaleCondition k;
@@ -120,8 +118,6 @@ TEST(ReceiptFees, QuotaItemsMergeUpToTwentyAndOtherFeesFollow)
     EXPECT_EQ(full.Items().size(), 50u);
 }
 
-namespace {
-
 class ReceiptComposeTest : public FreshDatabaseTest
 {
 protected:
@@ -173,8 +169,6 @@ int fee(const char* name)
 {
     return static_cast<int>(CReceiptValues::FeeNames().indexOf(QString::fromUtf8(name)));
 }
-
-} // namespace
 
 TEST_F(ReceiptComposeTest, FieldsOfTheListedSale)
 {
@@ -271,3 +265,5 @@ TEST_F(ReceiptComposeTest, RowsBeyondTheReceiptAreDroppedAndASaleWithoutSharesFa
     none.SetReceiptCount(1);
     EXPECT_FALSE(ComposeReceiptPriceRows(none, 101, CReceiptCopies::Single(1)));
 }
+
+} // namespace

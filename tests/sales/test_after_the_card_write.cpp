@@ -164,8 +164,6 @@ protected:
     CCardToolSim sim{fresh.AppDir()};
 };
 
-} // namespace
-
 // The card is written, then the confirmation cannot be stored (the database
 // locked, the disk full, the connection lost). The cashier is told the card
 // holds the write and that it is not recorded, and asked to try again: Yes
@@ -243,6 +241,118 @@ TEST_F(UnsettledWriteTest, AConfirmationThatCannotBeStoredIsTriedAgainUntilStore
             EXPECT_EQ(answers.Texts().last(), QString::fromUtf8(c.told));
         }
     }
+}
+
+// A write whose confirmation also voids another sale (a failed replacement's
+// top-up) and cannot be stored at once: the rolled-back void is put back with
+// the rest, so that the retry voids that sale from the state it was read in
+// and the write is stored, paid and receipted.
+TEST_F(UnsettledWriteTest, AConfirmationThatVoidsAnotherSaleIsStoredAtTheRetry)
+{
+    AddRow(100000600, QStringLiteral("收讫"), 3, 50, QStringLiteral("补卡充值2"));
+    CWrtRecordList read;
+    CWrtRecord* replaced = read.LoadByWrtIndex(100000600);
+    ASSERT_NE(replaced, nullptr);
+    SaleWriteDescriptor d = CSaleWriteEngine::TopUp(SalePayment::Energy);
+    d.checks = [replaced](SaleWriteContext& c) {
+        c.voided = replaced;
+        return true;
+    };
+    d.beforeConfirm = [replaced](SaleWriteContext&) { replaced->SetVoid(); };
+    CRecordingMessageSink answers;
+    answers.QueueAnswer(IDYES); // the breakdown
+    answers.QueueAnswer(IDOK);  // 写卡成功！
+    answers.QueueAnswer(IDYES); // the retry
+    answers.QueueAnswer(IDNO);  // a second retry, never asked
+    host.failLinks = 1;
+    CSaleWriteEngine engine(host);
+    ASSERT_NO_THROW(engine.Run(d));
+    EXPECT_EQ(answers.Texts().filter(kUnrecorded).size(), 1) << answers.Texts().join(u'|').toStdString();
+    EXPECT_EQ(State(100000600), QStringLiteral("作废"));
+    EXPECT_EQ(State(100001000), QStringLiteral("收讫"));
+    EXPECT_EQ(Count(QStringLiteral("select * from ClientPay where WrtIndex = 100001000")), 1);
+}
+
+// The write a card read found unsettled was settled at another counter since
+// (the card taken there): this counter's settlement, agreed to, is told so,
+// confirms and takes nothing, and goes on with the balance, the card image
+// and the history as the other counter left them.
+TEST_F(UnsettledWriteTest, ASettlementAnotherCounterMadeSinceTheReadTakesNothing)
+{
+    AddRow(100000700, QStringLiteral("待写"));
+    std::unique_ptr<CWrtRecord> row = Unsettled(5, 80);
+    ASSERT_NE(row, nullptr);
+    // The other counter: confirmed, paid 30.00 of 40.00 on the balance of 10.
+    exec(QStringLiteral("update WrtRecord set State = '收讫' where WrtIndex = 100000700"));
+    exec(QStringLiteral("update PreLastWrt set WrtIndex = 100000700, WrtNum = 5, WrtValue = 80"));
+    exec(QStringLiteral("insert into ClientPay values(100000502, 100000700, 5, 40, 30, '现金', 0, 10, '00000009', "
+                        "'正常')"));
+    exec(QStringLiteral("update CliBalance set PayIndex = 100000502, ThisBalance = 0, LastBalance = 10"));
+
+    CRecordingMessageSink answers;
+    answers.QueueAnswer(IDYES); // 是否确认该次写卡并收款？
+    CSaleWriteEngine engine(host);
+    EXPECT_FALSE(engine.Settle(std::move(row)));
+    EXPECT_TRUE(engine.SettledElsewhere());
+    EXPECT_EQ(answers.Texts().last(),
+              QStringLiteral("该卡的本次写卡已在其他售电机结算并收款！\n\n本机不再记录该次写卡，也不收款。"));
+    EXPECT_EQ(State(100000700), QStringLiteral("收讫"));
+    EXPECT_EQ(Count(QStringLiteral("select * from ClientPay where WrtIndex = 100000700")), 1);
+    EXPECT_EQ(host.lastWrt.GetWrtIndex(), 100000700);
+    EXPECT_DOUBLE_EQ(host.balance.GetThisBalance(), 0);
+    EXPECT_EQ(host.calls.mid(host.calls.size() - 2), (QStringList{"balance 0.00", "history"}));
+    EXPECT_FALSE(host.calls.contains(QStringLiteral("receipt")));
+}
+
+// The payment of a confirmed write is taken at another counter while this
+// one asks for it: this counter stores no second payment, tells the cashier
+// to hand the money back and goes on with the balance as it is now.
+TEST_F(UnsettledWriteTest, APaymentAnotherCounterTookMeanwhileIsNotTakenAgain)
+{
+    host.atPayment = [this, once = true]() mutable {
+        if (!once)
+            return;
+        once = false;
+        exec(QStringLiteral("update WrtRecord set State = '收讫' where WrtIndex = 100001000"));
+        exec(
+            QStringLiteral("insert into ClientPay values(100000502, 100001000, 5, 40, 30, '现金', 0, 10, '', '正常')"));
+        exec(QStringLiteral("update CliBalance set PayIndex = 100000502, ThisBalance = 0, LastBalance = 10"));
+    };
+    CRecordingMessageSink answers;
+    CSaleWriteEngine engine(host);
+    ASSERT_NO_THROW(engine.Run(CSaleWriteEngine::TopUp(SalePayment::Energy)));
+    EXPECT_TRUE(engine.SettledElsewhere());
+    EXPECT_EQ(answers.Texts().last(),
+              QStringLiteral("该卡的本次写卡已在其他售电机结算并收款！\n\n本机不收款，请将本次所收款项退还用户。"));
+    EXPECT_EQ(answers.Texts().filter(QStringLiteral("余额已被其他售电操作改变")).size(), 0);
+    EXPECT_EQ(Count(QStringLiteral("select * from ClientPay where WrtIndex = 100001000")), 1);
+    EXPECT_EQ(Value(QStringLiteral("select ThisBalance from CliBalance")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(host.balance.GetThisBalance(), 0);
+    EXPECT_FALSE(host.calls.contains(QStringLiteral("receipt")));
+}
+
+// The card tool leaves the write's outcome open (no read-back), and by then
+// the card, written after all, was settled at another counter: the sale is
+// not written back to the tool's answer, and the cashier is told it was
+// settled there.
+TEST_F(UnsettledWriteTest, AnOpenAnswerNeverOverwritesASaleSettledAtAnotherCounter)
+{
+    SaleWriteDescriptor d = CSaleWriteEngine::TopUp(SalePayment::Energy);
+    d.cardWrite = [this](CCardWriter&, const CWrtRecord& row, QString& result) {
+        exec(QStringLiteral("update WrtRecord set State = '收讫' where WrtIndex = %1").arg(row.GetWrtIndex()));
+        exec(QStringLiteral("insert into ClientPay values(100000502, %1, 5, 40, 30, '现金', 0, 10, '', '正常')")
+                 .arg(row.GetWrtIndex()));
+        result = QStringLiteral("未知错误");
+        return 0;
+    };
+    CRecordingMessageSink answers;
+    CSaleWriteEngine engine(host);
+    ASSERT_NO_THROW(engine.Run(d));
+    EXPECT_TRUE(engine.SettledElsewhere());
+    EXPECT_EQ(State(100001000), QStringLiteral("收讫"));
+    EXPECT_EQ(answers.Texts().last(),
+              QStringLiteral("该卡的本次写卡已在其他售电机结算并收款！\n\n本机不再记录该次写卡，也不收款。"));
+    EXPECT_EQ(Count(QStringLiteral("select * from ClientPay where WrtIndex = 100001000")), 1);
 }
 
 // What a later read of the card finds: the newest row of the meter that the
@@ -860,3 +970,5 @@ TEST(StoredSaleAmounts, AreThoseOfTheSaleByKwhOnTheSameBalance)
         }
     }
 }
+
+} // namespace

@@ -49,8 +49,6 @@ protected:
     CCardToolSim sim{app.Path()};
 };
 
-} // namespace
-
 TEST_F(CardToolsTest, AnInfraredCardCarriesEachWriteIntoTheMeterAndBack)
 {
     CCardWriter writer(3, nullptr);
@@ -498,3 +496,5 @@ TEST_F(CardToolsTest, AnIcCardGoingIntoTheMeterChangesOnlyItsCode)
     infrared.ReadCard();
     EXPECT_EQ(Fields(infrared).mid(1, 7), (QStringList{"04", kMeter, "6", "40", "0", "40", "40"}));
 }
+
+} // namespace

@@ -74,8 +74,6 @@ QString CardReply(const char* code, const char* meter, int count = 5, int amount
         .arg(amount);
 }
 
-} // namespace
-
 TEST_F(CardWriterTest, EveryOperationRunsItsExactCommandLine)
 {
     using Op = std::function<int(CCardWriter&)>;
@@ -505,3 +503,5 @@ TEST_F(CardWriterTest, EachConstructionRewritesReaderNoInGbk)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\"") + GbkEncode(QStringLiteral("售电01")) + "\"");
 }
+
+} // namespace

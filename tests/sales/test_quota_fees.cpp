@@ -2,12 +2,14 @@
 #include "CAdoConnection.h"
 #include "CFixFee.h"
 #include "COperator.h"
+#include "CSqliteEngine.h"
 #include "CurrentOperator.h"
 #include "KvFixFeeGeneration.h"
 #include "KvFreshDatabase.h"
 #include "KvSql.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -33,8 +35,6 @@ protected:
                                        yearMonth));
     }
 };
-
-} // namespace
 
 TEST_F(QuotaFeeTest, FeeRowRoundTripAndItsQueries)
 {
@@ -192,6 +192,45 @@ TEST_F(QuotaFeeTest, AMonthGeneratedMeanwhileIsNotGeneratedAgain)
     EXPECT_EQ(fresh.Value("select FixFeeIndex from SysPara"), "5");
 }
 
+// On the file the month is read and moved on by one statement, a conditional
+// update as the transaction begins; a month generated meanwhile stops there,
+// before its items are read.
+TEST_F(QuotaFeeTest, AMonthOnTheFileIsClaimedByOneConditionalUpdate)
+{
+    SaveQuotaPrice("D1", 2.0, "2020-01-01");
+    SaveItem("U01", "D1", 1, "2024-01-01");
+    SaveItem("U02", "D1", 2, "2024-01-01");
+    exec("update SysPara set FixYearMon = 202406");
+    QStringList stepped;
+    sqlite3* handle = dynamic_cast<CSqliteEngine&>(*db().GetEngine()).handle();
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* list, void* statement, void*) {
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+            static_cast<QStringList*>(list)->append(QString::fromUtf8(sql ? sql : ""));
+            return 0;
+        },
+        &stepped);
+    const auto claimsAndReads = [&stepped] {
+        QStringList touched;
+        for (const QString& sql : stepped)
+            if (sql.contains(QLatin1String("FixYearMon")))
+                touched << sql;
+        return touched;
+    };
+
+    EXPECT_TRUE(GenerateMonthFixFees(202406));
+    EXPECT_EQ(claimsAndReads(), QStringList{"update SysPara set FixYearMon = 202407 where FixYearMon = 202406"});
+
+    stepped.clear();
+    EXPECT_FALSE(GenerateMonthFixFees(202406));
+    EXPECT_EQ(claimsAndReads(), QStringList{"update SysPara set FixYearMon = 202407 where FixYearMon = 202406"});
+    EXPECT_TRUE(stepped.filter(QStringLiteral("CliFix")).isEmpty()) << stepped.join(u'\n').toStdString();
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    EXPECT_EQ(fixYearMon(), 202407);
+    EXPECT_EQ(fresh.Count("select * from FixFee where YearMon = 202406"), 2);
+}
+
 TEST_F(QuotaFeeTest, AFailedMonthLeavesNothingBehind)
 {
     SaveQuotaPrice("D1", 2.0, "2020-01-01");
@@ -273,3 +312,5 @@ TEST_F(QuotaFeeTest, AMonthOfManyItemsIsStoredWhole)
               QStringLiteral("%1 100 %2 %1 %1").arg(kItems).arg(99 + kItems));
     EXPECT_EQ(fresh.Value("select FixFeeIndex from SysPara"), QString::number(100 + kItems));
 }
+
+} // namespace

@@ -144,8 +144,6 @@ protected:
     CCliSubList subs;
 };
 
-} // namespace
-
 // Two programmer readings chain in memory, and only the commit writes them:
 // rows with keys, the sub-meter's state and the deletes, in one go.
 TEST_F(SubReadingBatchTest, ChainsInMemoryAndWritesEverythingAtCommit)
@@ -218,8 +216,6 @@ TEST_F(SubReadingBatchTest, AnAbandonedOrFailedBatchWritesNothing)
     EXPECT_EQ(GetMainSysPara()->GetIntPara(QStringLiteral("SubReadIndex")), counter);
 }
 
-namespace {
-
 class FeeLibraryTest : public FreshDatabaseTest
 {
 protected:
@@ -230,8 +226,6 @@ protected:
         return rs->GetFieldInt(QStringLiteral("n"));
     }
 };
-
-} // namespace
 
 // The library inserts the user's waiting fees with the write number given,
 // keys above the highest, once; other users' fees wait on.
@@ -330,3 +324,5 @@ TEST_F(FeeLibraryTest, TheTransferToolAnswersAPresetReadingCard)
     writer.GetTransferFields(fields, count);
     EXPECT_EQ(fields.value(0), QStringLiteral("90001234"));
 }
+
+} // namespace

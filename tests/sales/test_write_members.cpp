@@ -184,8 +184,6 @@ const MemberCase kMembers[] = {
      "13", 1, 4, "校园退费", 1000, 30, 60, "080", 30, 20, 0, "", "写卡成功", "收讫", true},
 };
 
-} // namespace
-
 TEST_F(WriteMembersTest, EachMemberStoresItsRowSendsItsCommandAndIsPaidOrNot)
 {
     for (const MemberCase& c : kMembers) {
@@ -226,8 +224,6 @@ TEST_F(WriteMembersTest, EachMemberStoresItsRowSendsItsCommandAndIsPaidOrNot)
     }
 }
 
-namespace {
-
 // Reads the card back once at every offer and never a second time; every
 // other question is answered Yes.
 class ReadBackOnceSink : public IKvMessageSink
@@ -245,8 +241,6 @@ public:
 private:
     IKvMessageSink* m_previous;
 };
-
-} // namespace
 
 // Every write kind that writes a card, under a reply that leaves the write
 // open: a card that did not change is never taken as written (the row stays
@@ -989,3 +983,5 @@ TEST_F(WriteMembersTest, ARewriteOfAContinuedUseCardRestartsTheMeterAgain)
     Run(ModifyTopUpWrite(SalePayment::Energy));
     EXPECT_EQ(Commands().last(), QStringLiteral("03 00001234 0060 200A 030 20"));
 }
+
+} // namespace

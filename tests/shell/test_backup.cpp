@@ -63,8 +63,6 @@ protected:
     QTemporaryDir m_outside;
 };
 
-} // namespace
-
 TEST(BackupName, IsTheTimeToTheMinuteInTheBackupFolder)
 {
     CTempAppDirectory app;
@@ -322,3 +320,5 @@ TEST_F(BackupTest, ANetworkCountersFileWithoutItsLayoutTablesIsRefused)
         EXPECT_EQ(stations(db()), QStringLiteral("03=东门"));
     }
 }
+
+} // namespace

@@ -64,8 +64,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(InitialisationTest, LeavesTheStateOfAFreshInstallationAndKeepsMeterTypesAndLayouts)
 {
     useTheDatabase();
@@ -161,3 +159,5 @@ TEST(NetworkInitialisation, TheCountersOwnFileResetsItsRowAndKeepsItsReceiptLayo
     ReleaseProcessObjects();
     KvClock::Reset();
 }
+
+} // namespace

@@ -38,8 +38,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(LoginTest, FailedSwitchLeavesThePreviousOperatorExactlyAsHeWas)
 {
     const Snapshot before = current();
@@ -97,3 +95,5 @@ TEST_F(LoginTest, PasswordChangeComparesExactlyAndKeepsTheOldOneWhenTheWriteFail
     EXPECT_TRUE(current() == before);
     EXPECT_TRUE(IsCurrentPassword(QStringLiteral("Ab12")));
 }
+
+} // namespace

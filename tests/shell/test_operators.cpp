@@ -136,8 +136,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(OperatorDbTest, FreshInstallationHoldsTheAdministratorWithAnEmptyPassword)
 {
     COperatorList list;
@@ -347,3 +345,5 @@ TEST_F(OperatorDbTest, RemoveDeletesTheRowAndItsRights)
     EXPECT_TRUE(permissions(QStringLiteral("vx")).isEmpty());
     EXPECT_EQ(permissions(QStringLiteral("qz")).size(), 15);
 }
+
+} // namespace

@@ -78,8 +78,6 @@ private:
     QString m_startFolder;
 };
 
-} // namespace
-
 TEST_F(StartupTest, FirstStartCreatesTheDatabaseAndRunsEveryStepInOrder)
 {
     QDir::setCurrent(QDir::tempPath()); // started from another folder
@@ -294,3 +292,46 @@ TEST_F(StartupTest, TitleCarriesTheInstallationsMachineCode)
     ASSERT_TRUE(startup.InitInstance());
     EXPECT_TRUE(script.log.contains(QStringLiteral("show:Quillmer 预付费售电管理系统 1.0(售电机编码：A07)")));
 }
+
+// A database an older release left with a sale paid twice: the start-up
+// tells the administrator, names the sale and goes on, both payments kept;
+// once the sale is settled the next start says nothing and the database
+// keeps each sale's payment to one from then on.
+TEST_F(StartupTest, ASalePaidTwiceIsToldAtEachStartUntilItIsSettled)
+{
+    prepareDatabase(QStringLiteral("drop index ClientPayOnePerSale"));
+    {
+        CAdoConnection db;
+        db.Open(0, GetLocalDatabasePath());
+        db.ExecuteScript(QStringLiteral("create index ClientPaySale on ClientPay(WrtIndex);\n"
+                                        "insert into ClientPay (PayIndex, WrtIndex, TotFee) values (100000001, "
+                                        "100000005, 30);\n"
+                                        "insert into ClientPay (PayIndex, WrtIndex, TotFee) values (100000002, "
+                                        "100000005, 40);\n"),
+                         QString());
+    }
+    const QString told = QStringLiteral(
+        "警告:数据库中有售电记录收款不止一次（售电记录号：100000005），每笔售电只收款一次的约束未能建立！"
+        "\n\n这些付款记录均已保留。请管理员核对并处理重复的付款，处理后重新启动本软件即建立该约束。");
+    {
+        CKvStartup startup(script);
+        EXPECT_TRUE(startup.InitInstance());
+        EXPECT_EQ(script.log, expectedUpTo(1) + QStringList{told} + expectedUpTo(7).mid(1));
+        EXPECT_EQ(GetMainDatabase()->RecordExists(QStringLiteral("select * from ClientPay where PayIndex = 100000002"),
+                                                  QString()),
+                  true);
+        GetMainDatabase()->Execute(QStringLiteral("delete from ClientPay where PayIndex = 100000002"), QString());
+        startup.ExitInstance();
+    }
+    ReleaseProcessObjects();
+    script.log.clear();
+    CKvStartup startup(script);
+    EXPECT_TRUE(startup.InitInstance());
+    EXPECT_EQ(script.log, expectedUpTo(7));
+    EXPECT_THROW(
+        GetMainDatabase()->Execute(
+            QStringLiteral("insert into ClientPay (PayIndex, WrtIndex) values (100000003, 100000005)"), QString()),
+        CKvException);
+    startup.ExitInstance();
+}
+} // namespace

@@ -41,8 +41,6 @@ insert into SysPara values (1, 1, '度', '', 0, '2026-12-01', '是');
     CSysPara para;
 };
 
-} // namespace
-
 TEST_F(SysParaTest, KeyAllocatorReturnsTheStoredValueAndAdvancesIt)
 {
     EXPECT_EQ(para.GetIntPara(QStringLiteral("ClientIndex"), 1), 1);
@@ -184,3 +182,5 @@ TEST(SysGlobals, ServerConnectStringTakesItsLoginFromTheInstallationNotFromThePr
     EXPECT_EQ(GetServerConnectString(),
               QStringLiteral("Provider=SQLOLEDB;Server=db1,5433;Database=qrdb;uid=counter;pwd={a;b}}c}"));
 }
+
+} // namespace

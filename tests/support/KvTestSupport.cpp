@@ -4,6 +4,7 @@
 #include "CSqliteEngine.h"
 #include "KvUtil.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 CRecordingMessageSink::CRecordingMessageSink() : m_previous(SetMessageSink(this)) {}
@@ -48,4 +49,21 @@ std::unique_ptr<CAdoConnection> OpenScratchDatabase(const QString& path, const Q
     auto connection = std::make_unique<CAdoConnection>();
     connection->Open(0, QStringLiteral("Data Source=%1").arg(path));
     return connection;
+}
+
+void PutNulsForMarkers(const QString& table, char marker)
+{
+    QFile file(table);
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    QByteArray bytes = file.readAll();
+    if (bytes.size() < 10)
+        return;
+    // The header's length: bytes 8 and 9, little-endian.
+    const int header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    for (qsizetype i = header; i < bytes.size(); ++i)
+        if (bytes[i] == marker)
+            bytes[i] = '\0';
+    file.seek(0);
+    file.write(bytes);
 }

@@ -79,3 +79,7 @@ template <typename Call> QString ThrownText(Call&& call)
 
 // A new SQLite file made from a script, and a connection open on it.
 std::unique_ptr<CAdoConnection> OpenScratchDatabase(const QString& path, const QString& script);
+
+// A NUL inside a text field of a dBASE table, as a tool may leave one: every
+// `marker` byte of the table's records becomes a NUL (the header is kept).
+void PutNulsForMarkers(const QString& table, char marker = '~');

@@ -77,6 +77,23 @@ QString NewOutputFile()
     return path;
 }
 
+// Why a print went wrong where the device gives no reason of its own: the
+// PDF file the job writes could not be written (a full disk, a folder that
+// takes no file), or the printer refused the job.
+QString PrintDeviceFault(const QString& outputFile, const QString& printerName)
+{
+    if (outputFile.isEmpty())
+        return QStringLiteral("打印机 %1 拒绝了打印作业，请检查打印机后重新打印。").arg(printerName);
+    QString text = QStringLiteral("没有安装打印机，打印到文件时文件没有写入完整：\n%1\n")
+                       .arg(QDir::toNativeSeparators(outputFile));
+    const QStorageInfo disk(QFileInfo(outputFile).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() < kFullDiskBytes)
+        text += QStringLiteral("磁盘空间已满，请清理磁盘后重新打印。");
+    else
+        text += QStringLiteral("磁盘空间可能不足或文件夹不允许写入，请检查后重新打印。");
+    return text;
+}
+
 // Why a PDF file the job wrote is not a whole document, empty when it is:
 // the writer ends every document with its end-of-file mark, and says nothing
 // when the disk refused the bytes.
@@ -88,16 +105,7 @@ QString OutputFileFault(const QString& path)
         file.seek(std::max<qint64>(0, file.size() - 32));
         whole = file.readAll().contains("%%EOF");
     }
-    if (whole)
-        return QString();
-    QString text = QStringLiteral("打印失败：没有安装打印机，打印到文件时文件没有写入完整：\n%1\n")
-                       .arg(QDir::toNativeSeparators(path));
-    const QStorageInfo disk(QFileInfo(path).absolutePath());
-    if (disk.isValid() && disk.bytesAvailable() < kFullDiskBytes)
-        text += QStringLiteral("磁盘空间已满，请清理磁盘后重新打印。");
-    else
-        text += QStringLiteral("磁盘空间可能不足或文件夹不允许写入，请检查后重新打印。");
-    return text;
+    return whole ? QString() : QStringLiteral("打印失败：") + PrintDeviceFault(path, QString());
 }
 
 } // namespace
@@ -320,8 +328,13 @@ bool CPrintJob::PrintDirect(bool direct)
         if (!info.m_outputFile.isEmpty())
             unwritten = OutputFileFault(info.m_outputFile);
         else if (!ended || printer.printerState() == QPrinter::Error)
-            unwritten = QStringLiteral("打印失败：打印作业没有能够交给打印机 %1！").arg(printer.printerName());
+            unwritten = QStringLiteral("打印失败：打印作业没有能够交给打印机 %1！\n").arg(printer.printerName()) +
+                        PrintDeviceFault(QString(), printer.printerName());
     }
+    // A page the device refused: the reason is the device's (an exception
+    // of the job's own drawing brings its own).
+    if (failed && failure.isEmpty())
+        failure = PrintDeviceFault(info.m_outputFile, printer.printerName());
     if ((failed || quit || !unwritten.isEmpty()) && !info.m_outputFile.isEmpty()) {
         // A document cut short is not left behind as if it were complete; the
         // file was made by this run under a name no other file had.

@@ -73,8 +73,6 @@ protected:
     std::unique_ptr<CHandReadArchiveDlg> dialog;
 };
 
-} // namespace
-
 TEST_F(HandReadDlgTest, DownloadsWithoutAQuestionAndOnlyTheCloseBoxStoresThePort)
 {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("电表抄表器管理"));
@@ -327,3 +325,5 @@ TEST(HandReadCommand, OpensTheMeterReader)
     EXPECT_EQ(caption, QStringLiteral("电表抄表器管理"));
     CHandSaleArchive::SetNewAccountOpener({}); // it held this frame
 }
+
+} // namespace

@@ -56,8 +56,6 @@ protected:
     std::unique_ptr<CHandSaleArchiveDlg> dialog;
 };
 
-} // namespace
-
 TEST_F(HandSaleArchiveDlgTest, ListsTheStagedSalesAsTheyWillBeArchived)
 {
     stage(QStringLiteral("00000001"), 12.34);
@@ -151,3 +149,5 @@ TEST_F(HandSaleArchiveDlgTest, ArchiveAllPassesOverAMissingMeterAndStopsAtAMissi
     EXPECT_EQ(sales(), 2);
     EXPECT_EQ(list()->GetItemCount(), 2);
 }
+
+} // namespace

@@ -53,8 +53,6 @@ protected:
     CHandheldSaleDlg dialog;
 };
 
-} // namespace
-
 TEST_F(HandheldSaleDlgTest, ShowsTheStoredPortAndDownloadsOnTheChosenOne)
 {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("手持售电机"));
@@ -217,3 +215,5 @@ TEST(HandheldSaleCommand, IsInstalledButStaysGreyed)
     EXPECT_EQ(caption, QStringLiteral("手持售电机"));
     CHandSaleArchive::SetNewAccountOpener({}); // it held this frame
 }
+
+} // namespace

@@ -129,8 +129,6 @@ protected:
     CSubProgrammerDlg dialog;
 };
 
-} // namespace
-
 TEST_F(ProgrammerDlgTest, ThePortIsStoredAtEveryChangeAndDownloadAsksFirst)
 {
     auto* ports = dialog.findChild<CKvComboBox*>(CKvDialog::ControlName(1136));
@@ -273,8 +271,6 @@ TEST_F(ProgrammerDlgTest, AnUploadNeverStagesTheRecordsOfAnEarlierOne)
     EXPECT_EQ(runner.Starts().size(), 2u);
 }
 
-namespace {
-
 class SettingsArchiveDlgTest : public SubProgrammerTest
 {
 protected:
@@ -295,8 +291,6 @@ protected:
     CSubRawList list;
     std::unique_ptr<CSubRawArchiveDlg> dialog;
 };
-
-} // namespace
 
 TEST_F(SettingsArchiveDlgTest, ArchivesTheSelectedRowUnderItsMeterOrItsCardsMeter)
 {
@@ -441,3 +435,5 @@ TEST_F(SubProgrammerTest, SubMetersAreSetUpAndReadThroughTheDialogs)
     EXPECT_EQ(fresh.Count("select * from ProgRead where SubNo = '00001234_2'"), 1);
     EXPECT_EQ(fresh.Count("select * from SubRaw"), 0);
 }
+
+} // namespace

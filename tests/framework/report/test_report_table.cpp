@@ -63,8 +63,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ReportTableTest, FiftySevenRowsGiveASummaryRowOfTheShownTexts)
 {
     QString rows;
@@ -314,3 +312,5 @@ TEST(ReportSort, RowsSortAscendingAndTheSummaryRowStaysLast)
     SortReportRows(cells, 5, 2, 2, true, true);
     EXPECT_EQ(cells, table);
 }
+
+} // namespace

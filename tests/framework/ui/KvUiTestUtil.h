@@ -6,6 +6,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -46,6 +48,20 @@ inline void TypeChar(QWidget* target, QChar ch)
         QTest::keyClick(target, ch.toLatin1());
     else
         QTest::sendKeyEvent(QTest::Click, target, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+}
+
+// What a Chinese input method sends to the focused field: the composition,
+// then the committed text.
+inline void CommitAsAnInputMethodDoes(const QString& committed)
+{
+    QObject* target = QGuiApplication::focusObject();
+    if (!target)
+        return;
+    QInputMethodEvent composing(committed, {});
+    QApplication::sendEvent(target, &composing);
+    QInputMethodEvent commit;
+    commit.setCommitString(committed);
+    QApplication::sendEvent(target, &commit);
 }
 
 inline void TypeText(QWidget* target, const QString& text)

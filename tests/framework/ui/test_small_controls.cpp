@@ -219,6 +219,10 @@ TEST(KvEdit, PastedControlCharactersAreLeftOut)
         {u"\u2126\u212b张"sv, u"\u2126\u212b张"sv}, // a singleton alone is as typed
         {u"A\u030a\uf92c"sv, u"\u00c5\uf92c"sv},    // a letter and its mark composed
         {u"\U0001F600\u0301x"sv, u"\U0001F600\u0301x"sv},
+        // Invisible format characters: the name is the one shown, found by it.
+        {u"张\u200b三"sv, u"张三"sv},
+        {u"\ufeffC001\u00ad"sv, u"C001"sv},
+        {u"王\u2060五"sv, u"王五"sv},
     };
     for (const auto& c : cases) {
         const QString pasted = QStringView(c.pasted).toString();
@@ -230,6 +234,34 @@ TEST(KvEdit, PastedControlCharactersAreLeftOut)
         PressKey(&edit, Qt::Key_V, QString(), Qt::ControlModifier);
         EXPECT_EQ(edit.text(), QStringView(c.kept)) << pasted.toUtf8().toHex().toStdString();
         EXPECT_EQ(edit.cursorPosition(), edit.text().size()) << pasted.toUtf8().toHex().toStdString();
+    }
+}
+
+// A surrogate without its other half is no character (it would be stored as
+// "?"): a paste holding one is refused as a whole; a whole pair goes in.
+TEST(KvEdit, APasteHoldingALoneSurrogateIsRefused)
+{
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    const struct
+    {
+        QString pasted;
+        QString kept;
+    } cases[] = {
+        {QString(high), QStringLiteral("C001")},
+        {QStringLiteral("x") + low + QStringLiteral("y"), QStringLiteral("C001")},
+        {QString(low) + high, QStringLiteral("C001")},
+        {QString(high) + low, QStringLiteral("C001") + high + low},
+    };
+    for (const auto& c : cases) {
+        CKvEdit edit;
+        edit.setText(QStringLiteral("C001"));
+        ASSERT_TRUE(ShowActive(&edit));
+        edit.setFocus();
+        edit.end(false);
+        QApplication::clipboard()->setText(c.pasted);
+        PressKey(&edit, Qt::Key_V, QString(), Qt::ControlModifier);
+        EXPECT_EQ(edit.text(), c.kept) << c.pasted.toUtf8().toHex().toStdString();
     }
 }
 
@@ -250,9 +282,9 @@ TEST(KvEdit, APasswordKeepsItsAccentsAsTyped)
     edit.setEchoMode(QLineEdit::Password);
     ASSERT_TRUE(ShowActive(&edit));
     edit.setFocus();
-    QApplication::clipboard()->setText(QStringLiteral("Jose\u0301\n"));
+    QApplication::clipboard()->setText(QStringLiteral("Jose\u0301\u200b\n"));
     PressKey(&edit, Qt::Key_V, QString(), Qt::ControlModifier);
-    EXPECT_EQ(edit.text(), QStringLiteral("Jose\u0301"));
+    EXPECT_EQ(edit.text(), QStringLiteral("Jose\u0301\u200b"));
 }
 
 } // namespace

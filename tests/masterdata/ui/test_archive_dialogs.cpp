@@ -94,8 +94,6 @@ protected:
     CClientListDlg dlg{nullptr, QStringLiteral("维护档案")};
 };
 
-} // namespace
-
 TEST_F(ArchiveTest, RowsShowTheUsersWithTheirPlaceAndBalance)
 {
     exec("insert into Block(BlockNo, BlockName) values('01', '东苑')");
@@ -400,3 +398,5 @@ TEST_F(ArchiveTest, ManualMetersStartTheEntryProgramForTheUser)
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).startsWith("Velcrist A02 op01 => added 1 S1"));
     EXPECT_TRUE(sink.Texts().isEmpty());
 }
+
+} // namespace

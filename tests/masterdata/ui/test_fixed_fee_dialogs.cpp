@@ -68,8 +68,6 @@ protected:
     CCliFixListDlg dlg{nullptr, QStringLiteral("定额收费项目管理")};
 };
 
-} // namespace
-
 TEST_F(FixedFeeDialogTest, EachQuotaPriceIsARowWithTheUsersItem)
 {
     SaveItem("U01", "D1", 4, "2005-01-01", "2005-02-28"); // ended: shown, not ticked
@@ -275,3 +273,5 @@ TEST_F(FixedFeeDialogTest, AFailedSaveKeepsEveryChangeForTheNextAttempt)
     EXPECT_EQ(history("U01", "D1"), "2005-06-01..2050-12-31/7.0/2005-05-31");
     EXPECT_EQ(history("U01", "D2"), "2005-03-01..2005-05-31/10.0/2005-02-28 2005-06-01..2050-12-31/11.0/2005-05-31");
 }
+
+} // namespace

@@ -98,8 +98,6 @@ void AddPriceRow(CCliPreEditDlg* dialog, const QString& name, const QString& per
     TypeInCell(list, row, 3, percent);
 }
 
-} // namespace
-
 TEST_F(MeterEditDialogTest, TypeOffersItsParametersAndDefaults)
 {
     auto dialog = AddDialog();
@@ -186,6 +184,15 @@ TEST_F(MeterEditDialogTest, OkChecksRunInOrderWithTheirTexts)
     const auto edit = [](int id, const char* text) {
         return [id, text](CCliPreEditDlg* d) { Control<QLineEdit>(d, id)->setText(QString::fromUtf8(text)); };
     };
+    // A loss is typed once its box is ticked, as the operator does: unticked,
+    // its field is read-only and never read back.
+    const auto loss = [](int box, int id, const char* text) {
+        return [box, id, text](CCliPreEditDlg* d) {
+            if (!Control<QCheckBox>(d, box)->isChecked())
+                Control<QCheckBox>(d, box)->click();
+            Control<QLineEdit>(d, id)->setText(QString::fromUtf8(text));
+        };
+    };
     const struct
     {
         const char* what;
@@ -204,9 +211,8 @@ TEST_F(MeterEditDialogTest, OkChecksRunInOrderWithTheirTexts)
         {"a blank inside", "QM-H1", [](CCliPreEditDlg* d) { Enter(d, 1105, "1234 567"); }, "表号应为数字，且不全为0！"},
         {"full-width digits", "QM-H1", [](CCliPreEditDlg* d) { Enter(d, 1105, "１２３４５６７８"); },
          "表号应为数字，且不全为0！"},
-        {"transformer loss .5", "QM-H1", [](CCliPreEditDlg* d) { Control<QLineEdit>(d, 1023)->setText(".5"); },
-         "请输入变损"},
-        {"line loss empty", "QM-H1", [](CCliPreEditDlg* d) { Control<QLineEdit>(d, 1022)->setText(""); }, "请输入线损"},
+        {"transformer loss .5", "QM-H1", loss(1026, 1023, ".5"), "请输入变损"},
+        {"line loss empty", "QM-H1", loss(1025, 1022, ""), "请输入线损"},
         {"no withheld share", "QM-H1", [](CCliPreEditDlg* d) { Enter(d, 1157, ""); }, "请输入预付比例"},
         {"parent meter of 20 bytes", "QM-H1", [](CCliPreEditDlg* d) { Enter(d, 1011, "一二三四五六七八九十"); }, ""},
         {"parent meter of 21 bytes", "QM-H1", [](CCliPreEditDlg* d) { Enter(d, 1011, "一二三四五六七八九十1"); },
@@ -271,8 +277,8 @@ TEST_F(MeterEditDialogTest, OkChecksRunInOrderWithTheirTexts)
         {"pulse constant 10000", "T24", setParam(Pulses, "10000"), "脉冲常数应为0到9999之间的整数！"},
         {"withheld share beyond int", "QM-H1", edit(1157, "2147483648"), "预提比例应为0到100之间的整数！"},
         {"withheld share pasted 1e309", "QM-H1", edit(1157, "1e309"), "预提比例应为0到100之间的整数！"},
-        {"line loss -5", "QM-H1", edit(1022, "-5"), "线损应为0到100之间的数，最多10位小数！"},
-        {"transformer loss -5", "QM-H1", edit(1023, "-5"), "变损应为0到99999999之间的数，最多10位小数！"},
+        {"line loss -5", "QM-H1", loss(1025, 1022, "-5"), "线损应为0到100之间的数，最多10位小数！"},
+        {"transformer loss -5", "QM-H1", loss(1026, 1023, "-5"), "变损应为0到99999999之间的数，最多10位小数！"},
         {"a share of 100abc", "QM-H1", [](CCliPreEditDlg* d) { Prices(d)->SetItemText(0, 3, "100abc"); },
          "请设置合法的比例！"},
     };
@@ -573,3 +579,5 @@ TEST_F(MeterEditDialogTest, EveryRowOfTheTypeAndParameterListsShowsOnADesktopScr
             << list->GetItemText(last, 0).toStdString();
     }
 }
+
+} // namespace

@@ -58,8 +58,6 @@ std::unique_ptr<CPreModelEditDlg> ValidAddDialog()
     return dialog;
 }
 
-} // namespace
-
 // A field of digits refuses a paste or input-method text holding anything
 // else whole, saying so by the field's name; digits go in.
 TEST_F(MeterTypeDialogTest, ADigitsFieldRefusesAnyOtherPastedCharacterWhole)
@@ -435,3 +433,5 @@ TEST_F(MeterTypeDialogTest, CommandsOpenTheTypeListAndTheOrder)
     }
     EXPECT_TRUE(sink.Texts().isEmpty());
 }
+
+} // namespace

@@ -62,8 +62,6 @@ void SetStart(QWidget* dialog, const char* day)
     Control<QDateEdit>(dialog, 1069)->setDate(Date(day));
 }
 
-} // namespace
-
 TEST_F(PriceDialogTest, EditChecksRunInOrderWithTheirTexts)
 {
     using Entry = std::function<void(QWidget*)>;
@@ -497,3 +495,5 @@ TEST_F(PriceDialogTest, PriceTypesCommandOpensTheTypeDialog)
     EXPECT_EQ(caption, "价目类型管理");
     EXPECT_TRUE(sink.Texts().isEmpty());
 }
+
+} // namespace

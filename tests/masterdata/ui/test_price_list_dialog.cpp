@@ -190,8 +190,6 @@ protected:
     static int selectedRow(CKvExtList2* list) { return list->GetSelectedRow(); }
 };
 
-} // namespace
-
 TEST_F(PriceListTest, ListsShowLatestVersionsAndTheHistoryInTheirColours)
 {
     addPrice("A1", 0.5, "2026-01-01");
@@ -586,3 +584,5 @@ TEST_F(PriceListTest, TheMenuCommandAndTheFirstRunSetupOpenTheDialog)
     EXPECT_TRUE(script.Exhausted());
     EXPECT_EQ(seen, QStringList({"dlg154:价目维护", "dlg154:价目维护"}));
 }
+
+} // namespace

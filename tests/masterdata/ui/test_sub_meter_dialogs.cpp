@@ -91,8 +91,6 @@ protected:
     CCliPre m_meter;
 };
 
-} // namespace
-
 TEST_F(SubMeterDialogTest, EditChecksRunInOrderWithTheirTexts)
 {
     using Entry = std::function<void(CCliSubEditDlg*)>;
@@ -355,3 +353,5 @@ TEST_F(SubMeterDialogTest, DeleteAndRemove)
     Add(dialog, "2");
     EXPECT_EQ(Rows("00000001_2"), "2:W1:2026-12-10 4:W1:2050-12-31");
 }
+
+} // namespace

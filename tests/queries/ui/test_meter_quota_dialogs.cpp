@@ -67,8 +67,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(MeterQuotaQueryTest, MeterListFromTheMenuComesBackWithItsConditionsUntilNothingIsFound)
 {
     EXPECT_TRUE(frame.IsCommandAllowed(ID_QUERY_METERS));
@@ -264,3 +262,5 @@ TEST_F(MeterQuotaQueryTest, FeeItemsBeyondAHundredAreTickedAndComeBack)
     EXPECT_EQ(dialog.GetFeeSelection()[103], 1);
     EXPECT_EQ(dialog.GetFeeNames(), QStringList({"项97", "项99"}));
 }
+
+} // namespace

@@ -109,8 +109,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ReceiptListTest, MenuCommandListsPaidSalesAndReopensTheConditions)
 {
     CMainFrame frame;
@@ -420,3 +418,5 @@ TEST_F(ReceiptListTest, ThePrintButtonsWaitWhileTheReceiptsPrint)
     const QString refused = QStringLiteral("票据正在打印，请等打印结束后再打印！");
     EXPECT_EQ(sink.Texts().count(refused), 2) << sink.Texts().join(u'|').toStdString();
 }
+
+} // namespace

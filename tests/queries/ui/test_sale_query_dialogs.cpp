@@ -118,8 +118,6 @@ protected:
     }
 };
 
-} // namespace
-
 // The program works on the file the benches generate: 售电统计 opens on it
 // (its condition dialog reads every price and meter type) and lists the
 // statistic by operator of a use nature.
@@ -480,3 +478,5 @@ TEST_F(SaleQueryTest, TheResultColumnsShowTheirWholeValues)
     EXPECT_EQ(writeTimes.size(), 19) << writeTimes.toStdString();
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
 }
+
+} // namespace

@@ -78,8 +78,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SubReadQueryTest, BoxesTickWhatTheyLieWithinAndClearingLeavesThem)
 {
     CSubReadQueryDlg dialog(nullptr, QStringLiteral("附表抄收查询"));
@@ -379,3 +377,5 @@ TEST_F(SubReadQueryTest, BalanceDetailListsCurrentUsersOnce)
     EXPECT_EQ(cancel.Seen(), QStringList({"dlg193"}));
     EXPECT_TRUE(sink.Texts().isEmpty());
 }
+
+} // namespace

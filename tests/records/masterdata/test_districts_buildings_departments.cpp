@@ -137,11 +137,18 @@ TEST_F(MasterTablesTest, DepartmentLookupLetsLikeWildcardsActWhileExistenceIsExa
     found = list.FindByDepartmentNo(QStringLiteral("A'B"));
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->GetDepartmentName(), QStringLiteral("后勤"));
+    // A backslash is an ordinary character of a code, not an escape.
+    exec(QStringLiteral("insert into Department values('C\\', '仓库')"));
+    found = list.FindByDepartmentNo(QStringLiteral("C\\"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetDepartmentName(), QStringLiteral("仓库"));
+    EXPECT_EQ(list.LoadLike(QStringLiteral("_\\")).size(), 1);
+    EXPECT_EQ(list.FindByDepartmentNo(QStringLiteral("C\\_")), nullptr);
 
     EXPECT_FALSE(CDepartmentList::ExistsDepartmentNo(QStringLiteral("D1_")));
     EXPECT_TRUE(CDepartmentList::ExistsDepartmentNo(QStringLiteral("d12"))) << "codes compare without case";
     list.LoadWithoutReserved();
-    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetCount(), 3);
 }
 
 TEST(KvCodeNameRules, CodesAndNamesAreMeasuredInGbkBytes)

@@ -25,8 +25,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(FixedFeeItemTest, NewItemDefaultsAndRoundTrip)
 {
     CCliFix blank;
@@ -198,3 +196,5 @@ TEST_F(FixedFeeItemTest, OtherItemsAreReadAndLinkedButNeverWritten)
     EXPECT_EQ(fresh.Value("select group_concat(FeeIndex || ':' || WrtIndex, ' ') from OtherItem"),
               "5:100000012 6:-1 7:-1");
 }
+
+} // namespace

@@ -75,8 +75,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(MeterRecordTest, NewMeterDefaults)
 {
     CCliPre meter;
@@ -353,3 +351,5 @@ TEST_F(MeterRecordTest, LastCardImageOfTheMeter)
     EXPECT_EQ(out.GetWrtNum(), 3);
     EXPECT_EQ(out.GetOpMode(), "返卡退费");
 }
+
+} // namespace

@@ -35,8 +35,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(MeterTypeRecordTest, FreshDatabaseShipsTypesThatAreNotYetOffered)
 {
     CPreModelList list;
@@ -160,3 +158,5 @@ TEST_F(MeterTypeRecordTest, OrderIsSavedInOneTransaction)
     EXPECT_FALSE(ThrownText([&] { CPreModelList::SaveOrder({}, {t1, others.At(0), others.At(1)}); }).isEmpty());
     EXPECT_EQ(Order(), "T1=10000 T2=1");
 }
+
+} // namespace

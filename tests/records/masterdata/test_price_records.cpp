@@ -37,8 +37,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(PriceRecordTest, NewVersionDefaults)
 {
     CPriceVer version;
@@ -363,3 +361,5 @@ TEST_F(PriceRecordTest, PriceTypesAreStoredRenamedAndDeleted)
     EXPECT_THROW(list.At(1)->Save(), CKvException);
     EXPECT_EQ(CPriceType::BuiltInTypes(), QStringList({"预付费电价", "一卡抄水价", "一卡抄气价", "定额收费价"}));
 }
+
+} // namespace

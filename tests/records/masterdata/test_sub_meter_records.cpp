@@ -36,8 +36,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SubMeterRecordTest, NewSubMeterDefaultsAndAWideRoundTrip)
 {
     CCliSub fresh;
@@ -272,3 +270,5 @@ TEST_F(SubMeterRecordTest, EqualityComparesOnlyTheSettings)
         EXPECT_EQ(a.IsEqual(b), c.equal);
     }
 }
+
+} // namespace

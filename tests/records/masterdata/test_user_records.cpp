@@ -51,8 +51,6 @@ QStringList Codes(const CClientList& list)
     return codes;
 }
 
-} // namespace
-
 TEST_F(UserRecordTest, NewUserDefaults)
 {
     GetMainSysPara()->SetMemNum(4);
@@ -292,3 +290,5 @@ TEST_F(UserRecordTest, BalanceIsCachedOnceFound)
     EXPECT_EQ(user->GetBalance(out), 1);
     EXPECT_EQ(out.GetThisBalance(), 30);
 }
+
+} // namespace

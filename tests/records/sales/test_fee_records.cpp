@@ -51,8 +51,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST(RecordClassNames, OnlyTheFeeRowsNameThemselves)
 {
     const std::pair<std::unique_ptr<CKvPersistance>, QString> cases[] = {
@@ -321,3 +319,5 @@ TEST_F(FeeRecordTest, AFeeIsTakenByOneSaleAndFoundAgainByThatSaleAlone)
     }
     EXPECT_EQ(fresh.Value("select MeterNo from ManualFee"), "M2");
 }
+
+} // namespace

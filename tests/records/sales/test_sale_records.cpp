@@ -53,8 +53,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SaleRecordTest, KeysAfterAResetAreTheCountersPlusTheOffset)
 {
     auto sale = SaveSale("00001234", 7, {{11, 60}, {12, 40}});
@@ -145,7 +143,9 @@ TEST_F(SaleRecordTest, WrittenThenPaidAndTheRefusals)
         {"补值成功", true, "收讫发生错误！"},          {"待写", true, "收讫发生错误！"},
     };
     for (const Case& c : refusals) {
+        // The row as read in that state.
         sale->SetState(c.from);
+        sale->SetStoredStateWord(c.from);
         db().Execute(KvFormatSql("update WrtRecord set State = '%s' where WrtIndex = %d", c.from, key), QString());
         EXPECT_EQ(ThrownText([&] { c.paid ? sale->ConfirmPaid() : sale->ConfirmWritten(); }), c.text)
             << c.from.toStdString();
@@ -224,6 +224,74 @@ TEST_F(SaleRecordTest, AStateChangeOfASaleWithoutItsRowIsAFailure)
     pay.SetState(CKvPersistance::StateChanged);
     EXPECT_EQ(ThrownText([&] { pay.Save(); }), "向数据库更新用户余额时发生错误");
     EXPECT_EQ(pay.GetState(), CKvPersistance::StateChanged);
+}
+
+// Two counters hold the same sale as each read it. Whichever changes its state
+// first changes the row; the other's change, made from the state it read,
+// changes nothing, fails and finds the row moved on by another counter. A
+// record changes the row again from the state it stored itself.
+TEST_F(SaleRecordTest, AStateChangeIsMadeOnlyFromTheStateTheRowWasReadIn)
+{
+    const struct
+    {
+        const char* name;
+        const char* read; // the state both counters read
+        std::function<void(CWrtRecordList&, CWrtRecord&)> first;
+        std::function<void(CWrtRecordList&, CWrtRecord&)> second;
+        const char* stored; // the row afterwards
+    } cases[] = {
+        {"both confirm the write", "待写", [](CWrtRecordList&, CWrtRecord& r) { r.ConfirmWritten(); },
+         [](CWrtRecordList&, CWrtRecord& r) { r.ConfirmWritten(); }, "写卡成功"},
+        {"both take the payment", "写卡成功", [](CWrtRecordList&, CWrtRecord& r) { r.ConfirmPaid(); },
+         [](CWrtRecordList&, CWrtRecord& r) { r.ConfirmPaid(); }, "收讫"},
+        {"both void the sale a rewrite replaces", "收讫", [](CWrtRecordList&, CWrtRecord& r) { r.SetVoid(); },
+         [](CWrtRecordList&, CWrtRecord& r) { r.SetVoid(); }, "作废"},
+        {"a settlement, then the card tool's late answer", "待写",
+         [](CWrtRecordList&, CWrtRecord& r) { r.ConfirmWritten(); },
+         [](CWrtRecordList& list, CWrtRecord& r) { list.UpdateState(&r, QStringLiteral("未知错误")); }, "写卡成功"},
+        {"a settlement of an unanswered write, then its confirmation", "未知错误",
+         [](CWrtRecordList&, CWrtRecord& r) { r.ConfirmWritten(); },
+         [](CWrtRecordList&, CWrtRecord& r) { r.ConfirmWritten(); }, "写卡成功"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sale = SaveSale("00001234", 7);
+        const int key = sale->GetWrtIndex();
+        db().Execute(KvFormatSql("update WrtRecord set State = '%s' where WrtIndex = %d", c.read, key), QString());
+        CWrtRecordList counterA;
+        CWrtRecordList counterB;
+        CWrtRecord* a = counterA.LoadByWrtIndex(key);
+        CWrtRecord* b = counterB.LoadByWrtIndex(key);
+        ASSERT_TRUE(a && b);
+        EXPECT_FALSE(b->ChangedElsewhere());
+
+        c.first(counterA, *a);
+        EXPECT_EQ(StateOf(key), c.stored);
+        EXPECT_FALSE(a->ChangedElsewhere());
+        EXPECT_TRUE(b->ChangedElsewhere());
+        EXPECT_EQ(ThrownText([&] { c.second(counterB, *b); }), "更新写卡记录失败！");
+        EXPECT_EQ(StateOf(key), c.stored) << "the row keeps the first counter's change";
+    }
+
+    // The counter that changed it goes on from there.
+    auto sale = SaveSale("00001234", 7);
+    sale->ConfirmWritten();
+    sale->ConfirmPaid();
+    EXPECT_EQ(StateOf(sale->GetWrtIndex()), "收讫");
+}
+
+// A sale has one payment at most: the database refuses a second one, however
+// it is stored, and keeps the first.
+TEST_F(SaleRecordTest, ASaleTakesOnePaymentOnly)
+{
+    auto sale = SaveSale("00001234", 7);
+    SavePayment(sale->GetWrtIndex(), 30);
+    EXPECT_EQ(ThrownText([&] { SavePayment(sale->GetWrtIndex(), 40); }), "向数据库增加用户支付时发生错误！");
+    EXPECT_EQ(fresh.Value("select group_concat(TotFee) from ClientPay"), "30.0");
+    // Other sales are paid as ever.
+    auto other = SaveSale("00001234", 7);
+    SavePayment(other->GetWrtIndex(), 40);
+    EXPECT_EQ(fresh.Count("select * from ClientPay"), 2);
 }
 
 TEST_F(SaleRecordTest, UpdateStateAndDeleteRecordOnlyTakeTheirOwnRecords)
@@ -451,3 +519,5 @@ TEST_F(SaleRecordTest, MeterDeletesReachOnlyThatMetersSales)
     EXPECT_TRUE(CWrtRecordList::ExistsForOperator(""));
     EXPECT_FALSE(CWrtRecordList::ExistsForOperator("nobody"));
 }
+
+} // namespace

@@ -226,12 +226,13 @@ void CCounterSaleHost::LinkFeesToSale(const CWrtRecord& sale)
 
 namespace {
 
-// What a sale left: its row and receipt number, or how far it got.
-void NoteCounterOutcome(const CCounterSaleHost& host, CounterSaleResult& result)
+// What a run or a settlement of the engine left, as the counter reports it.
+void EndCounterSale(const CCounterSaleHost& host, const CSaleWriteEngine& engine, CounterSaleResult& result)
 {
     result.wrtIndex = host.soldIndex;
     result.receiptNo = host.receiptNo;
-    if (host.soldState != kPaid || host.receiptNo.isEmpty())
+    result.settledElsewhere = engine.SettledElsewhere();
+    if (!result.settledElsewhere && (host.soldState != kPaid || host.receiptNo.isEmpty()))
         result.failure = QStringLiteral("the sale stopped before its receipt: %1").arg(host.calls.join(u','));
 }
 
@@ -251,7 +252,7 @@ CounterSaleResult RunCounterSale(CCounterSaleHost& host, const QString& clientNo
         }
         CSaleWriteEngine engine(host);
         engine.Run(descriptor);
-        NoteCounterOutcome(host, result);
+        EndCounterSale(host, engine, result);
     } catch (const CKvException& e) {
         result.failure = e.text();
     }
@@ -259,6 +260,35 @@ CounterSaleResult RunCounterSale(CCounterSaleHost& host, const QString& clientNo
 }
 
 } // namespace
+
+CounterSaleResult SettleCounterCard(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo)
+{
+    CounterSaleResult result;
+    try {
+        if (!host.LoadSale(clientNo, meterNo)) {
+            result.failure = QStringLiteral("no current meter %1 of user %2").arg(meterNo, clientNo);
+            return result;
+        }
+        // The card as the other counter's card tool left it.
+        host.card.count += 1;
+        host.card.lastAmount = host.units;
+        host.card.purchase += host.units;
+        host.card.remaining += host.units;
+        std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnsettledWrite(host.SaleMeter(), host.SaleLastWrt(),
+                                                                               host.card.count, host.card.lastAmount);
+        if (!row) {
+            result.failure = QStringLiteral("the card carries no unsettled write");
+            return result;
+        }
+        const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
+        CSaleWriteEngine engine(host);
+        engine.Settle(std::move(row), written);
+        EndCounterSale(host, engine, result);
+    } catch (const CKvException& e) {
+        result.failure = e.text();
+    }
+    return result;
+}
 
 CounterSaleResult SellCounterTopUp(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo,
                                    bool writeCard)
@@ -293,7 +323,7 @@ CounterSaleResult PayCounterUnpaidWrite(CCounterSaleHost& host, const QString& c
         const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
         CSaleWriteEngine engine(host);
         engine.PayWritten(std::move(row), written);
-        NoteCounterOutcome(host, result);
+        EndCounterSale(host, engine, result);
     } catch (const CKvException& e) {
         result.failure = e.text();
     }

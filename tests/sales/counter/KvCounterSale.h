@@ -90,12 +90,14 @@ public:
 };
 
 // What one top-up left: empty `failure` when the sale was written, paid and
-// numbered.
+// numbered, or when another counter settled it meanwhile (`settledElsewhere`:
+// the cashier was told, nothing was taken here).
 struct CounterSaleResult
 {
     QString failure;
     int wrtIndex = 0;
     QString receiptNo;
+    bool settledElsewhere = false;
 };
 
 // One top-up of the host's units by kWh to a user. With `writeCard` off no
@@ -107,6 +109,12 @@ CounterSaleResult SellCounterTopUp(CCounterSaleHost& host, const QString& client
 // (写卡成功 without its payment): its payment offered, taken and numbered.
 // A failure when the read finds nothing to pay.
 CounterSaleResult PayCounterUnpaidWrite(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo);
+
+// The card read of the sales dialog that finds a write the database never
+// confirmed and settles it: the card carries the meter's next write of the
+// host's units, written at another counter whose confirmation failed. The
+// write is offered, confirmed, paid and numbered.
+CounterSaleResult SettleCounterCard(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo);
 
 // The rewrite (修改充值) by kWh of the meter's unused top-up card, the host's
 // units written over the last write that the card stand-in still holds.

@@ -10,10 +10,15 @@
 //                  [--units N] [--rewrite | --pay-unpaid]
 //                  [--hold-in-confirmation | --hold-before-payment |
 //                   --hold-before-receipt] [--fees KIND [--hold-after-fees]]
+//                  [--fail-confirmation | --fail-payment]
+//                  [--hold-at-retry | --give-up]
+//                  [--settle | --pay-unpaid] [--users-of N] [--hold-at-settle]
 //
 // Prints "SOLD <client> <WrtIndex> <receipt>" per sale, after a line
 // "TOLD <text>" for each message the sale showed, then "DONE <n>", and ends
-// with 0; the first failure prints "FAILED <what>: <text>" and ends with 1.
+// with 0; the first failure prints "FAILED <what>: <text>" and ends with 1. A
+// sale another counter settled meanwhile prints "LOST <client>" in place of
+// "SOLD" (after its TOLD lines).
 // --client sells every meter to that user (a household with meters of
 // several workstations' numbers). --units sells that many kWh (80 without).
 // --rewrite sells each as a rewrite (修改充值) of the meter's unused top-up
@@ -28,6 +33,21 @@
 // gathers the household's fees of that kind (quota, other, item, manual) for
 // each sale after its card read and charges them with it; --hold-after-fees
 // waits once they are gathered for the first sale.
+// --fail-confirmation fails the first sale's confirmation once, after its card
+// was written; the retry question is then answered Yes, after "HOLD" and a
+// line on the input with --hold-at-retry, or No with --give-up (the row stays
+// pending). --fail-payment fails the first sale's payment once, the card
+// written and the sale recorded: the main database is read-only to this
+// counter from the moment the payment is asked for until the retry question
+// is answered, as above (given up, the sale stays "写卡成功" unpaid). A retry
+// question asked a second time in a sale is answered No.
+// --settle reads each user's card as another counter left it after
+// such a failure, the meter's next write of --units kWh on it, and settles
+// that write (--users-of: the workstation whose users these are, when not
+// this one); --hold-at-settle prints "HOLD" when the settlement (or with
+// --pay-unpaid the payment) is offered and waits for a line before answering
+// Yes.
+#include "CAdoConnection.h"
 #include "KvCounterSale.h"
 #include "KvLogin.h"
 #include "KvTestSupport.h"
@@ -37,6 +57,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -52,6 +73,55 @@ int fail(const QString& what, const QString& text, const CRecordingMessageSink& 
     ReleaseProcessObjects();
     return 1;
 }
+
+// Makes the main database read-only to this counter, or writable again: a
+// write then fails as on a read-only file.
+void MakeMainReadOnly(bool readOnly)
+{
+    CAdoConnection& db = *GetMainDatabase();
+    if (db.GetServerFlag() == 1)
+        db.Execute(readOnly ? QStringLiteral("set session characteristics as transaction read only")
+                            : QStringLiteral("set session characteristics as transaction read write"),
+                   QString());
+    else
+        db.Execute(readOnly ? QStringLiteral("PRAGMA query_only = 1") : QStringLiteral("PRAGMA query_only = 0"),
+                   QString());
+}
+
+// Answers every box with its default button, as the recording sink does;
+// the first box whose text holds a held text prints "HOLD" and waits for a
+// line on the input before it is answered, and one that holds a declined text
+// is answered No. `beforeAnswer` sees each text just before its answer.
+class CHoldingSink : public CRecordingMessageSink
+{
+public:
+    QStringList held;
+    QStringList declined;
+    std::function<void(const QString&)> beforeAnswer;
+
+    int Show(QObject* parent, const QString& caption, const QString& text, int style) override
+    {
+        for (qsizetype i = 0; i < held.size(); ++i) {
+            if (!text.contains(held.at(i)))
+                continue;
+            held.removeAt(i);
+            std::printf("HOLD\n");
+            std::fflush(stdout);
+            std::string line;
+            std::getline(std::cin, line);
+            break;
+        }
+        for (const QString& word : declined) {
+            if (text.contains(word)) {
+                QueueAnswer(IDNO);
+                break;
+            }
+        }
+        if (beforeAnswer)
+            beforeAnswer(text);
+        return CRecordingMessageSink::Show(parent, caption, text, style);
+    }
+};
 
 } // namespace
 
@@ -82,13 +152,34 @@ int main(int argc, char** argv)
                                      QStringLiteral("kind"));
     const QCommandLineOption holdFees(QStringLiteral("hold-after-fees"),
                                       QStringLiteral("wait once the first sale's fees are gathered"));
-    parser.addOptions({folder, operatorNo, password, station, first, count, household, noCard, units, rewrite,
-                       payUnpaid, hold, holdPayment, holdReceipt, feeKind, holdFees});
+    const QCommandLineOption failConfirmation(QStringLiteral("fail-confirmation"),
+                                              QStringLiteral("fail the first confirmation once"));
+    const QCommandLineOption failPayment(QStringLiteral("fail-payment"),
+                                         QStringLiteral("fail the first payment's storing once"));
+    const QCommandLineOption holdRetry(QStringLiteral("hold-at-retry"), QStringLiteral("wait at the retry question"));
+    const QCommandLineOption giveUp(QStringLiteral("give-up"), QStringLiteral("answer No to the retry question"));
+    const QCommandLineOption settle(QStringLiteral("settle"), QStringLiteral("settle the write the card carries"));
+    const QCommandLineOption usersOf(QStringLiteral("users-of"), QStringLiteral("the workstation of the users"),
+                                     QStringLiteral("n"));
+    const QCommandLineOption holdSettle(QStringLiteral("hold-at-settle"),
+                                        QStringLiteral("wait when the settlement is offered"));
+    parser.addOptions({folder,  operatorNo, password,         station,     first,     count,       household,
+                       noCard,  units,      rewrite,          payUnpaid,   hold,      holdPayment, holdReceipt,
+                       feeKind, holdFees,   failConfirmation, failPayment, holdRetry, giveUp,      settle,
+                       usersOf, holdSettle});
     parser.process(app);
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
     // Every box is answered with its default button: Yes to the breakdown.
-    CRecordingMessageSink sink;
+    CHoldingSink sink;
+    const QString retry = QStringLiteral("是否重试？");
+    if (parser.isSet(holdRetry))
+        sink.held << retry;
+    if (parser.isSet(giveUp))
+        sink.declined << retry;
+    if (parser.isSet(holdSettle))
+        sink.held << (parser.isSet(payUnpaid) ? QStringLiteral("是否现在收款？")
+                                              : QStringLiteral("是否确认该次写卡并收款？"));
     SetAppDirectory(parser.value(folder));
     QString failure;
     if (!OpenCounterConnections(failure))
@@ -111,11 +202,40 @@ int main(int argc, char** argv)
     };
     host.units = parser.value(units).toInt();
     host.insideConfirmation = holdOnce(parser.isSet(hold));
+    if (parser.isSet(failConfirmation)) {
+        // Inside the confirmation's transaction, the card written.
+        host.insideConfirmation = [failing = true]() mutable {
+            if (!failing)
+                return;
+            failing = false;
+            throw CKvException(QStringLiteral("确认写卡成功发生错误！"));
+        };
+    }
     host.beforePayment = holdOnce(parser.isSet(holdPayment));
+    if (parser.isSet(failPayment)) {
+        // Read-only from the first payment on, writable again once the
+        // cashier is asked whether to retry it.
+        host.atPayment = [failing = true]() mutable {
+            if (failing)
+                MakeMainReadOnly(true);
+            failing = false;
+        };
+    }
+    // A failure made here happens once: a retry question asked again in a sale
+    // is answered No (a counter gives up rather than retry for ever).
+    sink.beforeAnswer = [&sink, retry, mend = parser.isSet(failPayment)](const QString& text) mutable {
+        if (!text.contains(retry))
+            return;
+        if (mend)
+            MakeMainReadOnly(false);
+        mend = false;
+        if (!sink.Texts().filter(retry).isEmpty())
+            sink.QueueAnswer(IDNO);
+    };
     host.beforeReceipt = holdOnce(parser.isSet(holdReceipt));
     host.feeKind = parser.value(feeKind);
     host.afterFees = holdOnce(parser.isSet(holdFees));
-    const int stationNo = parser.value(station).toInt();
+    const int stationNo = parser.isSet(usersOf) ? parser.value(usersOf).toInt() : parser.value(station).toInt();
     const int from = parser.value(first).toInt();
     const int sales = parser.value(count).toInt();
     for (int user = from; user < from + sales; ++user) {
@@ -125,6 +245,8 @@ int main(int argc, char** argv)
         CounterSaleResult sale;
         if (parser.isSet(payUnpaid))
             sale = PayCounterUnpaidWrite(host, clientNo, meterNo);
+        else if (parser.isSet(settle))
+            sale = SettleCounterCard(host, clientNo, meterNo);
         else if (parser.isSet(rewrite))
             sale = SellCounterRewrite(host, clientNo, meterNo);
         else
@@ -133,7 +255,10 @@ int main(int argc, char** argv)
             return fail(clientNo, sale.failure, sink);
         for (const QString& text : sink.Texts())
             std::printf("TOLD %s\n", qPrintable(text.simplified()));
-        std::printf("SOLD %s %d %s\n", qPrintable(clientNo), sale.wrtIndex, qPrintable(sale.receiptNo));
+        if (sale.settledElsewhere)
+            std::printf("LOST %s\n", qPrintable(clientNo));
+        else
+            std::printf("SOLD %s %d %s\n", qPrintable(clientNo), sale.wrtIndex, qPrintable(sale.receiptNo));
         if (!host.feeKind.isEmpty())
             std::printf("FEES %d\n", static_cast<int>(host.fees.size()));
     }

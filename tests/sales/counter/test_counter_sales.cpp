@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -211,8 +212,6 @@ protected:
     std::unique_ptr<CSharedMain> m_main;
     QTemporaryDir m_folders;
 };
-
-} // namespace
 
 // One top-up on a counter, run in this process as the sales dialog runs it:
 // 80 kWh at 0.50 on an empty balance, the card written, paid exactly, the
@@ -579,6 +578,111 @@ TEST_F(COUNTER_SALES, TwoCountersSellingToOneHouseholdAtOnceSpendItsBalanceOnce)
     }
 }
 
+// Counter A writes a top-up of 80 kWh (40.00) and fails to record it, or
+// records it and fails to store its payment; the customer takes the card to
+// counter B (and C), whose card read offers the write for settling, or the
+// recorded sale for its payment. Whoever answers first confirms and is paid;
+// a counter that answers later, having read the sale before (A retrying
+// included), is told that the write was settled at another counter and takes
+// nothing, and is not asked to retry again. The sale ends with one
+// confirmation, one payment of 40.00 and one receipt number.
+TEST_F(COUNTER_SALES, ACardWrittenOnceIsSettledAndPaidOnceWhicheverCounterAnswersFirst)
+{
+    const struct
+    {
+        const char* what;
+        bool atPayment;      // A's payment failed, not its confirmation
+        bool aGivesUp;       // A answered No to its retry: the row stays pending (unpaid)
+        int settlers;        // B, then C, read the card and are offered the write
+        const char* answers; // the order in which the open boxes are answered
+        char winner;         // the counter that is paid
+    } cases[] = {
+        {"B settles while A's retry question is open, then A answers Yes", false, false, 1, "BA", 'B'},
+        {"A's retry question and B's settlement open at once, A answers first", false, false, 1, "AB", 'A'},
+        {"A gave up; B and C both read the card before either confirms", false, true, 2, "BC", 'B'},
+        {"B pays while A's payment retry question is open, then A answers Yes", true, false, 1, "BA", 'B'},
+        {"A's payment retry question and B's payment open at once, A answers first", true, false, 1, "AB", 'A'},
+        {"A gave up its payment; B and C both read the card before either pays", true, true, 2, "BC", 'B'},
+    };
+    const QString folderA = AddCounter(1, static_cast<int>(std::size(cases)));
+    const QMap<char, QString> settlerFolders{{'B', AddCounter(2, 0)}, {'C', AddCounter(3, 0)}};
+    int user = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++user;
+        const QString meter = CounterMeterNo(1, user);
+        const int receipts = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt();
+
+        std::map<char, std::unique_ptr<QProcess>> counters;
+        counters['A'] =
+            StartSeller(folderA, 1, user, 1,
+                        {c.atPayment ? QStringLiteral("--fail-payment") : QStringLiteral("--fail-confirmation"),
+                         c.aGivesUp ? QStringLiteral("--give-up") : QStringLiteral("--hold-at-retry")});
+        QStringList outA;
+        if (c.aGivesUp) {
+            outA = Finish(*counters['A']);
+            EXPECT_EQ(outA.filter(c.atPayment ? QStringLiteral("本次售电记录为“写卡成功”")
+                                              : QStringLiteral("本次写卡记录仍为“待写”"))
+                          .size(),
+                      1)
+                << outA.join(u'\n').toStdString();
+        } else {
+            ASSERT_TRUE(WaitForHold(*counters['A']));
+        }
+        ASSERT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where MeterNo = '%1'").arg(meter)),
+                  c.atPayment ? QStringLiteral("写卡成功") : QStringLiteral("待写"));
+        for (int i = 0; i < c.settlers; ++i) {
+            const char name = "BC"[i];
+            counters[name] =
+                StartSeller(settlerFolders.value(name), 2 + i, user, 1,
+                            {c.atPayment ? QStringLiteral("--pay-unpaid") : QStringLiteral("--settle"),
+                             QStringLiteral("--users-of"), QStringLiteral("1"), QStringLiteral("--hold-at-settle")});
+            ASSERT_TRUE(WaitForHold(*counters[name])) << name;
+        }
+        std::map<char, QStringList> out{{'A', outA}};
+        for (const char* name = c.answers; *name; ++name) {
+            counters[*name]->write("go\n");
+            out[*name] = Finish(*counters[*name]);
+        }
+
+        const QString settledText = QStringLiteral("该卡的本次写卡已在其他售电机结算并收款！");
+        for (const auto& [name, lines] : out) {
+            SCOPED_TRACE(std::string(1, name));
+            const QString all = lines.join(u'\n');
+            if (name == 'A' && c.aGivesUp)
+                continue;
+            EXPECT_EQ(counters[name]->exitCode(), 0) << all.toStdString();
+            EXPECT_EQ(lines.filter(QStringLiteral("SOLD ")).size(), name == c.winner ? 1 : 0) << all.toStdString();
+            EXPECT_EQ(lines.filter(QStringLiteral("LOST ")).size(), name == c.winner ? 0 : 1) << all.toStdString();
+            EXPECT_EQ(lines.filter(settledText).size(), name == c.winner ? 0 : 1) << all.toStdString();
+            if (name != 'A')
+                EXPECT_EQ(lines.filter(QStringLiteral("本次应收款为：40.00元")).size(), 1) << all.toStdString();
+            else // asked once, never again once the sale was settled elsewhere
+                EXPECT_EQ(lines.filter(QStringLiteral("是否重试？")).size(), 1) << all.toStdString();
+        }
+
+        // One confirmation, one payment of 40.00, one receipt number.
+        const QString sale =
+            MainValue(Db(), QStringLiteral("select WrtIndex from WrtRecord where MeterNo = '%1'").arg(meter));
+        EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where WrtIndex = %1").arg(sale)),
+                  QStringLiteral("收讫"));
+        EXPECT_EQ(MainColumn(Db(), QStringLiteral("select TotFee from ClientPay where WrtIndex = %1").arg(sale)),
+                  QStringList{QStringLiteral("40")});
+        EXPECT_EQ(MainValue(Db(), QStringLiteral("select WrtIndex from PreLastWrt where MeterNo = '%1'").arg(meter)),
+                  sale);
+        EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt(), receipts + 1);
+        const QString winnerSold = out[c.winner].filter(QStringLiteral("SOLD ")).value(0);
+        EXPECT_EQ(winnerSold.section(u' ', 2, 2), sale);
+        EXPECT_EQ(winnerSold.section(u' ', 3, 3),
+                  MainValue(Db(), QStringLiteral("select InvoiceNo from ClientPay where WrtIndex = %1").arg(sale)));
+        const auto balance = MainRow(
+            Db(), QStringLiteral("select * from CliBalance where ClientNo = '%1'").arg(CounterClientNo(1, user)));
+        EXPECT_EQ(balance.value("payindex"),
+                  MainValue(Db(), QStringLiteral("select PayIndex from ClientPay where WrtIndex = %1").arg(sale)));
+        ExpectNoHalfWrittenSale();
+    }
+}
+
 // The receipt of one counter and the payment of another to the same
 // household meet while a third session holds the counters' row (SysPara):
 // the receipt queues first for that row, then the payment takes the
@@ -820,8 +924,6 @@ TEST_F(COUNTER_SALES, TwoCountersGeneratingTheQuotaMonthsAtOnceGenerateEachMonth
         EXPECT_TRUE(all.contains(QStringLiteral("GENERATED ") + line.section(u' ', 1, 1))) << line.toStdString();
 }
 
-namespace {
-
 // One fee of 15.00 of each kind a sale gathers, waiting for a household: a
 // quota fee of an item (unpaid), an other fee and a manual item as the
 // fee-loading library leaves them for the coming write number 2, and a manual
@@ -850,8 +952,6 @@ const struct FeeKind
      "SubRead, ElecRead, SubFee, ElecFee, TenementArea, Fee, TotalFee, TeneFee, State) values (%1, '', -1, -1, "
      "'住户', '', '%2', '2026-11', 0, 0, 0, 0, 0, 15, 15, 0, '未收费')"},
 };
-
-} // namespace
 
 // A household with two meters, each sold at its own counter at the same
 // moment, both counters having gathered the same waiting fee with the card
@@ -950,3 +1050,5 @@ TEST_F(COUNTER_SALES, AFeeChargedByOneMeterIsNotChargedAgainByTheOtherMeter)
             15);
     }
 }
+
+} // namespace

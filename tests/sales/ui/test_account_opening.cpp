@@ -6,6 +6,8 @@
 #include "CCliPre.h"
 #include "CClient.h"
 #include "CMainFrame.h"
+#include "CMeterUsedDlg.h"
+#include "CNumEdit.h"
 #include "CPrintPreviewDlg.h"
 #include "CReceiptDocument.h"
 #include "CReceiptValues.h"
@@ -59,8 +61,6 @@ protected:
     CCliPreList m_meters;
     CClientList m_users;
 };
-
-} // namespace
 
 // The flow: the energy used, 100 kWh, Yes, the open card, the carrier told,
 // the readings archived, paid; the earlier history lies below -99.
@@ -182,6 +182,42 @@ TEST_F(AccountOpeningTest, TheOpeningStopsBeforeAnyChange)
         OpenAccount();
         EXPECT_EQ(sink.Texts(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(fresh.Count("select * from WrtRecord"), 0);
+    }
+}
+
+// The reading typed is the one stored and sent to the carrier, or refused by
+// name: a lone sign or point once went on as 0, and a figure beyond any
+// reading as typed.
+TEST_F(AccountOpeningTest, TheEnergyUsedIsAReadingOfItsFieldOrRefusedByName)
+{
+    const QString refusal = QStringLiteral("表上已用电量应为0到99999999之间的数，最多10位小数！");
+    const struct
+    {
+        const char* typed;
+        const char* handedOn; // empty: refused
+    } cases[] = {
+        {"-", ""},   {".", ""},     {"-5", ""}, {"99999999999999", ""}, {"100000000", ""},
+        {"-0", "0"}, {"15.", "15"}, {"0", "0"}, {"12.25", "12.25"},     {"99999999", "99999999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        sink.Clear();
+        CMeterUsedDlg dialog(nullptr, QStringLiteral("请输入表上已用电量"));
+        dialog.EnsureInitialised();
+        ASSERT_TRUE(ShowActive(&dialog));
+        auto* edit = dialog.findChild<CNumEdit*>(CKvDialog::ControlName(1158));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->hasFocus());
+        TypeText(edit, QString::fromUtf8(c.typed));
+        ASSERT_EQ(edit->text(), QString::fromUtf8(c.typed));
+        MouseClick(Button(dialog, 1000));
+        const bool taken = *c.handedOn != 0;
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, taken);
+        EXPECT_EQ(sink.Texts(), taken ? QStringList() : QStringList{refusal});
+        if (taken)
+            EXPECT_EQ(dialog.m_strUsed, QString::fromUtf8(c.handedOn));
+        else
+            EXPECT_TRUE(edit->hasFocus());
     }
 }
 
@@ -307,6 +343,9 @@ TEST_F(AccountOpeningTest, AnIcOpeningSendsTheLimitWithoutReadings)
 // and money whose kWh fall short of the subsidy; nothing is stored.
 TEST_F(AccountOpeningTest, TheMoneyOpeningRefusesWhatTheMoneyCannotPay)
 {
+    // The loss and the subsidy are typed: they are charged and the operator has the right.
+    GetCurrentOperator()->SetRights(QVector<int>{110});
+    GetMainSysPara()->SetTransLossFlag(QStringLiteral("是"));
     GetMainSysPara()->SetBuyUnit(QStringLiteral("元"));
     const struct
     {
@@ -362,8 +401,6 @@ TEST_F(AccountOpeningTest, TheOpeningReceiptShowsThePriceMixWithoutFees)
     EXPECT_EQ(fresh.Value("select InvoiceNo from CliBalance where ClientNo = 'C001'"), "00000077");
 }
 
-namespace {
-
 CModalScript::Action EnterUser(const QString& clientNo)
 {
     return [clientNo](QWidget* dialog) {
@@ -384,8 +421,6 @@ CModalScript::Action EnterMeter(const QString& meterNo, QString* shown = nullptr
         CModalScript::Click(dialog, 1000);
     };
 }
-
-} // namespace
 
 // With a meter number given: duplicates send the dialogs back, and neither
 // the fixed fees nor the card follow; the rows of a closed meter of that
@@ -477,3 +512,5 @@ TEST_F(AccountOpeningTest, TheWizardAsksForTheFixedFeesWhenTheyAreSetAutomatical
     EXPECT_EQ(fixesOf, QStringLiteral("U9"));
     EXPECT_EQ(fresh.Count("select * from CliPre where MeterNo = '00009999'"), 1);
 }
+
+} // namespace

@@ -48,8 +48,6 @@ protected:
     CClientList m_users;
 };
 
-} // namespace
-
 TEST_F(CardWriteDialogTest, TheDialogShowsTheMeterItsTypeAndItsPriceMix)
 {
     AddPrice(QStringLiteral("P2"), QStringLiteral("商业电价"), 0.8);
@@ -351,3 +349,5 @@ TEST_F(CardWriteDialogTest, AReadSettlesAnOpeningOrAReplacementTopUpTheCardShows
             QStringLiteral("100000010,%1").arg(c.wrtNum));
     }
 }
+
+} // namespace

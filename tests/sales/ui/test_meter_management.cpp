@@ -80,8 +80,6 @@ protected:
     CClient* m_user = nullptr;
 };
 
-} // namespace
-
 TEST_F(MeterManagementTest, TheArchiveButtonOpensTheUsersMeters)
 {
     AddMeter(1, QStringLiteral("C001"), kMeter);
@@ -499,3 +497,5 @@ TEST_F(MeterManagementTest, ACardDialogWithoutAValidPriceDoesNotOpen)
     EXPECT_EQ(sink.Texts(), QStringList{"电价不存在！"});
     EXPECT_TRUE(script.Seen().isEmpty());
 }
+
+} // namespace

@@ -49,6 +49,9 @@ TEST_F(SaleDialogTest, ThePurchaseInputLocksWhatTheOperatorMayNotChange)
 
 TEST_F(SaleDialogTest, ThePurchaseInputRequiresEveryFigure)
 {
+    // Every figure is typed: the operator has the subsidy right and the loss is charged.
+    GetCurrentOperator()->SetRights(QVector<int>{110, 111, 117});
+    GetMainSysPara()->SetTransLossFlag(QStringLiteral("是"));
     const struct
     {
         const char* loss;
@@ -89,11 +92,51 @@ TEST_F(SaleDialogTest, ThePurchaseInputRequiresEveryFigure)
     }
 }
 
+// A lone sign or a signed zero is no purchase in either unit: refused by name,
+// as the loss's lone sign is, never handed on as 0 or "-0". A negative number
+// of kWh goes on to the purchase, which refuses it as too small.
+TEST_F(SaleDialogTest, ThePurchaseRefusesALoneSignOrASignedZeroByName)
+{
+    const QString byName = QStringLiteral("申购量应为0到99999999之间的数，最多10位小数！");
+    const struct
+    {
+        const char* unit;
+        const char* purchase;
+        const char* message; // empty: accepted
+        const char* handedOn;
+    } cases[] = {
+        {"度", "-", "byName", ""},          {"元", "-", "byName", ""},     {"度", "-0", "byName", ""},
+        {"元", "-0", "byName", ""},         {"度", "-0.00", "byName", ""}, {"度", "-5", "", "-5"},
+        {"元", "-5", "请输入申购量！", ""}, {"度", "0", "", "0"},          {"元", "12.50", "", "12.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + c.purchase);
+        CPurchaseInputDlg dialog(nullptr, QStringLiteral("输入申购量"));
+        dialog.m_strUnit = QString::fromUtf8(c.unit);
+        dialog.m_strTransLoss = QStringLiteral("0.0"); // as the sale gives them
+        dialog.m_strSubsidy = QStringLiteral("0");
+        dialog.EnsureInitialised();
+        sink.Clear();
+        CModalScript::Type(&dialog, 1029, QString::fromUtf8(c.purchase));
+        CModalScript::Click(&dialog, 1000);
+        const QString message = QString::fromUtf8(c.message);
+        EXPECT_EQ(sink.Texts(), message.isEmpty()      ? QStringList()
+                                : message == u"byName" ? QStringList{byName}
+                                                       : QStringList{message});
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, message.isEmpty());
+        if (message.isEmpty()) {
+            EXPECT_EQ(dialog.m_strPurchase, QString::fromUtf8(c.handedOn));
+        }
+    }
+}
+
 // What the dialog hands on is what its check read: a Unicode blank before a
 // figure (a Chinese input method's full-width blank, a no-break or a thin one)
 // is read by the sale as by the check, never as 0.
 TEST_F(SaleDialogTest, ThePurchaseInputHandsOnTheFiguresAsRead)
 {
+    GetCurrentOperator()->SetRights(QVector<int>{110, 111, 117});
+    GetMainSysPara()->SetTransLossFlag(QStringLiteral("是"));
     for (const QChar blank : {QChar(0x3000), QChar(0x00a0), QChar(0x2009)}) {
         SCOPED_TRACE(QString::number(blank.unicode(), 16).toStdString());
         CPurchaseInputDlg dialog(nullptr, QStringLiteral("输入申购量"));
@@ -170,43 +213,30 @@ TEST_F(SaleDialogTest, ThePaidAmountIsLockedWhereItCannotDiffer)
     }
 }
 
-// A refund of a kWh write: the sales dialog pays back exactly the refund, the
-// card dialog at most that, the difference being change. A refused amount
-// brings the dialog back; the second time it is confirmed as preset.
-TEST_F(SaleDialogTest, TheCardDialogPaysBackAtMostTheRefund)
+// A refund of a kWh write pays back the refund shown, in the sales dialog as
+// in the card dialog: its amount field is read-only, and a text that reached it
+// anyway is never read back (what the two dialogs would make of another
+// amount is the payment check's, CheckPayment).
+TEST_F(SaleDialogTest, ARefundPaysBackTheAmountShownWhateverReachedItsField)
 {
     GetMainSysPara()->SetChangeFlag(QStringLiteral("否"));
-    const struct
-    {
-        bool cardDialog;
-        const char* paid;
-        const char* message; // empty: accepted at once
-        double change;
-    } cases[] = {
-        {false, "9", "退款额应等于应退款额！", 0},
-        {true, "9", "应找零: 1.00元", 1},
-        {true, "10.5", "输入金额不应大于应退金额！", 0},
-        {true, "10", "", 0},
-    };
-    for (const auto& c : cases) {
-        CSaleDlg sale(nullptr, QStringLiteral("售电服务"));
-        CCardWriteDlg card(nullptr, QStringLiteral("电表开户"));
-        sink.Clear();
-        CDialogScript script;
-        script.Confirm({{1164, QString::fromUtf8(c.paid)}});
-        const QString message = QString::fromUtf8(c.message);
-        const bool refused = message.startsWith(QStringLiteral("输入")) || message.startsWith(QStringLiteral("退款"));
-        if (refused)
-            script.Confirm();
-        double change = -1;
-        double paid = 0;
-        if (c.cardDialog)
-            card.TakePaymentByEnergy(-10, change, paid, QString());
-        else
-            sale.TakePaymentByEnergy(-10, change, paid, QString());
-        EXPECT_TRUE(script.Exhausted()) << c.cardDialog << c.paid;
-        EXPECT_EQ(sink.Texts(), message.isEmpty() ? QStringList() : QStringList{message}) << c.cardDialog << c.paid;
-        EXPECT_NEAR(change, c.change, 1e-9) << c.cardDialog << c.paid;
-        EXPECT_NEAR(paid, refused ? 10 : QString::fromUtf8(c.paid).toDouble(), 1e-9) << c.cardDialog << c.paid;
+    for (const bool cardDialog : {false, true}) {
+        for (const char* reached : {"9", "10.5", "10"}) {
+            CSaleDlg sale(nullptr, QStringLiteral("售电服务"));
+            CCardWriteDlg card(nullptr, QStringLiteral("电表开户"));
+            sink.Clear();
+            CDialogScript script;
+            script.Confirm({{1164, QString::fromUtf8(reached)}});
+            double change = -1;
+            double paid = 0;
+            if (cardDialog)
+                card.TakePaymentByEnergy(-10, change, paid, QString());
+            else
+                sale.TakePaymentByEnergy(-10, change, paid, QString());
+            EXPECT_TRUE(script.Exhausted()) << cardDialog << reached;
+            EXPECT_EQ(sink.Texts(), QStringList()) << cardDialog << reached;
+            EXPECT_NEAR(change, 0, 1e-9) << cardDialog << reached;
+            EXPECT_NEAR(paid, 10, 1e-9) << cardDialog << reached;
+        }
     }
 }

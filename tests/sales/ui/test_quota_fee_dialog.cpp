@@ -51,9 +51,10 @@ protected:
         return result;
     }
     // The amount of a row typed into its editor, as an operator does.
-    void typeAmount(int row, const QString& text)
+    void typeAmount(int row, const QString& text) { typeAmount(dlg, row, text); }
+    static void typeAmount(CFixFeeDlg& dialog, int row, const QString& text)
     {
-        CKvExtList2* list = dlg.GetListCtrl();
+        CKvExtList2* list = dialog.GetListCtrl();
         MouseClick(list->viewport(), list->visualItemRect(list->item(row, 8)).center());
         CNumEdit* editor = list->GetNumberEditor();
         ASSERT_NE(editor, nullptr);
@@ -63,7 +64,11 @@ protected:
             PressKey(editor, Qt::Key_Backspace);
         TypeText(editor, text);
     }
-    void click(int id) { MouseClick(dlg.findChild<QAbstractButton*>(CKvDialog::ControlName(id))); }
+    void click(int id) { click(dlg, id); }
+    static void click(CFixFeeDlg& dialog, int id)
+    {
+        MouseClick(dialog.findChild<QAbstractButton*>(CKvDialog::ControlName(id)));
+    }
     QString collected()
     {
         return fresh.Value(
@@ -74,8 +79,6 @@ protected:
     CFixFeeList fees;
     CFixFeeDlg dlg{nullptr, QStringLiteral("定额收费项目")};
 };
-
-} // namespace
 
 // Confirming marks the records for the coming sale, which takes them with its
 // own row; the dialog stores nothing.
@@ -101,6 +104,52 @@ TEST_F(QuotaFeeDialogTest, ConfirmMarksEveryRowWithItsAdjustedAmountForTheSale)
     EXPECT_DOUBLE_EQ(fees.At(1)->GetFinalFee(), 0);
     EXPECT_EQ(collected(), before);
     EXPECT_TRUE(sink.Texts().isEmpty());
+}
+
+// An adjusted amount is taken as shown or refused by name: "-50" once
+// credited the household 50.00 through the sale's fees. A text that is no
+// number at all still collects the row with 0.
+TEST_F(QuotaFeeDialogTest, AnAdjustedAmountIsTakenAsShownOrRefusedByName)
+{
+    const QString refusal = QStringLiteral("调整金额应为0到99999999之间的数，最多10位小数！");
+    CKvExtList2* list = dlg.GetListCtrl();
+    for (const char* typed : {"-50", "-0.01", "99999999999999", "100000000.5"}) {
+        SCOPED_TRACE(typed);
+        sink.Clear();
+        typeAmount(1, QString::fromUtf8(typed));
+        click(1000);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(sink.Texts(), QStringList{refusal});
+        // The refused cell is open for a new amount; no record was marked.
+        EXPECT_EQ(list->VisibleEditor(), list->GetNumberEditor());
+        EXPECT_EQ(list->GetCurrentRow(), 1);
+        for (int row = 0; row < fees.GetCount(); ++row)
+            EXPECT_EQ(fees.At(row)->GetWrtNum(), -1);
+        EXPECT_DOUBLE_EQ(fees.At(0)->GetFinalFee(), fees.At(0)->GetPriceFee());
+    }
+
+    const struct
+    {
+        const char* typed;
+        double collected;
+    } taken[] = {{"-", 0}, {".", 0}, {"-0", 0}, {"0.05", 0.05}, {"99999999", 99999999}};
+    for (const auto& c : taken) {
+        SCOPED_TRACE(c.typed);
+        sink.Clear();
+        CFixFeeList unpaid;
+        unpaid.LoadUnpaid("U01");
+        CFixFeeDlg dialog(nullptr, QStringLiteral("定额收费项目"));
+        dialog.m_pFixFeeList = &unpaid;
+        dialog.m_WrtNum = 6;
+        dialog.show();
+        typeAmount(dialog, 1, QString::fromUtf8(c.typed));
+        click(dialog, 1000);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(sink.Texts().isEmpty());
+        ASSERT_EQ(unpaid.GetCount(), 2);
+        EXPECT_EQ(unpaid.At(1)->GetWrtNum(), 6);
+        EXPECT_DOUBLE_EQ(unpaid.At(1)->GetFinalFee(), c.collected);
+    }
 }
 
 TEST_F(QuotaFeeDialogTest, DecliningAsksAndWritesNothing)
@@ -169,3 +218,5 @@ TEST(QuotaFeeCommandTest, TheMenuCommandGeneratesEveryMonthStillDue)
     EXPECT_EQ(sink.Messages()[1].caption, "错误");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+} // namespace

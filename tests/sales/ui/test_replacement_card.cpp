@@ -86,8 +86,6 @@ protected:
     CClientList m_users;
 };
 
-} // namespace
-
 // Background 1: 100 kWh on top of the last write's figures, the replacement
 // top-up command with the next write number, paid as an opening is.
 TEST_F(ReplacementCardTest, ANewTopUpGoesOnFromTheLastWriteUnderTheNextNumber)
@@ -266,6 +264,7 @@ TEST_F(ReplacementCardTest, MoneyEqualToTheCostBuysOneUnitLessThanAtAnOpening)
 // subsidy beyond the kWh bought; the kWh input of an opening refuses it.
 TEST_F(ReplacementCardTest, TheReplacementInKwhLowersTheSubsidyWhereTheOpeningRefuses)
 {
+    GetCurrentOperator()->SetRights(QVector<int>{110}); // the subsidy is typed
     exec(QStringLiteral("update PreModel set InnerMul = 10"));
     AddWrite(100000001, 3, 50, QStringLiteral("正常充值"));
     AddImage(kMeter, 3, 50, 150);
@@ -352,3 +351,5 @@ TEST(ReissueCaseDialog, TheKeyboardStartsOnTheCheckedChoice)
     EXPECT_EQ(moved.result(), QDialog::Accepted);
     EXPECT_EQ(moved.m_nCase, CReissueCaseDlg::NoCommunication);
 }
+
+} // namespace

@@ -47,8 +47,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SaleDialogTest, EveryFixedRowAndTheHistorysColumnsShowOnADesktopScreen)
 {
     CSaleDlg dlg(nullptr, QStringLiteral("售电服务"));
@@ -709,3 +707,5 @@ TEST_F(SaleDialogTest, FeesAreLinkedToTheSaleByTheirClass)
     subs->DeleteAllItems();
     fees->DeleteAllItems();
 }
+
+} // namespace

@@ -110,8 +110,6 @@ protected:
     QString Value(const QString& sql) { return fresh.Value(sql); }
 };
 
-} // namespace
-
 // The whole flow: two water sub-meters read from the card, two quota months,
 // an other fee from the library and a manual fee of another meter; then the
 // same card read again offers only the quota fees again (they are taken with
@@ -275,14 +273,14 @@ TEST_F(SaleFeeTest, TheReadingAndTheSubsidyAreNumbersOfTheirRange)
     const QString subsidyRange = QStringLiteral("补助量应为0到99999999之间的数，最多4位小数！");
     const struct
     {
-        int field; // 1202 this reading (dialog 187), 1190 the subsidy (dialog 178)
+        int field;         // 1202 this reading (dialog 187), 1190 the subsidy (dialog 178)
         const char* typed; // null: the dialog's own text
         bool refused;
     } cases[] = {
-        {1202, "-", true},  {1202, ".", true},       {1202, "1e20", true},
-        {1202, "-5", true}, {1202, "100000000", true}, {1202, "12.346", false},
-        {1190, "-5", true}, {1190, "-", true},       {1190, "99999999999999", true},
-        {1190, ".", true},  {1190, "2.5", false},    {1190, "99999999", false},
+        {1202, "-", true},      {1202, ".", true},         {1202, "1e20", true},
+        {1202, "-5", true},     {1202, "100000000", true}, {1202, "12.346", false},
+        {1190, "-5", true},     {1190, "-", true},         {1190, "99999999999999", true},
+        {1190, ".", true},      {1190, "2.5", false},      {1190, "99999999", false},
         {1190, nullptr, false},
     };
     for (const auto& c : cases) {
@@ -399,6 +397,59 @@ TEST_F(SaleFeeTest, UploadRefusalsDependOnTheRightToTopUpUnread)
     }
 }
 
+// The card's counts are read whole or refused by name with the card's text:
+// "2450abc", "2450.7" or an empty count were once charged as 0 pulses, or
+// refused as a count below the last one.
+TEST_F(SaleFeeTest, ACardCountThatIsNoWholeNumberIsRefusedByName)
+{
+    AddSub(1, QStringLiteral("1"), QStringLiteral("S1"));
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    Open(dialog);
+    const struct
+    {
+        const char* pulses;
+        const char* steal;
+        const char* refusal;
+    } cases[] = {
+        {"2450abc", "0", "1 号附表的本次脉冲数不是0到99999999之间的整数：\"2450abc\""},
+        {"2450.7", "0", "1 号附表的本次脉冲数不是0到99999999之间的整数：\"2450.7\""},
+        {"1e3", "0", "1 号附表的本次脉冲数不是0到99999999之间的整数：\"1e3\""},
+        {"", "0", "1 号附表的本次脉冲数不是0到99999999之间的整数：\"\""},
+        {"\uff12\uff14\uff15\uff10", "0",
+         "1 号附表的本次脉冲数不是0到99999999之间的整数：\"\uff12\uff14\uff15\uff10\""},
+        {"100000000", "0", "1 号附表的本次脉冲数不是0到99999999之间的整数：\"100000000\""},
+        {"2450", "x", "1 号附表的窃电标志不是0到99999999之间的整数：\"x\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pulses);
+        CSimReadingCard card;
+        card.meterNo = kMeter;
+        card.SetReading(0, kToday, 2450, 7);
+        QString reply = card.Reply();
+        reply.replace(QStringLiteral(";2450;7;"),
+                      QStringLiteral(";%1;%2;").arg(QString::fromUtf8(c.pulses), QString::fromUtf8(c.steal)));
+        ClearReadingCards();
+        sim.SetReadingCards(1, {reply});
+        PutUsedTopUpCard();
+        CDialogScript script;
+        Read(dialog);
+        EXPECT_TRUE(script.Exhausted());
+        EXPECT_EQ(sink.Texts().value(2), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(Count("select * from SubRead"), 0);
+        EXPECT_FALSE(Button(dialog, 1132)->isEnabled());
+    }
+
+    // Read whole, the count is charged as the card shows it.
+    ClearReadingCards();
+    PutReadingCard({{1, 2450}});
+    PutUsedTopUpCard();
+    CDialogScript script;
+    script.Then(Subsidy(QStringLiteral("0")));
+    Read(dialog);
+    EXPECT_TRUE(script.Exhausted());
+    EXPECT_EQ(Value("select ThisPulses from SubRead"), QStringLiteral("2450"));
+}
+
 // Five sub-meters take the attached card too; a card of another meter ends
 // the batch.
 TEST_F(SaleFeeTest, FiveSubMetersNeedTheAttachedCard)
@@ -469,6 +520,7 @@ TEST_F(SaleFeeTest, AHandTypedSubMeterIsDeferredAndAZeroPulseConstantRefused)
 // batch consumes them.
 TEST_F(SaleFeeTest, TwoProgrammerReadingsChain)
 {
+    GetCurrentOperator()->SetRights(QVector<int>{110, 111, 117}); // the subsidies are typed
     GetMainSysPara()->SetProgFlag(QStringLiteral("是"));
     AddSub(1, QStringLiteral("1"), QStringLiteral("S1"));
     exec("insert into ProgRead(SubNo, ReadPulses, ReadDate) values('S1', 500, '2026-12-08')");
@@ -582,6 +634,7 @@ TEST_F(SaleFeeTest, CardsOfAnExistingWriteShowItsRowsOnly)
 // the last paid sale's reading is neither shown nor charged again.
 TEST_F(SaleFeeTest, AnIcReplacementCardTakesReadingsForTheNextWrite)
 {
+    GetCurrentOperator()->SetRights(QVector<int>{110, 111, 117}); // the subsidy is typed
     AddSub(1, QStringLiteral("1"), QStringLiteral("S1"));
     AddStoredReading(10, 1, 10);
     AddManualFee(1, kOther, 0, QStringLiteral("未收费"), 7.5);
@@ -680,3 +733,5 @@ TEST_F(SaleFeeTest, AFailedFeeLoadingLeavesNothingToWrite)
         exec(QString::fromLatin1(c.repair));
     }
 }
+
+} // namespace

@@ -45,8 +45,6 @@ protected:
     }
 };
 
-} // namespace
-
 // A refund-marked card is bought back as 校园退费 and the dialog closes; the
 // next sale of the meter is a continued use with op 13.
 TEST_F(SaleOtherWritesTest, ACampusRefundIsPaidOutAndTheNextSaleContinuesUse)
@@ -224,3 +222,5 @@ TEST_F(SaleOtherWritesTest, ARefundOfACardWithAnUnsettledWriteSettlesItFirst)
         EXPECT_EQ(fresh.Value("select WrtNum from PreLastWrt"), settle ? QStringLiteral("2") : QStringLiteral("1"));
     }
 }
+
+} // namespace

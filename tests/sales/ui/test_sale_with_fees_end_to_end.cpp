@@ -86,8 +86,6 @@ protected:
     int Count(const QString& sql) { return fresh.Count(sql); }
 };
 
-} // namespace
-
 TEST_F(SaleWithFeesTest, FeesGatheredAtTheCardArePaidWithTheSaleAndNotChargedAgain)
 {
     PutReadingCard(450);
@@ -187,3 +185,5 @@ TEST_F(SaleWithFeesTest, FeesGatheredAtTheCardArePaidWithTheSaleAndNotChargedAga
     EXPECT_EQ(Count("select * from SubRead where Fee > 0"), 1);
     EXPECT_TRUE(receipt.Fee(0, 0, 0).isEmpty());
 }
+
+} // namespace

@@ -144,8 +144,6 @@ protected:
     CFixFeeList m_fees;
 };
 
-} // namespace
-
 // The flow of the counter: 100 kWh with two quota fees, Yes to the breakdown,
 // the card written, paid exactly, the numbered receipt previewed.
 TEST_F(SaleWriteTest, ATopUpByKwhIsWrittenPaidAndReceipted)
@@ -483,6 +481,36 @@ TEST_F(SaleWriteTest, ANegativePurchaseGetsTheMessageOfItsUnit)
     GetMainSysPara()->SetBuyUnit(QStringLiteral("度"));
 }
 
+// The meter's line loss is shown and charged (the sale reads the percent back
+// from the list) rounded half up as the decimal it was typed: 3.15 % of
+// 1000 kWh is 32.0 kWh, never the 31.0 of the 3.1 its binary value prints as.
+TEST_F(SaleWriteTest, TheLineLossIsChargedAsTheDecimalTyped)
+{
+    GetMainSysPara()->SetLineLossFlag(QStringLiteral("是"));
+    const struct
+    {
+        const char* stored;
+        const char* shown;
+        const char* charged;
+    } cases[] = {{"3.15", "3.2", "32.0"}, {"7.95", "8.0", "80.0"}, {"2.25", "2.3", "23.0"}, {"5.5", "5.5", "55.0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        exec(QStringLiteral("update CliPre set TLWaste = %1").arg(QString::fromLatin1(c.stored)));
+        CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+        ReadCard(dialog);
+        EXPECT_EQ(Values(dialog, 1113, 8, 8), QStringList{QString::fromLatin1(c.shown)});
+        CDialogScript script;
+        script.Confirm({{1029, QStringLiteral("1000")}});
+        sink.QueueAnswer(IDNO); // the breakdown: nothing is written
+        Write(dialog);
+        EXPECT_TRUE(script.Exhausted());
+        ASSERT_FALSE(sink.Texts().isEmpty());
+        EXPECT_TRUE(sink.Texts().first().contains(QStringLiteral("另计线损：%1度").arg(QString::fromLatin1(c.charged))))
+            << sink.Texts().first().toStdString();
+        EXPECT_EQ(Count("select * from WrtRecord"), 1);
+    }
+}
+
 // A meter type with a multiplier of 0 would divide by zero in every figure.
 TEST_F(SaleWriteTest, AZeroMultiplierIsRefusedBeforeTheInput)
 {
@@ -785,8 +813,6 @@ TEST_F(SaleWriteTest, AFeeWithoutItsPriceVersionPrintsWithoutName)
     EXPECT_EQ(receipt.Fee(0, 0, 3), QStringLiteral("10.50"));
 }
 
-namespace {
-
 const QString kUnrecorded = QStringLiteral("卡已写入，但本次写卡未能记入数据库，尚未收款！");
 
 // Another program holding the database file: a counter of its own process,
@@ -851,8 +877,6 @@ public:
     }
     std::function<void(const QString&)> hook;
 };
-
-} // namespace
 
 // Another program holds the database file from the moment the card is written
 // until after the first retry: the cashier is told that the card holds the
@@ -1019,3 +1043,5 @@ TEST_F(SaleWriteTest, AReceiptNumberThatCannotBeDrawnLeavesThePaidSaleForTheRece
     EXPECT_EQ(BalanceRow(), QStringLiteral("100000010,0.00,12.50,"));
     EXPECT_EQ(fresh.Value("select InvoiceNo from SysPara"), QStringLiteral("123"));
 }
+
+} // namespace

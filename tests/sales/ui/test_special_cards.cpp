@@ -47,8 +47,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SpecialCardTest, TheMenuOpensItOnTheStationsPort)
 {
     exec(QStringLiteral("update SysPara set CardBoxCom = 2"));
@@ -293,3 +291,5 @@ TEST_F(SpecialCardTest, ASettingCardRefusesValuesWiderThanItsFields)
     Press(*dialog, 1127);
     EXPECT_EQ(CardCommands().last(), QStringLiteral("0 1 1 1 06 99999999 0000 999A 999 99"));
 }
+
+} // namespace

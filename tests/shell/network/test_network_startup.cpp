@@ -2,6 +2,7 @@
 #include "CAdoRecordset.h"
 #include "CKvReportForm.h"
 #include "CKvStartup.h"
+#include "CPgEngine.h"
 #include "COperator.h"
 #include "CSysPara.h"
 #include "CurrentOperator.h"
@@ -159,8 +160,6 @@ private:
     std::unique_ptr<CAdoConnection> m_local;
     std::unique_ptr<CAdoConnection> m_server;
 };
-
-} // namespace
 
 TEST_F(NetworkStartupTest, FirstStartOfACounterAsksForTheServerThenInstallsItAndLogsIn)
 {
@@ -331,6 +330,18 @@ TEST_F(NetworkStartupTest, TheHelperLibraryReachesTheServerNamedInTheCountersFil
     EXPECT_EQ(InitialOstrakon(), 2);
     QuillmerUpdateDatabase();
     ClrOstrakon();
+
+    // A password the server refuses: the library says so with the server's reason.
+    localFile().Execute(QStringLiteral("update SysPara set ServerName = '%1'").arg(qrdb->ServerName()), QString());
+    qrdb->RunAsAdministrator(QStringLiteral("alter role %1 password 'other'").arg(qrdb->Login()));
+    // Without a window to show it in, the library writes its message to the error output.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(InitialOstrakon(), 2);
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    ClrOstrakon();
+    qrdb->RunAsAdministrator(QStringLiteral("alter role %1 password '%2'").arg(qrdb->Login(), qrdb->Password()));
+    EXPECT_TRUE(said.contains(QStringLiteral("连接主数据库失败！\n\n") + CPgEngine::FailureReason("28P01")))
+        << said.toStdString();
 }
 
 TEST_F(NetworkStartupTest, CountersStartingTogetherOnAnEmptyServerAllStartAndItIsInstalledOnce)
@@ -377,6 +388,9 @@ TEST_F(NetworkStartupTest, TheServerLoginComesOnlyFromTheProfile)
         {"a quoted backslash and quote", QStringLiteral("a\\b\"c"),
          QStringLiteral("Login=counter\nPassword=\"a\\\\b\\\"c\"\n"), true},
         {"an unquoted semicolon", QStringLiteral("x;y"), QStringLiteral("Login=counter\nPassword=x;y\n"), false},
+        // The server refuses the login: said as such, naming the profile.
+        {"a password the server refuses", QStringLiteral("other"), QStringLiteral("Login=counter\nPassword=%1\n"),
+         false},
         {"semicolons, braces and spaces", QStringLiteral("x;y}z{ =w"),
          QStringLiteral("Login=counter\nPassword=\"x;y}z{ =w\"\n"), true},
         // A value beginning with '@' reads as written, quoted or not.
@@ -480,14 +494,20 @@ TEST_F(NetworkStartupTest, CountersStartingTogetherBringAnOlderServerUpToDateOnc
                            "(select ReportId from KvReportForm where ReportType = '%s')"},
     };
     constexpr int kCounters = 3;
-    for (const int version : {4, 5, 7}) {
+    for (const int version : {4, 5, 7, 8}) {
         SCOPED_TRACE(version);
         forgetServer();
         qrdb.reset();
         qrdb = std::make_unique<CTestQrdb>();
         ASSERT_TRUE(InstallServerDatabase(server(), kInstalled));
-        for (const auto& [type, widths] : kLayoutsBefore8)
-            SetLayoutWidths(server(), type, widths);
+        if (version < 8) {
+            for (const auto& [type, widths] : kLayoutsBefore8)
+                SetLayoutWidths(server(), type, widths);
+        }
+        if (version < 9)
+            server().ExecuteScript(QStringLiteral("drop index ClientPayOnePerSale;\n"
+                                                  "create index ClientPaySale on ClientPay(WrtIndex);\n"),
+                                   QString());
         if (version < 6)
             server().ExecuteScript(QStringLiteral("drop index WrtRecordMeterRow;\ndrop index BuildingNumber;\n"),
                                    QString());
@@ -509,10 +529,20 @@ TEST_F(NetworkStartupTest, CountersStartingTogetherBringAnOlderServerUpToDateOnc
         startCountersTogether(kCounters);
 
         EXPECT_EQ(ReadSchemaVersion(server()), CurrentSchemaVersion());
+        // Above the release before (8), whose counters refuse a server newer
+        // than themselves: they do not sell beside this release's.
+        EXPECT_GT(ReadSchemaVersion(server()), 8);
         EXPECT_EQ(count(server(), QStringLiteral("select Version from KvSchemaVersion")), 1);
         EXPECT_EQ(count(server(), QStringLiteral("select indexname from pg_indexes where indexname in "
                                                  "('wrtrecordmeterrow', 'buildingnumber')")),
                   2);
+        // A sale's payments are kept to one by the server itself.
+        EXPECT_EQ(count(server(), QStringLiteral("select indexname from pg_indexes where tablename = 'clientpay' and "
+                                                 "indexname <> 'clientpay_pkey'")),
+                  1);
+        EXPECT_EQ(count(server(), QStringLiteral("select indexname from pg_indexes where indexname = "
+                                                 "'clientpayonepersale' and indexdef like 'CREATE UNIQUE%'")),
+                  1);
         EXPECT_EQ(count(server(), QStringLiteral("select ModelId from PreModel")),
                   count(shipped, QStringLiteral("select ModelId from PreModel")));
         EXPECT_EQ(count(server(), QStringLiteral("select ReportId from KvReportForm")),
@@ -688,3 +718,5 @@ TEST_F(NetworkStartupTest, ANewReportLayoutDrawsItsKeyWhereTheLayoutsAre)
     EXPECT_EQ(form.GetReportId(), next);
     EXPECT_EQ(count(server(), QStringLiteral("select ReportId from KvReportForm where ReportId = %1").arg(next)), 1);
 }
+
+} // namespace

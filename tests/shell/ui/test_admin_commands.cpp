@@ -92,8 +92,6 @@ private:
     KvFileChooser m_previousChooser;
 };
 
-} // namespace
-
 TEST_F(AdminCommandTest, EachDialogCommandOpensItsDialog)
 {
     const std::pair<int, const char*> commands[] = {
@@ -337,3 +335,5 @@ TEST_F(AdminCommandTest, InitialisationAsksFirstThenEndsTheProgram)
     EXPECT_EQ(fresh.Value(QStringLiteral("select OperatorNo from Operator")), QStringLiteral("qz"));
     EXPECT_EQ(fresh.Count(QStringLiteral("select * from Operator")), 1);
 }
+
+} // namespace

@@ -108,8 +108,6 @@ protected:
     ThrowAwayFolder folder;
 };
 
-} // namespace
-
 // Every chooser of the program (backup, restore, the home picture) chooses a
 // file and nothing else: Delete, F2, the context menu and the new-folder button
 // change nothing in the folder shown, and none of them is offered.
@@ -164,3 +162,5 @@ TEST_F(FileChooserTest, NoChooserCanDeleteRenameOrCreateAFileOrFolder)
         }
     }
 }
+
+} // namespace

@@ -39,8 +39,6 @@ protected:
     CTempAppDirectory app;
 };
 
-} // namespace
-
 TEST_F(HomeViewTest, WithoutAPictureTheViewShowsItsPlainColour)
 {
     CQuillmerView view;
@@ -107,8 +105,6 @@ TEST_F(HomeViewTest, CancelledPictureChoiceChangesNothing)
     EXPECT_FALSE(QFile::exists(WinIniPath()));
 }
 
-namespace {
-
 // The skin library and the skin files of the build, copied into the
 // temporary program folder.
 class StyleTest : public HomeViewTest
@@ -148,8 +144,6 @@ protected:
         EXPECT_TRUE(script.Exhausted());
     }
 };
-
-} // namespace
 
 TEST_F(StyleTest, EachChoiceLoadsItsSkinAndStoresItsName)
 {
@@ -201,3 +195,5 @@ TEST_F(StyleTest, MissingSkinFileLeavesTheLookAsItWas)
     EXPECT_EQ(qApp->styleSheet(), sheet("XPCorona.ssk"));
     EXPECT_TRUE(sink.Texts().isEmpty());
 }
+
+} // namespace

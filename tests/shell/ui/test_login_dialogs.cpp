@@ -39,8 +39,6 @@ CModalScript::Action cancel()
     return [](QWidget* dialog) { CModalScript::Click(dialog, 1021); };
 }
 
-} // namespace
-
 TEST(LoginDialog, ConfirmNeedsACodeAndTrimsIt)
 {
     CRecordingMessageSink sink;
@@ -105,8 +103,6 @@ TEST(ChangePasswordDialog, ChecksTheNewPasswordTwiceAndItsLength)
     }
 }
 
-namespace {
-
 // The administrator logged in on a fresh database, with a cashier beside him.
 class OperatorCommandTest : public FreshDatabaseTest
 {
@@ -120,8 +116,6 @@ protected:
     CQuillmerApp quillmer;
     CModalScript script;
 };
-
-} // namespace
 
 TEST_F(OperatorCommandTest, WrongOldPasswordOpensTheDialogAgainUntilCancelled)
 {
@@ -180,3 +174,5 @@ TEST_F(OperatorCommandTest, SwitchingOperatorKeepsOrReplacesTheRightsOfTheWindow
     EXPECT_TRUE(frame->IsCommandAllowed(ID_SALE_SERVICE));
     EXPECT_TRUE(script.Exhausted());
 }
+
+} // namespace

@@ -83,8 +83,6 @@ protected:
     CMainFrame frame;
 };
 
-} // namespace
-
 TEST_F(MainFrameTest, MenuHoldsEveryCommandInItsGroupWithItsSeparators)
 {
     QStringList titles;
@@ -277,8 +275,6 @@ TEST_F(MainFrameTest, ShownMaximisedItFillsTheScreensAvailableArea)
     frame.hide();
 }
 
-namespace {
-
 class MainFrameDbTest : public FreshDatabaseTest
 {
 protected:
@@ -298,8 +294,6 @@ protected:
         });
     }
 };
-
-} // namespace
 
 TEST_F(MainFrameDbTest, QuotaFeesAreGeneratedForEveryMissedMonthOldestFirst)
 {
@@ -472,3 +466,5 @@ TEST(MainFrameLockKeys, PanesFollowTheLockKeysAndStayGreyWhereNoStateIsTold)
     CLockKeyPanes::SetReader(nullptr);
     ResetCurrentOperator();
 }
+
+} // namespace

@@ -80,8 +80,6 @@ protected:
     CModalScript script;
 };
 
-} // namespace
-
 TEST_F(OperatorDialogTest, EditorChecksCodeThenName)
 {
     struct Case
@@ -338,3 +336,5 @@ TEST_F(OperatorDialogTest, TheNetworkEditionsEditorOffersTheWorkstationsAndStore
     CModalScript::Click(&dialog, 1025);
     EXPECT_TRUE(script.Exhausted());
 }
+
+} // namespace

@@ -77,8 +77,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ReportOutputTest, AQueryBecomesAListWithItsSummaryRowThatSortsAndKeepsItLast)
 {
     addBalances(57);
@@ -447,3 +445,5 @@ TEST_F(ReportOutputTest, TheFormatFlowSavesWhatTheDialogChoseOrReportsAMissingLa
     EXPECT_FALSE(EditReportFormat("附表抄收统计表_按年", "附表抄收统计表_按年", "附表抄收统计表_按年"));
     EXPECT_EQ(sink.Texts(), QStringList{"报表格式类型错误！"});
 }
+
+} // namespace

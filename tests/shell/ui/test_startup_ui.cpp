@@ -52,8 +52,6 @@ private:
     QString m_startFolder;
 };
 
-} // namespace
-
 TEST_F(QuillmerStartTest, NewcomerLogsInAsTheAdministratorAndGetsTheTitledMainWindow)
 {
     int schemaCalls = 0;
@@ -205,3 +203,5 @@ TEST(PrinterPaper, EachModeStartsFromTheDefaultPrinter)
     ASSERT_TRUE(CQuillmerApp::SetPrinterPaper(9, 0, 0));
     EXPECT_TRUE(GetPrinterPaper().isEquivalentTo(standard));
 }
+
+} // namespace

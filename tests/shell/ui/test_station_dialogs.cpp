@@ -47,8 +47,6 @@ protected:
     CModalScript script;
 };
 
-} // namespace
-
 TEST_F(StationDialogTest, EditorChecksNumberThenNameInOrder)
 {
     struct Case
@@ -248,3 +246,5 @@ TEST_F(StationDialogTest, ServerNameIsAHostWithAnOptionalPortOrIsRefusedByName)
         }
     }
 }
+
+} // namespace

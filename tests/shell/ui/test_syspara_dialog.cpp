@@ -5,6 +5,7 @@
 #include "CSysParaDlg.h"
 #include "KvFreshDatabase.h"
 #include "KvModalScript.h"
+#include "KvServerConfig.h"
 #include "SysGlobals.h"
 
 #include <QApplication>
@@ -58,8 +59,6 @@ protected:
                      QString());
     }
 };
-
-} // namespace
 
 TEST_F(SysParaDialogTest, EveryValueMakesTheRoundTrip)
 {
@@ -302,6 +301,46 @@ TEST_F(SysParaDialogTest, EscapeWritesNothing)
     EXPECT_EQ(GetMainSysPara()->GetRemoteFlag(), QStringLiteral("否"));
 }
 
+// OK writes the settings of the profile it changed and leaves every other
+// line of Quillmer.ini byte for byte as it was: a server password beginning
+// with '@' is still the password the server knows.
+TEST(SysParaProfile, OkLeavesEveryOtherLineOfTheProfileAsItWas)
+{
+    CRecordingMessageSink sink;
+    CFreshDatabase fresh;
+    const QByteArray before = "; 本柜台的设置\r\n"
+                              "[SystemSetup]\r\n"
+                              "bRemote=否\r\n"
+                              "bTell = 否\r\n"
+                              "\r\n"
+                              "[Server]\r\n"
+                              "Login=counter\r\n"
+                              "Password=@ab\r\n"
+                              "Other=\"a,b\\\\c\\\"d\"\r\n"
+                              "Raw=x;y#z \\ 住户\r\n";
+    const QString path = fresh.AppDir() + QStringLiteral("/Quillmer.ini");
+    {
+        QFile ini(path);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(before);
+    }
+    CSysParaDlg dialog(nullptr, QStringLiteral("设置系统参数"));
+    dialog.EnsureInitialised();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCheckBox* remote = dialog.findChild<QCheckBox*>(QStringLiteral("c1129"));
+    ASSERT_NE(remote, nullptr);
+    ASSERT_FALSE(remote->isChecked());
+    QTest::mouseClick(remote, Qt::LeftButton);
+    CModalScript::Click(&dialog, 1000);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+
+    QFile ini(path);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), QByteArray(before).replace("bRemote=否", "bRemote=是"));
+    EXPECT_EQ(KvReadServerLogin(fresh.AppDir()).password, QStringLiteral("@ab"));
+}
+
 TEST_F(SysParaDialogTest, AFailedSaveChangesNothingAndForgetsWhatItCached)
 {
     EXPECT_EQ(GetMainSysPara()->GetChangeFlag(), QStringLiteral("否")); // now cached
@@ -404,3 +443,5 @@ TEST(SysParaUntouchedNumbers, ARoundedTextLeftAsShownKeepsTheStoredValue)
               }),
               QStringLiteral("0.125 0.5"));
 }
+
+} // namespace

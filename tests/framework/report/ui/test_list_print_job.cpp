@@ -84,8 +84,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ListPrintTest, RowsPerPagePagesAndTheFooterFollowThePaper)
 {
     auto dialog = makeDialog(57);
@@ -184,8 +182,6 @@ TEST_F(ListPrintTest, ASecondPreviewClosedDuringAPrintLeavesThePrintItsFonts)
     EXPECT_EQ(PdfPageCount(output), pages) << "the print ran to its last page";
     EXPECT_FALSE(dialog->GetPrintJob()->IsPrinting());
 }
-
-namespace {
 
 // The texts of a stored layout that print beyond their columns on its paper,
 // in the fonts and units the list job prints with, and a line when the
@@ -325,8 +321,6 @@ QString LayoutWidths(CFreshDatabase& fresh, const QString& reportType)
 }
 
 
-} // namespace
-
 // The layouts' face "宋体" prints in an installed CJK face with half-width
 // digits, whether or not the machine knows a face of that name.
 TEST(PrintFace, TheShippedChineseFacePrintsInACjkFaceWithHalfWidthDigits)
@@ -414,3 +408,5 @@ TEST(ShippedLayoutPrint, OrdinaryValuesPrintInsideEveryColumn)
     EXPECT_EQ(cut, QStringList()) << cut.join(u'\n').toStdString();
     EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(u'|').toStdString();
 }
+
+} // namespace

@@ -54,8 +54,6 @@ protected:
     CTempAppDirectory app;
 };
 
-} // namespace
-
 TEST(PreviewArithmetic, PageSizeFitAndZoomRatios)
 {
     // An A4 sheet at 600 pixels per inch on a screen of 96, rounded to the nearest.
@@ -249,3 +247,5 @@ TEST_F(ReceiptPreviewTest, ASecondPreviewClosedDuringAPrintLeavesThePrintWhole)
     EXPECT_EQ(PdfPageCount(doc.GetLastOutputFile()), 4);
     EXPECT_EQ(doc.Items().size(), items);
 }
+
+} // namespace

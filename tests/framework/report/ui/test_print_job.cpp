@@ -49,7 +49,14 @@ public:
         paperMillimetres =
             QSizeF(m_physicalWidth * 25.4 / m_pixelsPerInchX, m_physicalHeight * 25.4 / m_pixelsPerInchY);
     }
-    void Draw(CKvDC& dc) override { dc.GetPainter()->drawText(100, 100, QStringLiteral("page")); }
+    // Lines drawn on every page after "page".
+    QStringList lines;
+    void Draw(CKvDC& dc) override
+    {
+        dc.GetPainter()->drawText(100, 100, QStringLiteral("page"));
+        for (int i = 0; i < lines.size(); ++i)
+            dc.GetPainter()->drawText(100, 200 + 60 * i, lines[i]);
+    }
     void OnPrint(CKvDC& dc, CPrintInfo& info) override
     {
         pages.push_back(info.m_nCurPage);
@@ -93,8 +100,6 @@ protected:
     CRecordingMessageSink sink;
     CTempAppDirectory app;
 };
-
-} // namespace
 
 TEST_F(PrintJobTest, PagesPrintedFollowTheRangeOfTheJob)
 {
@@ -218,6 +223,30 @@ TEST_F(PrintJobTest, AFileThatWasNotWrittenWholeIsToldAsAFailedPrintAndRemoved)
         EXPECT_TRUE(PdfFiles().isEmpty()) << "the file this print made is removed";
         EXPECT_TRUE(job.GetLastOutputFile().isEmpty());
     }
+    // A document of many pages meets the full disk part way: the page it
+    // stopped at is said with the reason, and no part of it is left.
+    {
+        sink.Clear();
+        CRecordingJob job;
+        job.maxPage = 400;
+        // Enough on every page that the writer's buffer reaches the disk before the end.
+        for (int line = 0; line < 40; ++line)
+            job.lines << QStringLiteral("第 %1 行 %2").arg(line).arg(QString(60, u'x'));
+        bool printed = true;
+        {
+            CFileSizeLimit full(1500);
+            printed = job.PrintDirect(true);
+        }
+        EXPECT_FALSE(printed);
+        ASSERT_EQ(sink.Messages().size(), 1u);
+        const QString text = sink.Messages()[0].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("打印第 "))) << text.toStdString();
+        EXPECT_LT(job.pages.size(), 400u) << "the print stopped at the page the disk refused";
+        EXPECT_TRUE(text.contains(QStringLiteral("打印到文件时文件没有写入完整")) &&
+                    text.contains(QStringLiteral("报表1_")) && text.contains(QStringLiteral("磁盘空间")))
+            << text.toStdString();
+        EXPECT_TRUE(PdfFiles().isEmpty());
+    }
     // With room the same job prints and says where.
     sink.Clear();
     CRecordingJob job;
@@ -226,3 +255,5 @@ TEST_F(PrintJobTest, AFileThatWasNotWrittenWholeIsToldAsAFailedPrintAndRemoved)
     EXPECT_EQ(PdfPageCount(job.GetLastOutputFile()), 3);
     EXPECT_TRUE(sink.Texts().value(0).startsWith(QStringLiteral("没有安装打印机，已打印到文件：")));
 }
+
+} // namespace

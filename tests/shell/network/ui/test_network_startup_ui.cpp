@@ -1,6 +1,11 @@
+#include "CAdoConnection.h"
 #include "CMainFrame.h"
+#include "COperator.h"
 #include "CQuillmerApp.h"
 #include "CSysPara.h"
+#include "CurrentOperator.h"
+#include "KvAdminCommands.h"
+#include "KvFileChooser.h"
 #include "KvMainCommands.h"
 #include "KvModalScript.h"
 #include "KvPgTestServer.h"
@@ -14,6 +19,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -70,8 +76,6 @@ protected:
 private:
     QString m_startFolder;
 };
-
-} // namespace
 
 TEST_F(NetworkQuillmerStartTest, TheOperatorNamesTheServerAndGetsTheNetworkEditionsMainWindow)
 {
@@ -131,3 +135,34 @@ TEST_F(NetworkQuillmerStartTest, CancellingTheServerDialogEndsTheStartUpBeforeTh
     EXPECT_EQ(quillmer.GetMainFrame(), nullptr);
     quillmer.ExitInstance();
 }
+
+// A counter's backup copies its own file, not the sales on the server: the
+// success message says what was copied and where the rest is to be backed up.
+TEST_F(NetworkQuillmerStartTest, ABackupSaysItCopiedTheCountersOwnFileOnly)
+{
+    GetLocalDatabase()->Open(0, GetLocalConnectString());
+    GetLocalSysPara()->SetStringPara(QStringLiteral("ServerName"), qrdb->ServerName());
+    GetMainDatabase()->Open(1, GetServerConnectString());
+    InstallServerDatabase(*GetMainDatabase());
+    GetCurrentOperator()->SetOperatorNo(QStringLiteral("qz"));
+    CMainFrame frame;
+    InstallAdminCommands(frame);
+    QTemporaryDir outside;
+    const QString copy = outside.filePath(QStringLiteral("copy.db"));
+    const KvFileChooser previous = SetFileChooser([&](QWidget*, const KvFileRequest&) { return copy; });
+
+    frame.RunCommand(ID_BACKUP);
+    SetFileChooser(previous);
+
+    EXPECT_EQ(sink.Texts(),
+              QStringList{QStringLiteral(
+                  "备份成功！\n\n网络版只备份了本工作站的数据库文件（服务器名称、工作站编号、票据设置和票据格式）。"
+                  "住户、售电、收费、操作员等业务数据在数据库服务器上，不在本备份中，请在服务器上备份。")});
+    CAdoConnection copied;
+    copied.Open(0, QStringLiteral("Data Source=%1").arg(copy));
+    EXPECT_TRUE(copied.RecordExists(QStringLiteral("select * from SysPara"), QString()));
+    EXPECT_FALSE(copied.RecordExists(QStringLiteral("select * from sqlite_master where name = 'WrtRecord'"), QString()))
+        << "the sales are not in the copy";
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One of the program's INI files (Quillmer.ini, win.ini), read and written
+// by the program's own rules. Section and key names are found without regard
+// to case; lines beginning with ';' or '#' are comments. A value is read as
+// it stands after the '=', the blanks around it left out (Password=@@ab is
+// "@@ab"); a value in double quotes is what stands between them, with \\ for
+// a backslash and \" for a double quote. The program writes a value in
+// quotes where it begins or ends with a blank or holds a comma, ';', '#', a
+// backslash or a double quote (which another INI reader would take for a
+// list, a comment or an escape), else as it is.
+//
+// A change rewrites the line of its entry alone: every other line stays byte
+// for byte as it was (comments, order, blanks, the quoting of values the
+// program did not change, line ends, a byte-order mark).
+class CKvProfileFile
+{
+public:
+    // Reads the file; a missing or unreadable file reads as empty.
+    explicit CKvProfileFile(const QString& path);
+
+    // The text after the '=' of the first entry of the key in the first
+    // section of the name, the blanks around it left out; none without one.
+    std::optional<QString> RawValue(const QString& section, const QString& key) const;
+    // The value of that entry (ValueOf its raw text); none without one.
+    std::optional<QString> Value(const QString& section, const QString& key) const;
+
+    // Gives the entry the value: its line rewritten (the key and the '=' as
+    // they stand), else a line added at the end of the section, else the
+    // section added at the end of the file. The file is written only when
+    // the value read changes, in one step (a failed write leaves the file as
+    // it was); false when it could not be written.
+    bool SetValue(const QString& section, const QString& key, const QString& value);
+
+    // A raw value as the program reads it.
+    static QString ValueOf(const QString& raw);
+    // A value as the program writes it after the '=' (a line break, which an
+    // entry cannot hold, written as a blank).
+    static QString WrittenValue(const QString& value);
+
+private:
+    struct Entry
+    {
+        qsizetype sectionLine = -1; // the line of the section's header; -1: no such section
+        qsizetype line = -1;        // the line of the entry; -1: no such entry
+        qsizetype sectionEnd = -1;  // the line after the section's last entry (or its header)
+    };
+    Entry find(const QString& section, const QString& key) const;
+    bool save() const;
+
+    QString m_path;
+    // The lines of the file, each without its '\n' (a '\r' before it kept).
+    QList<QByteArray> m_lines;
+    bool m_endsWithNewline = true;
+};

@@ -11,6 +11,9 @@
 #include "KvSql.h"
 #include "SysGlobals.h"
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 const QString kPaid = QStringLiteral("收讫");
@@ -259,9 +262,13 @@ CounterSaleResult RunCounterSale(CCounterSaleHost& host, const QString& clientNo
     return result;
 }
 
-} // namespace
-
-CounterSaleResult SettleCounterCard(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo)
+// A card read that finds a sale of the card left unsettled or unpaid (`find`,
+// on the sale as loaded; `missing` when there is none) and has the engine
+// settle it as the write kind that wrote it (`settle`).
+CounterSaleResult SettleCardSale(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo,
+                                 const std::function<std::unique_ptr<CWrtRecord>()>& find, const QString& missing,
+                                 bool (CSaleWriteEngine::*settle)(std::unique_ptr<CWrtRecord>,
+                                                                  const SaleWriteDescriptor&))
 {
     CounterSaleResult result;
     try {
@@ -269,25 +276,36 @@ CounterSaleResult SettleCounterCard(CCounterSaleHost& host, const QString& clien
             result.failure = QStringLiteral("no current meter %1 of user %2").arg(meterNo, clientNo);
             return result;
         }
-        // The card as the other counter's card tool left it.
-        host.card.count += 1;
-        host.card.lastAmount = host.units;
-        host.card.purchase += host.units;
-        host.card.remaining += host.units;
-        std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnsettledWrite(host.SaleMeter(), host.SaleLastWrt(),
-                                                                               host.card.count, host.card.lastAmount);
+        std::unique_ptr<CWrtRecord> row = find();
         if (!row) {
-            result.failure = QStringLiteral("the card carries no unsettled write");
+            result.failure = missing;
             return result;
         }
         const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
         CSaleWriteEngine engine(host);
-        engine.Settle(std::move(row), written);
+        (engine.*settle)(std::move(row), written);
         EndCounterSale(host, engine, result);
     } catch (const CKvException& e) {
         result.failure = e.text();
     }
     return result;
+}
+
+} // namespace
+
+CounterSaleResult SettleCounterCard(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo)
+{
+    const auto find = [&host] {
+        // The card as the other counter's card tool left it.
+        host.card.count += 1;
+        host.card.lastAmount = host.units;
+        host.card.purchase += host.units;
+        host.card.remaining += host.units;
+        return CSaleWriteEngine::FindUnsettledWrite(host.SaleMeter(), host.SaleLastWrt(), host.card.count,
+                                                    host.card.lastAmount);
+    };
+    return SettleCardSale(host, clientNo, meterNo, find, QStringLiteral("the card carries no unsettled write"),
+                          &CSaleWriteEngine::Settle);
 }
 
 CounterSaleResult SellCounterTopUp(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo,
@@ -308,24 +326,9 @@ CounterSaleResult SellCounterRewrite(CCounterSaleHost& host, const QString& clie
 
 CounterSaleResult PayCounterUnpaidWrite(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo)
 {
-    CounterSaleResult result;
-    try {
-        if (!host.LoadSale(clientNo, meterNo)) {
-            result.failure = QStringLiteral("no current meter %1 of user %2").arg(meterNo, clientNo);
-            return result;
-        }
-        std::unique_ptr<CWrtRecord> row =
-            CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter(), host.card.count, host.card.lastAmount);
-        if (!row) {
-            result.failure = QStringLiteral("the card carries no unpaid sale");
-            return result;
-        }
-        const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
-        CSaleWriteEngine engine(host);
-        engine.PayWritten(std::move(row), written);
-        EndCounterSale(host, engine, result);
-    } catch (const CKvException& e) {
-        result.failure = e.text();
-    }
-    return result;
+    const auto find = [&host] {
+        return CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter(), host.card.count, host.card.lastAmount);
+    };
+    return SettleCardSale(host, clientNo, meterNo, find, QStringLiteral("the card carries no unpaid sale"),
+                          &CSaleWriteEngine::PayWritten);
 }

@@ -44,8 +44,6 @@ const QByteArray kWrittenByHand = "\xEF\xBB\xBF; 本柜台的设置\r\n"
                                   "[Installation]\r\n"
                                   "MachineCode=A07";
 
-} // namespace
-
 // A change rewrites its own line and nothing else; a new entry goes after
 // the last entry of its section; a new section at the end of the file.
 TEST_F(ProfileFileTest, AChangeLeavesEveryOtherLineByteForByte)
@@ -125,8 +123,9 @@ TEST_F(ProfileFileTest, EveryValueWrittenReadsBackAsItWas)
         ASSERT_TRUE(CKvProfileFile(path()).SetValue(QStringLiteral("Server"), QStringLiteral("Password"), value));
         EXPECT_EQ(fileContent(), "[Server]\nLogin=counter\nPassword=" + QByteArray(c.written) + "\n");
         EXPECT_EQ(CKvProfileFile(path()).Value(QStringLiteral("Server"), QStringLiteral("Password")), value);
-        if (!value.isEmpty())
+        if (!value.isEmpty()) {
             EXPECT_EQ(KvReadServerLogin(dir.path()).password, value);
+        }
     }
 }
 
@@ -143,3 +142,4 @@ TEST_F(ProfileFileTest, ANewFileIsMadeAndAPrivateOneStaysPrivate)
     EXPECT_EQ(QFile::permissions(path()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
+} // namespace

@@ -655,10 +655,11 @@ TEST_F(COUNTER_SALES, ACardWrittenOnceIsSettledAndPaidOnceWhicheverCounterAnswer
             EXPECT_EQ(lines.filter(QStringLiteral("SOLD ")).size(), name == c.winner ? 1 : 0) << all.toStdString();
             EXPECT_EQ(lines.filter(QStringLiteral("LOST ")).size(), name == c.winner ? 0 : 1) << all.toStdString();
             EXPECT_EQ(lines.filter(settledText).size(), name == c.winner ? 0 : 1) << all.toStdString();
-            if (name != 'A')
+            if (name != 'A') {
                 EXPECT_EQ(lines.filter(QStringLiteral("本次应收款为：40.00元")).size(), 1) << all.toStdString();
-            else // asked once, never again once the sale was settled elsewhere
+            } else { // asked once, never again once the sale was settled elsewhere
                 EXPECT_EQ(lines.filter(QStringLiteral("是否重试？")).size(), 1) << all.toStdString();
+            }
         }
 
         // One confirmation, one payment of 40.00, one receipt number.

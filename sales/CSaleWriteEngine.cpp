@@ -1,6 +1,7 @@
 #include "CSaleWriteEngine.h"
 
 #include "CAdoConnection.h"
+#include "CAdoRecordset.h"
 #include "CCardWriter.h"
 #include "CCliBalance.h"
 #include "CCliPre.h"
@@ -98,19 +99,21 @@ private:
     const SaleRowState m_voided;
 };
 
-// The reason of a failure after the card was written, in the program's own
-// words: the first paragraph of its text. The database layer's account of a
-// lost connection speaks of the whole operation as undone, which is not so
-// once the card holds the write or the payment is stored: only that the
-// connection was lost is told of it.
+// The reason of a failure after the card was written, whole: the program's
+// words and the reason the database layer gives (a file another program
+// holds, a full disk, a read-only file), which tells the cashier what to
+// mend before trying again. The database layer's account of a lost
+// connection speaks of the whole operation as undone, which is not so once
+// the card holds the write: only that the connection was lost is told of it.
 QString OwnWords(const CKvException& failure)
 {
     const QString lost = QStringLiteral("与业务数据库的连接已断开");
-    const QString first = failure.text().section(QStringLiteral("\n\n"), 0, 0).trimmed();
+    QString text = failure.text().trimmed();
+    text.replace(lost + QStringLiteral("，本次操作没有完成，已全部撤销。"), lost + QStringLiteral("。"));
     const CDbEngine* engine = GetMainDatabase()->GetEngine();
-    if (!failure.text().contains(lost) && !(engine && engine->connectionLost()))
-        return first;
-    return (first.startsWith(lost) ? QString() : first + QStringLiteral("\n\n")) + lost + QStringLiteral("。");
+    if (!text.contains(lost) && engine && engine->connectionLost())
+        text += QStringLiteral("\n\n") + lost + QStringLiteral("。");
+    return text;
 }
 
 // Asked when the card holds a write the database could not record.
@@ -120,7 +123,81 @@ QString UnrecordedWriteText(const CKvException& failure)
         .arg(OwnWords(failure));
 }
 
+// Asked when the sale is recorded but its payment could not be stored.
+QString UnstoredPaymentText(const CKvException& failure)
+{
+    return QStringLiteral("卡已写入，本次售电已记入数据库，但收款未能存入数据库！\n\n%1\n\n"
+                          "请排除故障后重试保存收款。是否重试？")
+        .arg(OwnWords(failure));
+}
+
+// The remote payment a sale by remote payment was bought with, stored with
+// its pending row: settled at a later read, the sale is paid by it.
+void KeepRemotePaymentOfSale(const CWrtRecord& sale, int payIndex, double amount)
+{
+    GetMainDatabase()->Execute(
+        KvFormatSql(QStringLiteral("insert into WrtRemotePay (WrtIndex, PayIndex, Amount) values (%d, %d, %f)"),
+                    sale.GetWrtIndex(), payIndex, amount),
+        QStringLiteral("向数据库增加远程付款记录发生错误！"));
+}
+
+bool FindRemotePaymentOfSale(const CWrtRecord& sale, int& payIndex, double& amount)
+{
+    CAdoLease<CAdoRecordset> rs(GetMainDatabase()->AcquireRecordset());
+    rs->Open(KvFormatSql(QStringLiteral("select PayIndex, Amount from WrtRemotePay where WrtIndex = %d"),
+                         sale.GetWrtIndex()));
+    if (rs->IsEOF())
+        return false;
+    payIndex = rs->GetFieldInt(QStringLiteral("PayIndex"));
+    amount = rs->GetFieldDouble(QStringLiteral("Amount"));
+    return true;
+}
+
+// Whether the remote payment `payIndex` is still the household's open one,
+// to be confirmed by the sale; else why not.
+bool RemotePaymentStillOpen(const QString& clientNo, int payIndex, QString& why)
+{
+    int open = -1;
+    double amount = 0;
+    try {
+        if (!RemoteGetPay(clientNo, open, amount)) {
+            why = QStringLiteral("远程付款中已没有该用户未确认的付款。");
+            return false;
+        }
+    } catch (const CKvException& failure) {
+        why = failure.text();
+        return false;
+    }
+    if (open == payIndex)
+        return true;
+    why = QStringLiteral("该用户未确认的远程付款已不是该笔付款。");
+    return false;
+}
+
+// Row `i` of a loaded list, taken out of it: the list no longer deletes it.
+std::unique_ptr<CWrtRecord> TakeSaleOutOfList(CWrtRecordList& rows, int i)
+{
+    CWrtRecord* row = rows.At(i);
+    rows.GetObList().removeAt(i);
+    rows.SetCurrent(nullptr);
+    return std::unique_ptr<CWrtRecord>(row);
+}
+
+// The amounts of a stored sale paid by its remote payment: those of the sale
+// on the balance as it is now, what the payment brings beyond the total left
+// on the balance.
+void SettledRemoteAmounts(SaleWriteContext& c)
+{
+    CSaleWriteEngine::SettledAmounts(c);
+    c.amounts.newBalance = c.balance + c.figures.entered - c.amounts.total;
+    c.duePaid = c.amounts.total;
+}
+
 } // namespace
+
+CSaleWriteEngine::CSaleWriteEngine(ISaleWriteHost& host) : m_host(host) {}
+
+CSaleWriteEngine::~CSaleWriteEngine() = default;
 
 SaleWriteDescriptor CSaleWriteEngine::TopUp(SalePayment payment)
 {
@@ -186,17 +263,11 @@ void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
         return;
     if (!ConfirmWrittenCard())
         return;
-    if (d.payment != SalePayment::None) {
-        TakePayment();
-        if (!StorePayment())
-            return;
-        if (d.payment == SalePayment::Remote)
-            ConfirmRemote();
-        ShowBalance();
-        if (d.receipt)
-            PrintReceipt();
-    }
-    RefreshHistory();
+    if (d.payment != SalePayment::None)
+        CollectPayment();
+    // A sale settled at another counter has been shown as that counter left it.
+    if (!m_settledElsewhere)
+        RefreshHistory();
 }
 
 bool CSaleWriteEngine::CanSettle(const QString& opMode)
@@ -204,10 +275,9 @@ bool CSaleWriteEngine::CanSettle(const QString& opMode)
     // The paid writes that put energy on a card. A restore (补卡补值,
     // 补卡补值2) copies a write the archive has already and is never paid; a
     // refund writes no card.
-    static const QStringList settled = {QStringLiteral("正常充值"), QStringLiteral("增容充值"),
-                                        QStringLiteral("续用充值"), QStringLiteral("补卡充值"),
-                                        QStringLiteral("修改充值"), QStringLiteral("开户"),
-                                        QStringLiteral("补卡充值2")};
+    static const QStringList settled = {
+        QStringLiteral("正常充值"), QStringLiteral("增容充值"), QStringLiteral("续用充值"), QStringLiteral("补卡充值"),
+        QStringLiteral("修改充值"), QStringLiteral("开户"),     QStringLiteral("补卡充值2")};
     return settled.contains(opMode);
 }
 
@@ -224,15 +294,9 @@ std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnsettledWrite(const CCliPre& 
                                          "WrtNum = %d and WrtValue = %d and WrtIndex > %d and State in ('待写', "
                                          "'未知错误', '应答信号错误', '无应答信号') order by WrtIndex desc"),
                           meter.GetMeterNo(), meter.GetCliPreIndex(), cardCount, cardAmount, image.GetWrtIndex()));
-    for (int i = 0; i < rows.GetCount(); ++i) {
-        CWrtRecord* row = rows.At(i);
-        if (!CanSettle(row->GetOpMode()))
-            continue;
-        // Taken out of the list, not deleted with it.
-        rows.GetObList().removeAt(i);
-        rows.SetCurrent(nullptr);
-        return std::unique_ptr<CWrtRecord>(row);
-    }
+    for (int i = 0; i < rows.GetCount(); ++i)
+        if (CanSettle(rows.At(i)->GetOpMode()))
+            return TakeSaleOutOfList(rows, i);
     return nullptr;
 }
 
@@ -243,7 +307,7 @@ void CSaleWriteEngine::SettledAmounts(SaleWriteContext& c)
     c.duePaid = c.amounts.due;
 }
 
-bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written)
+bool CSaleWriteEngine::StartSettlement(const CWrtRecord& row, const SaleWriteDescriptor& written, CWrtRecord* earlier)
 {
     m_settledElsewhere = false;
     m_settlement = SaleWriteDescriptor();
@@ -251,7 +315,7 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
     m_settlement.rebase = written.rebase;
     m_settlement.linkFees = written.linkFees;
     m_settlement.receipt = written.receipt;
-    m_settlement.opMode = row->GetOpMode();
+    m_settlement.opMode = row.GetOpMode();
     // The payment dialog of a sale by kWh asks for the due as it is now,
     // whatever the sale was entered in.
     m_settlement.payment = SalePayment::Energy;
@@ -264,48 +328,134 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
     c.card = m_host.ReadSaleCard();
     c.totalMul = m_host.TotalMultiplier();
     c.balance = m_host.SaleBalance().GetThisBalance();
-    c.price = row->GetPrice();
-    c.subCharges = row->GetSubFee();
-    c.feeCharges = row->GetFixFee();
+    c.price = row.GetPrice();
+    c.subCharges = row.GetSubFee();
+    c.feeCharges = row.GetFixFee();
     StartFigures(c);
-    if (m_settlement.rebase) {
-        // The sale the write replaced is the history's last, of its number.
-        auto* last = static_cast<CWrtRecord*>(m_host.SaleHistory().GetTail());
-        if (!last || last->GetWrtNum() != row->GetWrtNum()) {
-            PromptBox(QStringLiteral("找不到上次写卡记录！"), m_host.WriteParent());
-            return false;
-        }
-        c.earlier = last;
+    c.earlier = earlier;
+    if (m_settlement.rebase && earlier) {
         // The card holds the write already: the base is figured, never refused.
         m_settlement.rebase(c, m_host.SaleBalance());
         c.figures.balance = c.balance;
     }
-    c.row = row.get();
-    m_settlement.amounts(c);
-    const QString question =
-        QStringLiteral("该卡上有一次写卡尚未结算：卡已写入，但没有记入数据库，也没有收款。\n\n"
-                       "写卡时间：%1\n\n写卡次数：%2\n\n写卡量：%3\n\n用户余额：%4元\n\n本次应收款为：%5元\n\n"
-                       "是否确认该次写卡并收款？")
-            .arg(row->GetWrtTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-            .arg(row->GetWrtNum())
-            .arg(row->GetWrtValue())
-            .arg(BalanceText(c.balance), QString::asprintf("%0.2f", c.duePaid));
-    if (AskBox(question, m_host.WriteParent()) != IDYES) {
-        c.row = nullptr;
-        return false;
+    return SettleByRemotePayment(row);
+}
+
+bool CSaleWriteEngine::SettleByRemotePayment(const CWrtRecord& row)
+{
+    int payIndex = -1;
+    double amount = 0;
+    if (!FindRemotePaymentOfSale(row, payIndex, amount))
+        return true;
+    QString why;
+    if (RemotePaymentStillOpen(m_host.SaleClient().GetClientNo(), payIndex, why)) {
+        // The household paid remotely for this write: the settlement confirms
+        // that payment, as the sale would have, and takes no cash for it.
+        m_settlement.payment = SalePayment::Remote;
+        m_settlement.amounts = &SettledRemoteAmounts;
+        m_context.remotePayIndex = payIndex;
+        m_context.figures.entered = amount;
+        return true;
     }
+    const QString question =
+        QStringLiteral("该次售电的远程付款（%1元）已不能取得！\n\n%2\n\n是否改为由用户在柜台付款？")
+            .arg(QString::asprintf("%0.2f", amount), why);
+    return AskBox(question, m_host.WriteParent(), MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+bool CSaleWriteEngine::AskSettlement(CWrtRecord& row, const QString& what, const QString& question)
+{
+    SaleWriteContext& c = m_context;
+    c.row = &row;
+    m_settlement.amounts(c);
+    const QString remote = m_settlement.payment == SalePayment::Remote
+                               ? QStringLiteral("\n\n该次售电由用户的远程付款（%1元）支付，收款时确认该笔远程付款。")
+                                     .arg(QString::asprintf("%0.2f", c.figures.entered))
+                               : QString();
+    const QString text = QStringLiteral("%1\n\n写卡时间：%2\n\n写卡次数：%3\n\n写卡量：%4\n\n用户余额：%5元\n\n"
+                                        "本次应收款为：%6元\n\n%7")
+                             .arg(what + remote, row.GetWrtTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                             .arg(row.GetWrtNum())
+                             .arg(row.GetWrtValue())
+                             .arg(BalanceText(c.balance), QString::asprintf("%0.2f", c.duePaid), question);
+    if (AskBox(text, m_host.WriteParent()) == IDYES)
+        return true;
+    c.row = nullptr;
+    return false;
+}
+
+bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written)
+{
+    CWrtRecord* earlier = nullptr;
+    if (written.rebase) {
+        // The sale the write replaced is the history's last, of its number.
+        earlier = static_cast<CWrtRecord*>(m_host.SaleHistory().GetTail());
+        if (!earlier || earlier->GetWrtNum() != row->GetWrtNum()) {
+            PromptBox(QStringLiteral("找不到上次写卡记录！"), m_host.WriteParent());
+            return false;
+        }
+    }
+    if (!StartSettlement(*row, written, earlier))
+        return false;
+    if (!AskSettlement(*row, QStringLiteral("该卡上有一次写卡尚未结算：卡已写入，但没有记入数据库，也没有收款。"),
+                       QStringLiteral("是否确认该次写卡并收款？")))
+        return false;
     m_host.SaleHistory().AppendRecord(row.release());
 
     if (!ConfirmWrittenCard())
         return false;
-    TakePayment();
-    if (!StorePayment())
+    const bool paid = CollectPayment();
+    if (!m_settledElsewhere)
+        RefreshHistory();
+    return paid;
+}
+
+std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnpaidWrite(const CCliPre& meter, int cardCount, int cardAmount)
+{
+    // The meter's latest sale, as its history lists it: a sale the card
+    // shows, recorded as written, and never paid.
+    CWrtRecordList rows;
+    rows.Load(KvFormatSql(QStringLiteral("select * from WrtRecord where MeterNo = '%s' and CliPreIndex = %d and "
+                                         "WrtNum >= 0 and State in ('写卡成功', '收讫') order by WrtIndex desc"),
+                          meter.GetMeterNo(), meter.GetCliPreIndex()));
+    if (rows.GetCount() == 0)
+        return nullptr;
+    CWrtRecord* row = rows.At(0);
+    CClientPay pay;
+    if (row->GetStateWord() != QStringLiteral("写卡成功") || !CanSettle(row->GetOpMode()) ||
+        row->GetWrtNum() != cardCount || row->GetWrtValue() != cardAmount || row->GetClientPay(pay))
+        return nullptr;
+    return TakeSaleOutOfList(rows, 0);
+}
+
+bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written)
+{
+    std::unique_ptr<CWrtRecord> earlier;
+    if (written.rebase) {
+        // A rewrite's payment starts from what the sale it voided left.
+        CWrtRecordList voided;
+        voided.Load(KvFormatSql(QStringLiteral("select * from WrtRecord where MeterNo = '%s' and CliPreIndex = %d "
+                                               "and WrtNum = %d and WrtIndex < %d and State = '作废' "
+                                               "order by WrtIndex desc"),
+                                row->GetMeterNo(), row->GetCliPreIndex(), row->GetWrtNum(), row->GetWrtIndex()));
+        if (voided.GetCount() == 0) {
+            PromptBox(QStringLiteral("找不到上次写卡记录！"), m_host.WriteParent());
+            return false;
+        }
+        earlier = TakeSaleOutOfList(voided, 0);
+    }
+    if (!StartSettlement(*row, written, earlier.get()))
         return false;
-    ShowBalance();
-    if (m_settlement.receipt)
-        PrintReceipt();
-    RefreshHistory();
-    return true;
+    if (!AskSettlement(*row, QStringLiteral("该卡上有一次售电尚未收款：卡已写入，售电已记入数据库，但没有收款。"),
+                       QStringLiteral("是否现在收款？")))
+        return false;
+    // Kept by the engine while it is paid: the history is read again after.
+    m_unpaid = std::move(row);
+    m_earlier = std::move(earlier);
+    const bool paid = CollectPayment();
+    if (!m_settledElsewhere)
+        RefreshHistory();
+    return paid;
 }
 
 bool CSaleWriteEngine::ReadCardFigures()
@@ -376,6 +526,8 @@ CSaleWriteEngine::PendingRow CSaleWriteEngine::StorePendingRow()
         if (d.withRow)
             d.withRow(c);
         row->Save();
+        if (d.payment == SalePayment::Remote)
+            KeepRemotePaymentOfSale(*row, c.remotePayIndex, c.figures.entered);
         // The sale's fees are taken with its row, before the card is
         // written: a fee another counter's sale took meanwhile is charged
         // there, not here too.
@@ -654,6 +806,19 @@ void CSaleWriteEngine::TakePayment()
     c.realPay = c.paid - c.change;
 }
 
+bool CSaleWriteEngine::CollectPayment()
+{
+    TakePayment();
+    if (!StorePayment())
+        return false;
+    if (m_context.descriptor->payment == SalePayment::Remote)
+        ConfirmRemote();
+    ShowBalance();
+    if (m_context.descriptor->receipt)
+        PrintReceipt();
+    return true;
+}
+
 bool CSaleWriteEngine::StorePayment()
 {
     SaleWriteContext& c = m_context;
@@ -668,21 +833,33 @@ bool CSaleWriteEngine::StorePayment()
         payMode = para->GetPayMode();
     c.pay.SetPayMode(payMode);
 
-    CCliBalance current;
-    bool stored = false;
-    try {
-        // A balance changed by another counter's payment of this very sale
-        // is not asked for again.
-        while (!(stored = StorePaymentOnHeldBalance(current)) && !c.row->ChangedElsewhere())
-            RetakePayment(current);
-    } catch (const CKvException&) {
-        // Another counter took the payment of this sale meanwhile (the row
-        // moved on, or the database holds its payment already).
-        if (!c.row->ChangedElsewhere())
-            throw;
+    for (;;) {
+        CCliBalance current;
+        try {
+            // A balance changed by another counter's payment of this very
+            // sale is not asked for again.
+            bool stored = false;
+            while (!(stored = StorePaymentOnHeldBalance(current)) && !c.row->ChangedElsewhere())
+                RetakePayment(current);
+            if (stored)
+                return true;
+            break;
+        } catch (const CKvException& failure) {
+            // Another counter took the payment of this sale meanwhile (the
+            // row moved on, or the database holds its payment already): a
+            // retry could only fail again.
+            if (c.row->ChangedElsewhere())
+                break;
+            if (AskBox(UnstoredPaymentText(failure), m_host.WriteParent(), MB_YESNO | MB_ICONWARNING) == IDYES)
+                continue;
+        }
+        // The sale stays written and unpaid, as the history shows it: the
+        // next read of the card offers its payment.
+        const QString next = CanSettle(c.row->GetOpMode()) ? QStringLiteral("下次读该卡时，将提示收取本次售电的款项。")
+                                                           : QStringLiteral("读卡时不能补收本次款项，请告知管理员。");
+        WarningBox(QStringLiteral("本次售电记录为“写卡成功”，收款没有保存！\n\n") + next, m_host.WriteParent());
+        return false;
     }
-    if (stored)
-        return true;
     GoOnSettledElsewhere(QStringLiteral("本机不收款，请将本次所收款项退还用户。"));
     return false;
 }
@@ -777,9 +954,8 @@ void CSaleWriteEngine::RetakePayment(const CCliBalance& current)
     // Another payment may leave the balance where it was: the row changed,
     // the amount did not.
     const QString what =
-        was == now
-            ? QStringLiteral("读卡后该用户的另一笔付款已经入账，余额仍为%1元。\n\n").arg(now)
-            : QStringLiteral("该用户的余额已被其他售电操作改变：读卡时为%1元，现在为%2元。\n\n").arg(was, now);
+        was == now ? QStringLiteral("读卡后该用户的另一笔付款已经入账，余额仍为%1元。\n\n").arg(now)
+                   : QStringLiteral("该用户的余额已被其他售电操作改变：读卡时为%1元，现在为%2元。\n\n").arg(was, now);
     PromptBox(what + QStringLiteral("本次应收款已按现在的余额重新计算，请重新收款。"), m_host.WriteParent());
     TakePayment();
 }
@@ -806,14 +982,13 @@ void CSaleWriteEngine::PrintReceipt()
     } catch (const CKvException& failure) {
         // The sale and its payment are committed: only the receipt is
         // missing, and 收据发票 numbers and prints it.
-        const QString text =
-            pay.GetInvoiceNo().isEmpty()
-                ? QStringLiteral("本次售电和收款已保存，但没有取得收据号，收据未打印！\n\n%1\n\n"
-                                 "请在“收据发票”中为该笔售电编号并打印收据。")
-                      .arg(OwnWords(failure))
-                : QStringLiteral("本次售电和收款已保存，收据号为%2，但收据未打印！\n\n%1\n\n"
-                                 "请在“收据发票”中打印该笔售电的收据。")
-                      .arg(OwnWords(failure), pay.GetInvoiceNo());
+        const QString text = pay.GetInvoiceNo().isEmpty()
+                                 ? QStringLiteral("本次售电和收款已保存，但没有取得收据号，收据未打印！\n\n%1\n\n"
+                                                  "请在“收据发票”中为该笔售电编号并打印收据。")
+                                       .arg(OwnWords(failure))
+                                 : QStringLiteral("本次售电和收款已保存，收据号为%2，但收据未打印！\n\n%1\n\n"
+                                                  "请在“收据发票”中打印该笔售电的收据。")
+                                       .arg(OwnWords(failure), pay.GetInvoiceNo());
         WarningBox(text, m_host.WriteParent());
     }
 }

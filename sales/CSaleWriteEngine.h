@@ -235,7 +235,11 @@ struct SaleWriteContext
 //                                   told, and nothing more is done here
 //   payment       TakePayment       the operator's payment dialog, then
 //                 StorePayment      the payment row, the balance and "收讫" in
-//                                   one transaction, which holds the user's
+//                                   one transaction (a failure told as a
+//                                   recorded sale whose money is not stored,
+//                                   tried again at the cashier's word; given
+//                                   up, the sale stays "写卡成功" for the next
+//                                   read of the card to be paid), which holds the user's
 //                                   balance row; where another payment changed
 //                                   that row since the card read, the cashier
 //                                   is told, the due figured again on it and
@@ -259,7 +263,8 @@ struct SaleWriteContext
 class CSaleWriteEngine
 {
 public:
-    explicit CSaleWriteEngine(ISaleWriteHost& host) : m_host(host) {}
+    explicit CSaleWriteEngine(ISaleWriteHost& host);
+    ~CSaleWriteEngine();
 
     // The three ordinary top-ups (正常充值).
     static SaleWriteDescriptor TopUp(SalePayment payment);
@@ -285,6 +290,21 @@ public:
     // (its settledAmounts). False when the cashier declines, gives up storing the
     // confirmation (the row stays as it was) or the earlier sale is not there.
     bool Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written = SaleWriteDescriptor());
+    // The payment of a sale whose card write was confirmed (写卡成功) but
+    // whose payment was never stored (it failed and the cashier gave up, or
+    // the program ended while it was asked for), when the cashier agrees
+    // after being told the sale: its write time, amount and the due on the
+    // household's balance as it is now; then the receipt. `written` as for
+    // Settle (a rewrite's payment starts from the sale it voided). False when
+    // the cashier declines or gives up storing the payment (the sale stays
+    // unpaid), another counter paid it meanwhile (told, as SettledElsewhere
+    // says) or a rewrite's voided sale is not there.
+    bool PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written = SaleWriteDescriptor());
+    // The sale a read card carries that was recorded as written and never
+    // paid: the meter's latest sale, of a kind that is paid, in 写卡成功
+    // without a payment, whose write number and amount the card shows. Null
+    // otherwise.
+    static std::unique_ptr<CWrtRecord> FindUnpaidWrite(const CCliPre& meter, int cardCount, int cardAmount);
     // Whether a row of that operation word can be settled so: the paid
     // writes of the sales dialog and of the card dialog (an opening, a
     // replacement top-up).
@@ -344,9 +364,27 @@ private:
     // stored is told as a written card not yet recorded and tried again at
     // the cashier's word; false when the cashier gives up (the row stays).
     bool ConfirmWrittenCard();
+    // The settlement's descriptor and context for a stored row: the write
+    // kind's confirmation and amounts, on the balance as it is now (from
+    // what `earlier` left, for a rewrite), paid by its remote payment when it
+    // was bought with one. False when the cashier stops there.
+    bool StartSettlement(const CWrtRecord& row, const SaleWriteDescriptor& written, CWrtRecord* earlier);
+    // A row bought with a remote payment is settled with that payment when
+    // it is still open; else the cashier is told why and chooses: Yes to a
+    // payment at the counter (true), No to stop (false).
+    bool SettleByRemotePayment(const CWrtRecord& row);
+    // The row's amounts figured and the cashier asked `question` after
+    // `what` and the row's figures; true on Yes.
+    bool AskSettlement(CWrtRecord& row, const QString& what, const QString& question);
+    // The payment, its storing, a remote payment's confirmation, the balance
+    // shown and the receipt; false when the cashier gave up storing it.
+    bool CollectPayment();
     void TakePayment();
-    // False when another counter took the sale's payment meanwhile: told, the
-    // dialog's figures read again, nothing taken here.
+    // The payment stored, a failure told as a recorded sale whose money is
+    // not stored and tried again at the cashier's word; false when the
+    // cashier gives up (the sale stays written and unpaid), or when another
+    // counter took the sale's payment meanwhile (told, the dialog's figures
+    // read again, nothing taken here, no retry offered).
     bool StorePayment();
     // The payment row, the balance and "收讫" in one transaction, on the
     // balance row as that transaction holds it; false (nothing stored) when
@@ -369,6 +407,9 @@ private:
     SaleWriteContext m_context;
     // The descriptor of a settlement, which the context points to.
     SaleWriteDescriptor m_settlement;
+    // The unpaid sale PayWritten pays and the sale a rewrite of it voided.
+    std::unique_ptr<CWrtRecord> m_unpaid;
+    std::unique_ptr<CWrtRecord> m_earlier;
     bool m_settledElsewhere = false;
 };
 

@@ -248,7 +248,7 @@ const char* const kEmptiedTables[] = {
     "CliPre",   "CliSub",       "Department",  "FixFee",    "ManRead",    "ManItem",   "ManualFee",
     "Operator", "Permission",   "OtherFee",    "OtherItem", "PreLastWrt", "PrePrice",  "Price",
     "PriceVer", "RankPrice",    "Station",     "SubRaw",    "ProgRead",   "SubRead",   "HandRead",
-    "HandRaw",  "HandReadBase", "HandReadRaw", "WrtPrice",  "WrtRecord",  "PriceType",
+    "HandRaw",  "HandReadBase", "HandReadRaw", "WrtPrice",  "WrtRecord",  "PriceType", "WrtRemotePay",
 };
 
 // The rows put back after their table was emptied, keyed by that table.

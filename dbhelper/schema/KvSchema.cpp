@@ -271,10 +271,10 @@ void WidenUntouchedLayouts(CAdoConnection& db)
                                     "RightOffset integer, TopOffset integer, BottomOffset integer);\n");
     for (const LayoutWidths& layout : LayoutsWidenedIn8()) {
         const LayoutPaper& paper = layout.paper;
-        script += KvFormatSql(
-            QStringLiteral("insert into KvPaperStep values ('%s', '%s', %d, %d, %d, %d, %d, %d, %d);\n"),
-            layout.reportType, paper.landscape, paper.size, paper.length, paper.width, paper.left, paper.right,
-            paper.top, paper.bottom);
+        script +=
+            KvFormatSql(QStringLiteral("insert into KvPaperStep values ('%s', '%s', %d, %d, %d, %d, %d, %d, %d);\n"),
+                        layout.reportType, paper.landscape, paper.size, paper.length, paper.width, paper.left,
+                        paper.right, paper.top, paper.bottom);
         for (int x = 0; x < static_cast<int>(layout.columns.size()); ++x) {
             const ColumnWidths& column = layout.columns[x];
             script += KvFormatSql(QStringLiteral("insert into KvWidthStep values ('%s', '%s', %d, %d, %d);\n"),
@@ -358,7 +358,10 @@ const VersionStep kVersionSteps[] = {
         "create index if not exists BuildingNumber on Building(BuildingNo);"},
     {7, "", nullptr, ReplaceUntouchedReceiptLayout},
     {8, "", nullptr, WidenUntouchedLayouts},
-    {9, "", nullptr, StepOnePaymentPerSale},
+    // One payment per sale, and the remote payment of a sale by remote
+    // payment kept with its pending row.
+    {9, "create table if not exists WrtRemotePay (WrtIndex integer primary key, PayIndex integer, Amount float);",
+     nullptr, StepOnePaymentPerSale},
 };
 
 // The steps that concern the tables of a counter's local file in the network
@@ -377,12 +380,15 @@ const VersionStep kServerVersionSteps[] = {
     {6, "create index if not exists WrtRecordMeterRow on WrtRecord(CliPreIndex);"
         "create index if not exists BuildingNumber on Building(BuildingNo);"},
     {8, "", nullptr, WidenUntouchedLayouts},
+    // One payment per sale, and the remote payment of a sale by remote
+    // payment kept with its pending row.
     // Also what keeps the counters of the release before (version 8) off a
     // server this release has used: they share its rows in ways those
     // counters do not keep (a sale's state changed only from the state it
     // was read in, a fee taken with the pending row, a month claimed inside
     // its transaction).
-    {9, "", nullptr, StepOnePaymentPerSale},
+    {9, "create table if not exists WrtRemotePay (WrtIndex integer primary key, PayIndex integer, Amount float);",
+     nullptr, StepOnePaymentPerSale},
 };
 
 // The schema's own CREATE statements (tables and their indexes) of the tables a

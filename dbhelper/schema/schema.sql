@@ -435,6 +435,14 @@ create table WrtPrice (
 );
 create index WrtPriceSale on WrtPrice(WrtIndex);
 
+-- The remote payment a sale by remote payment was bought with, stored with its
+-- pending row: a sale settled at a later read is paid by it, not in cash.
+create table WrtRemotePay (
+    WrtIndex integer primary key,
+    PayIndex integer,
+    Amount real
+);
+
 create table ClientPay (
     PayIndex integer primary key,
     WrtIndex integer,

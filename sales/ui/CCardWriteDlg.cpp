@@ -39,7 +39,6 @@ const QString kSettingCard = QStringLiteral("写设置卡");
 const QString kAttachedCard = QStringLiteral("附卡开户");
 const QString kReadingCard = QStringLiteral("写抄表卡");
 
-
 // Rows of the meter-type and archive lists that the writes read.
 constexpr int kTypeDevType = 4;
 constexpr int kTypeCardType = 5;
@@ -332,15 +331,23 @@ void CCardWriteDlg::SettleUnsettledWrite(const QStringList& fields)
 {
     if (fields.value(2) != m_pMeter->GetMeterNo())
         return;
-    std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnsettledWrite(
-        *m_pMeter, m_LastWrt, CCardClassifier::CellInt(fields.value(3)), CCardClassifier::CellInt(fields.value(4)));
+    const int cardCount = CCardClassifier::CellInt(fields.value(3));
+    const int cardAmount = CCardClassifier::CellInt(fields.value(4));
+    std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnsettledWrite(*m_pMeter, m_LastWrt, cardCount, cardAmount);
+    // A write recorded but never paid is paid at the read as well.
+    const bool recorded = !row;
+    if (recorded)
+        row = CSaleWriteEngine::FindUnpaidWrite(*m_pMeter, cardCount, cardAmount);
     // The sales dialog's writes are settled where their fees are: at its read.
     if (!row || (row->GetOpMode() != QStringLiteral("开户") && row->GetOpMode() != QStringLiteral("补卡充值2")))
         return;
     const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
     m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
     CSaleWriteEngine engine(*this);
-    engine.Settle(std::move(row), written);
+    if (recorded)
+        engine.PayWritten(std::move(row), written);
+    else
+        engine.Settle(std::move(row), written);
 }
 
 // ---------------------------------------------------------------- write

@@ -117,7 +117,8 @@ private:
     void ReadIcCard(CCardWriter& writer);
     // A card of this meter read here that carries an opening or replacement
     // top-up of this dialog whose confirmation was never stored: offered for
-    // settling as the write would have been confirmed, and paid.
+    // settling as the write would have been confirmed, and paid; one whose
+    // payment was never stored: offered for its payment.
     void SettleUnsettledWrite(const QStringList& fields);
     // The open card of an attached or reading card for `cardNo` (amount 0),
     // then a read and the used card; nothing after a failed open.

@@ -151,8 +151,9 @@ private:
     // Reads the card of the family, shows it and classifies it.
     void ClassifyCard(bool ic);
     CardFigures CardFiguresFromList(const QStringList& fields) const;
-    // A card that carries a write the database never recorded: the cashier
-    // is offered to confirm it and take its payment before the card is
+    // A card that carries a write the database never recorded, or a
+    // recorded write never paid: the cashier is offered to confirm it and
+    // take its payment, or to take its payment, before the card is
     // classified (CSaleDlgSettle.cpp).
     void SettleUnsettledWrite();
     // The fee lists as the sale of that write number collected them.

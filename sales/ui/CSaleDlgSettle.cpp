@@ -1,6 +1,8 @@
 // A card read that finds a write the database never recorded (the card was
-// written, its confirmation could not be stored): the write is offered for
-// settling, confirmed and paid, before the card is classified as usual.
+// written, its confirmation could not be stored) or a recorded write never
+// paid (its payment could not be stored): the write is offered for settling,
+// confirmed and paid, or for its payment, before the card is classified as
+// usual.
 
 #include "CSaleDlg.h"
 
@@ -14,6 +16,9 @@ void CSaleDlg::SettleUnsettledWrite()
     const SaleCard card = ReadSaleCard();
     std::unique_ptr<CWrtRecord> row =
         CSaleWriteEngine::FindUnsettledWrite(*m_pMeter, m_LastWrt, card.count, card.lastAmount);
+    const bool recorded = !row;
+    if (recorded)
+        row = CSaleWriteEngine::FindUnpaidWrite(*m_pMeter, card.count, card.lastAmount);
     // No such write, or one the card does not show: any row stays as it is.
     if (!row)
         return;
@@ -27,8 +32,10 @@ void CSaleDlg::SettleUnsettledWrite()
     bool settled = false;
     try {
         CSaleWriteEngine engine(*this);
-        // Settled here, or by another counter since the card was read here.
-        settled = engine.Settle(std::move(row), written) || engine.SettledElsewhere();
+        // Settled (or paid) here, or by another counter since the card was
+        // read here.
+        settled = (recorded ? engine.PayWritten(std::move(row), written) : engine.Settle(std::move(row), written)) ||
+                  engine.SettledElsewhere();
     } catch (...) {
         ClearFeeLists();
         throw;

@@ -37,20 +37,20 @@ class SchemaTest : public FreshDatabaseTest
 {
 };
 
-TEST_F(SchemaTest, FreshDatabaseHoldsTheFortyTwoTablesOfTheSystem)
+TEST_F(SchemaTest, FreshDatabaseHoldsTheFortyThreeTablesOfTheSystem)
 {
     const QStringList expected = {
-        "SysPara",   "Operator",    "Permission",   "Station",  "KvReportForm", "KvReportCol", "KvReport",
-        "KvLine",    "KvText",      "KvField",      "Block",    "Building",     "Department",  "Client",
-        "CliFix",    "CliMan",      "OtherItem",    "OtherFee", "CliPre",       "CliSub",      "PreModel",
-        "Price",     "PriceVer",    "RankPrice",    "PrePrice", "PriceType",    "WrtRecord",   "WrtPrice",
-        "ClientPay", "CliBalance",  "PreLastWrt",   "FixFee",   "ManItem",      "ManualFee",   "SubRead",
-        "HandRaw",   "HandReadRaw", "HandReadBase", "HandRead", "SubRaw",       "ProgRead",    "ManRead"};
-    ASSERT_EQ(expected.size(), 42);
+        "SysPara",   "Operator",  "Permission",  "Station",  "KvReportForm", "KvReportCol",  "KvReport",   "KvLine",
+        "KvText",    "KvField",   "Block",       "Building", "Department",   "Client",       "CliFix",     "CliMan",
+        "OtherItem", "OtherFee",  "CliPre",      "CliSub",   "PreModel",     "Price",        "PriceVer",   "RankPrice",
+        "PrePrice",  "PriceType", "WrtRecord",   "WrtPrice", "ClientPay",    "CliBalance",   "PreLastWrt", "FixFee",
+        "ManItem",   "ManualFee", "SubRead",     "HandRaw",  "HandReadRaw",  "HandReadBase", "HandRead",   "SubRaw",
+        "ProgRead",  "ManRead",   "WrtRemotePay"};
+    ASSERT_EQ(expected.size(), 43);
     const QStringList tables =
         Column(db(), "select name from sqlite_master where type = 'table' and name not like 'sqlite%' order by name");
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expected.begin(), expected.end()));
-    EXPECT_EQ(tables.size(), 42);
+    EXPECT_EQ(tables.size(), 43);
     EXPECT_EQ(ReadSchemaVersion(db()), CurrentSchemaVersion());
     EXPECT_GE(CurrentSchemaVersion(), 1);
 }
@@ -244,6 +244,22 @@ TEST(SchemaCreate, AFailedCreationLeavesNoFile)
     const QString path = app.FilePath("Qrdb.db");
     EXPECT_THROW(CreateFreshDatabase(path, QDateTime()), CKvException);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A file of version 8 gains the table that keeps a sale's remote payment,
+// its sales kept.
+TEST_F(SchemaTest, AFileOfVersionEightGainsTheRemotePaymentsOfSales)
+{
+    db().Execute(QStringLiteral("drop table WrtRemotePay"), QString());
+    db().Execute(QStringLiteral("insert into WrtRecord (WrtIndex, MeterNo, State) values (100000001, 'M1', '待写')"),
+                 QString());
+    db().Execute(QStringLiteral("PRAGMA user_version = 8"), QString());
+    EXPECT_EQ(UpdateSchemaVersion(db()), CurrentSchemaVersion());
+    db().Execute(QStringLiteral("insert into WrtRemotePay (WrtIndex, PayIndex, Amount) values (100000001, 7, 50.5)"),
+                 QString());
+    EXPECT_EQ(Column(db(), "select WrtIndex || ',' || PayIndex || ',' || Amount from WrtRemotePay"),
+              QStringList{"100000001,7,50.5"});
+    EXPECT_EQ(Column(db(), "select State from WrtRecord"), QStringList{"待写"});
 }
 
 TEST(SchemaVersion, AnOlderFileIsBroughtUpWithItsRowsAndANewerOneIsLeftAlone)

@@ -122,12 +122,17 @@ public:
     {
         if (failLinking || failLinks > 0) {
             failLinks = std::max(failLinks - 1, 0);
-            throw CKvException(QStringLiteral("更新收费记录发生错误！"));
+            throw CKvException(linkFailure);
         }
         calls << QStringLiteral("link fees %1").arg(sale.GetWrtIndex());
     }
     void ShowBalance(double shown) override { calls << QStringLiteral("balance %1").arg(shown, 0, 'f', 2); }
-    void PrintReceipt(CWrtRecord&, CClientPay&) override { calls << QStringLiteral("receipt"); }
+    void PrintReceipt(CWrtRecord&, CClientPay&) override
+    {
+        if (!receiptFailure.isEmpty())
+            throw CKvException(receiptFailure);
+        calls << QStringLiteral("receipt");
+    }
     void FillWriteHistory() override
     {
         m_history.Clear();
@@ -149,7 +154,10 @@ public:
     bool cancelInput = false;
     bool failLinking = false; // the fee links of the confirmation fail
     int failLinks = 0;        // the next so many fee links fail
-    bool payAsShown = false;  // a payment by kWh pays the due as the dialog shows it, in cents
+    // What a failed fee link throws, and what the receipt throws (none when empty).
+    QString linkFailure = QStringLiteral("更新收费记录发生错误！");
+    QString receiptFailure;
+    bool payAsShown = false; // a payment by kWh pays the due as the dialog shows it, in cents
     CCliBalance balance;
     CPreLastWrt lastWrt;
     QStringList calls;

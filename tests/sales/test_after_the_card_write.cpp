@@ -16,11 +16,79 @@
 #include "SaleWriteTestHost.h"
 #include "SysGlobals.h"
 
+#include <QDir>
+#include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString kUnrecorded = QStringLiteral("卡已写入，但本次写卡未能记入数据库，尚未收款！");
+const QString kUnstored = QStringLiteral("卡已写入，本次售电已记入数据库，但收款未能存入数据库！");
+const QString kLeftUnpaid =
+    QStringLiteral("本次售电记录为“写卡成功”，收款没有保存！\n\n下次读该卡时，将提示收取本次售电的款项。");
+const QString kUnpaidOffer = QStringLiteral("该卡上有一次售电尚未收款：卡已写入，售电已记入数据库，但没有收款。");
+const QString kHeld = QStringLiteral("数据库文件正被另一个程序使用，本程序等待了5秒仍不能使用它。"
+                                     "请关闭使用它的程序后重新操作。");
+const QString kReadOnly =
+    QStringLiteral("数据库文件或其所在的文件夹是只读的，数据不能写入。请检查文件和文件夹的权限。");
+
+// Records every box and runs `beforeAnswer` with its text first: where a test
+// mends a failure before the cashier answers the question it raised.
+class CMendingMessageSink : public CRecordingMessageSink
+{
+public:
+    int Show(QObject* parent, const QString& caption, const QString& text, int style) override
+    {
+        if (beforeAnswer)
+            beforeAnswer(text);
+        return CRecordingMessageSink::Show(parent, caption, text, style);
+    }
+    std::function<void(const QString&)> beforeAnswer;
+};
+
+// The main database file made to fail as it fails for real: another program
+// holding it in a write transaction, or the file read-only; and mended.
+class CFailingMainFile
+{
+public:
+    enum Failure
+    {
+        Held,
+        ReadOnly,
+    };
+    void Start(Failure failure)
+    {
+        m_failure = failure;
+        if (failure == Held) {
+            m_holder.Open(0, QStringLiteral("Data Source=%1").arg(GetMainDatabase()->GetFilePath()));
+            m_holder.BeginTrans();
+            m_holder.Execute(QStringLiteral("update SysPara set WrtIndex = WrtIndex"), QString());
+        } else {
+            // Permissions do not hold the superuser back: the connection is made read-only itself.
+            GetMainDatabase()->Execute(QStringLiteral("PRAGMA query_only = 1"), QString());
+        }
+        m_failing = true;
+    }
+    void Mend()
+    {
+        if (!m_failing)
+            return;
+        m_failing = false;
+        if (m_failure == Held) {
+            m_holder.RollbackTrans();
+            m_holder.Close();
+        } else {
+            GetMainDatabase()->Execute(QStringLiteral("PRAGMA query_only = 0"), QString());
+        }
+    }
+    ~CFailingMainFile() { Mend(); }
+
+private:
+    CAdoConnection m_holder;
+    Failure m_failure = Held;
+    bool m_failing = false;
+};
 
 // One user with one meter (no withholding) whose last sale, write 4 of 50
 // units, was paid and left a balance of 10; the card in the reader shows that
@@ -41,8 +109,8 @@ protected:
                          "0, 0, 0.5, 25, 0, 0, 0, '正常充值', '收讫', '01', '2026-12-01 10:00:00')",
                          kEarlier, kMeter));
         exec(KvFormatSql("insert into WrtPrice values(100000001, %d, 3, 100)", kEarlier));
-        exec(KvFormatSql("insert into ClientPay values(100000501, %d, 4, 25, 35, '现金', 10, 0, '', '收讫')",
-                         kEarlier));
+        exec(
+            KvFormatSql("insert into ClientPay values(100000501, %d, 4, 25, 35, '现金', 10, 0, '', '收讫')", kEarlier));
         exec(QStringLiteral("insert into CliBalance values('C001', 100000501, 4, 25, 35, '现金', 10, 0, '')"));
         Load(4, 50);
         PutCard(QStringLiteral("04"));
@@ -116,9 +184,19 @@ TEST_F(UnsettledWriteTest, AConfirmationThatCannotBeStoredIsTriedAgainUntilStore
     } cases[] = {
         {"stored at the first retry", false, 1, {IDYES}, "收讫", true, nullptr},
         {"stored at the third try", false, 2, {IDYES, IDYES}, "收讫", true, nullptr},
-        {"given up", false, 1, {IDNO}, "待写", false,
+        {"given up",
+         false,
+         1,
+         {IDNO},
+         "待写",
+         false,
          "本次写卡记录仍为“待写”，尚未收款！\n\n下次读该卡时，将提示确认本次写卡并收款。"},
-        {"a rewrite given up", true, 3, {IDYES, IDNO}, "待写", false,
+        {"a rewrite given up",
+         true,
+         3,
+         {IDYES, IDNO},
+         "待写",
+         false,
          "本次写卡记录仍为“待写”，尚未收款！\n\n下次读该卡时，将提示确认本次写卡并收款。"},
         {"a rewrite stored at the retry", true, 1, {IDYES}, "收讫", true, nullptr},
     };
@@ -470,6 +548,52 @@ TEST_F(UnsettledWriteTest, ACardDialogWriteLeftPendingIsSettledWhenTheCardShowsI
     }
 }
 
+// The card dialog's paid writes recorded as written (写卡成功) but never paid:
+// a later read that finds the write on the card pays it as the card dialog
+// would have (the withholding paid at the counter and credited), once. A
+// card that shows another write, or a sale already paid, offers nothing.
+TEST_F(UnsettledWriteTest, ACardDialogWriteRecordedButUnpaidIsPaidWhenTheCardShowsIt)
+{
+    const struct
+    {
+        const char* opMode;
+        int wrtNum;
+        const char* paid; // TotFee, RealPay, ThisBalance, LastBalance of the payment
+    } cases[] = {
+        {"开户", 0, "44.00,44.00,14.00,10.00"},
+        {"补卡充值2", 5, "44.00,44.00,14.00,10.00"},
+    };
+    const int written = 100001001;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opMode);
+        exec(QStringLiteral("delete from WrtRecord where WrtIndex > %1").arg(kEarlier));
+        exec(QStringLiteral("delete from ClientPay where WrtIndex > %1").arg(kEarlier));
+        exec(QStringLiteral("update CliBalance set ThisBalance = 10, WrtNum = 4"));
+        exec(KvFormatSql("update PreLastWrt set WrtIndex = %d, WrtNum = %d, WrtValue = 80", written, c.wrtNum));
+        exec(KvFormatSql("insert into WrtRecord values(%d, '%s', 1, 80, '80', 30, 20, %d, 1, 80, 0, 1080, 30, 140, "
+                         "0, 0, 0.5, 40, 4, 0, 0, '%s', '写卡成功', '01', '2026-12-05 10:00:00')",
+                         written, kMeter, c.wrtNum, QString::fromUtf8(c.opMode)));
+        Load(c.wrtNum, 80);
+        EXPECT_FALSE(CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter(), c.wrtNum, 70));
+        std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter(), c.wrtNum, 80);
+        ASSERT_TRUE(row);
+        CRecordingMessageSink answers;
+        CSaleWriteEngine engine(host);
+        ASSERT_TRUE(engine.PayWritten(std::move(row), SettledWrite(QString::fromUtf8(c.opMode))));
+        ASSERT_FALSE(answers.Texts().isEmpty());
+        EXPECT_TRUE(answers.Texts().first().contains(QStringLiteral("写卡时间：2026-12-05 10:00:00")))
+            << answers.Texts().first().toStdString();
+        EXPECT_TRUE(answers.Texts().first().contains(QStringLiteral("本次应收款为：44.00元")));
+        EXPECT_EQ(State(written), QStringLiteral("收讫"));
+        EXPECT_EQ(Value(QStringLiteral("select printf('%.2f,%.2f,%.2f,%.2f', TotFee, RealPay, ThisBalance, "
+                                       "LastBalance) from ClientPay where WrtIndex = %1")
+                            .arg(written)),
+                  QString::fromUtf8(c.paid));
+        EXPECT_TRUE(host.calls.contains(QStringLiteral("receipt")));
+        EXPECT_FALSE(CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter(), c.wrtNum, 80));
+    }
+}
+
 // Another payment of the household lands between the card read and this
 // payment. When it left another balance, the cashier is told both amounts;
 // when it left the same one, that another payment was stored meanwhile, never
@@ -510,6 +634,313 @@ TEST_F(UnsettledWriteTest, ABalanceChangedBeforeThePaymentIsToldByWhatChanged)
         EXPECT_EQ(Value(QStringLiteral("select printf('%.2f', LastBalance) from ClientPay order by PayIndex desc "
                                        "limit 1")),
                   QString::asprintf("%.2f", c.otherBalance));
+    }
+}
+
+// After the card write every box keeps the whole reason of the failure (a
+// file another program holds, a full disk, a lost connection), dropping only
+// the database layer's word that everything was undone: the card holds the
+// write.
+TEST_F(UnsettledWriteTest, AFailureAfterTheCardWriteIsToldWithItsWholeReason)
+{
+    const QString lostSaid = QStringLiteral("与业务数据库的连接已断开，本次操作没有完成，已全部撤销。"
+                                            "请检查网络和服务器后重新操作。\n(server closed the connection)");
+    const QString lostTold =
+        QStringLiteral("与业务数据库的连接已断开。请检查网络和服务器后重新操作。\n(server closed the connection)");
+    const QString fullDisk = QStringLiteral("磁盘空间已满，数据没有写入。请清理磁盘后重新操作。");
+    const struct
+    {
+        const char* name;
+        bool atReceipt; // else at the confirmation
+        QString thrown;
+        QString told;
+    } cases[] = {
+        {"a held file at the confirmation", false, QStringLiteral("开始事务时发生错误！\n\n") + kHeld,
+         QStringLiteral("开始事务时发生错误！\n\n") + kHeld},
+        {"a full disk at the confirmation", false, QStringLiteral("更新写卡记录失败！\n\n") + fullDisk,
+         QStringLiteral("更新写卡记录失败！\n\n") + fullDisk},
+        {"a lost connection at the confirmation", false, QStringLiteral("更新写卡记录失败！\n\n") + lostSaid,
+         QStringLiteral("更新写卡记录失败！\n\n") + lostTold},
+        {"a held file at the receipt", true, QStringLiteral("开始事务时发生错误！\n\n") + kHeld,
+         QStringLiteral("开始事务时发生错误！\n\n") + kHeld},
+        {"a lost connection at the receipt", true, QStringLiteral("取收据号发生错误！\n\n") + lostSaid,
+         QStringLiteral("取收据号发生错误！\n\n") + lostTold},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(4, 50);
+        CRecordingMessageSink answers;
+        answers.QueueAnswer(IDYES); // the breakdown
+        answers.QueueAnswer(IDOK);  // 写卡成功！
+        host.failLinks = c.atReceipt ? 0 : 1;
+        host.linkFailure = c.thrown;
+        host.receiptFailure = c.atReceipt ? c.thrown : QString();
+        CSaleWriteEngine engine(host);
+        ASSERT_NO_THROW(engine.Run(CSaleWriteEngine::TopUp(SalePayment::Energy)));
+        const QString head = c.atReceipt ? QStringLiteral("本次售电和收款已保存") : kUnrecorded;
+        const QStringList told = answers.Texts().filter(head);
+        ASSERT_EQ(told.size(), 1) << answers.Texts().join(u'|').toStdString();
+        EXPECT_TRUE(told.first().contains(QStringLiteral("\n\n") + c.told + QStringLiteral("\n\n")))
+            << told.first().toStdString();
+        EXPECT_FALSE(told.first().contains(QStringLiteral("已全部撤销"))) << told.first().toStdString();
+        host.receiptFailure.clear();
+        PutCard(QStringLiteral("04"));
+    }
+}
+
+// The card written and the sale recorded (写卡成功), its payment cannot be
+// stored: another program holds the file, or the file is read-only. The
+// cashier is told so, with the whole reason, and asked to try again: Yes
+// once it is mended pays the sale at once; No leaves it written and unpaid,
+// and the next read of the card offers its payment (write time, amount, the
+// due on the balance as it is now), pays it once and prints its receipt.
+// Every paid write kind of the sales dialog, and the settlement's own
+// payment; a rewrite of the unpaid sale keeps its question instead.
+TEST_F(UnsettledWriteTest, APaymentThatCannotBeStoredIsTriedAgainOrPaidAtTheNextRead)
+{
+    enum Kind
+    {
+        ByEnergy,
+        ByMoney,
+        Remote,
+        ContinuedUse,
+        ReplacementTopUp,
+        Rewrite,
+        Settlement,
+    };
+    enum Then
+    {
+        Retried,   // Yes to the question once mended
+        PaidLater, // No, then the next read
+        Rewritten, // No, then the unused card rewritten
+    };
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        CFailingMainFile::Failure failure;
+        Then then;
+        const char* dueLater; // what the next read asks for
+    } cases[] = {
+        {"by kWh, held, retried", ByEnergy, CFailingMainFile::Held, Retried, nullptr},
+        {"by kWh, read-only, paid later", ByEnergy, CFailingMainFile::ReadOnly, PaidLater, "30.00"},
+        {"by money, held, paid later", ByMoney, CFailingMainFile::Held, PaidLater, "30.00"},
+        {"by money, read-only, retried", ByMoney, CFailingMainFile::ReadOnly, Retried, nullptr},
+        {"remote, read-only, retried", Remote, CFailingMainFile::ReadOnly, Retried, nullptr},
+        {"continued use, read-only, paid later", ContinuedUse, CFailingMainFile::ReadOnly, PaidLater, "30.00"},
+        {"replacement top-up, read-only, paid later", ReplacementTopUp, CFailingMainFile::ReadOnly, PaidLater, "30.00"},
+        {"rewrite, read-only, paid later", Rewrite, CFailingMainFile::ReadOnly, PaidLater, "40.00"},
+        {"the settlement's payment, held, paid later", Settlement, CFailingMainFile::Held, PaidLater, "30.00"},
+        {"the settlement's payment, read-only, retried", Settlement, CFailingMainFile::ReadOnly, Retried, nullptr},
+        {"by kWh, read-only, then rewritten", ByEnergy, CFailingMainFile::ReadOnly, Rewritten, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The archive as the setup left it.
+        for (const char* table : {"WrtPrice", "ClientPay", "WrtRecord"})
+            exec(QStringLiteral("delete from %1 where WrtIndex > %2").arg(QString::fromLatin1(table)).arg(kEarlier));
+        const QString earlierMode = c.kind == ContinuedUse ? QStringLiteral("校园退费") : QStringLiteral("正常充值");
+        exec(QStringLiteral("update WrtRecord set State = '收讫', OpMode = '%1' where WrtIndex = %2")
+                 .arg(earlierMode)
+                 .arg(kEarlier));
+        exec(QStringLiteral("update PreLastWrt set WrtIndex = %1, WrtNum = 4, WrtValue = 50, OpMode = '%2'")
+                 .arg(kEarlier)
+                 .arg(earlierMode));
+        exec(QStringLiteral("delete from CliBalance"));
+        exec(QStringLiteral("insert into CliBalance values('C001', 100000501, 4, 25, 35, '现金', 10, 0, '')"));
+        Load(4, 50);
+        // An unused card, or the replacement card of an unused one, keeps its write number.
+        PutCard(c.kind == Rewrite ? QStringLiteral("03")
+                                  : (c.kind == ReplacementTopUp ? QStringLiteral("06") : QStringLiteral("04")));
+        const int wrtIndex = Value(QStringLiteral("select WrtIndex from SysPara")).toInt() + 100000000;
+
+        SaleWriteDescriptor d = CSaleWriteEngine::TopUp(SalePayment::Energy);
+        if (c.kind == ByMoney)
+            d = CSaleWriteEngine::TopUp(SalePayment::Money);
+        else if (c.kind == Remote)
+            d = CSaleWriteEngine::TopUp(SalePayment::Remote);
+        else if (c.kind == ContinuedUse)
+            d = ContinuedUseWrite(SalePayment::Energy);
+        else if (c.kind == ReplacementTopUp)
+            d = ReissueTopUpWrite(SalePayment::Energy);
+        else if (c.kind == Rewrite)
+            d = ModifyTopUpWrite(SalePayment::Energy);
+
+        CFailingMainFile file;
+        host.atPayment = [&] { file.Start(c.failure); };
+        CMendingMessageSink answers;
+        answers.beforeAnswer = [&](const QString& text) {
+            if (text.startsWith(kUnstored))
+                file.Mend();
+        };
+        if (c.kind == Rewrite)
+            for (int answer : {IDYES, IDYES}) // the rewrite, the earlier sale's payment
+                answers.QueueAnswer(answer);
+        answers.QueueAnswer(IDYES); // the breakdown
+        answers.QueueAnswer(IDOK);  // 写卡成功！
+        CSaleWriteEngine engine(host);
+        if (c.kind == Settlement) {
+            answers.QueueAnswer(IDNO); // the confirmation given up
+            host.failLinks = 1;
+            host.atPayment = nullptr;
+            engine.Run(d);
+            ASSERT_EQ(State(wrtIndex), QStringLiteral("待写"));
+            host.atPayment = [&] { file.Start(c.failure); };
+            answers.QueueAnswer(IDYES); // settle it
+            answers.QueueAnswer(c.then == Retried ? IDYES : IDNO);
+            ASSERT_NO_THROW(engine.Settle(Unsettled(sim.Card(1).count, sim.Card(1).amount)));
+        } else {
+            answers.QueueAnswer(c.then == Retried ? IDYES : IDNO);
+            ASSERT_NO_THROW(engine.Run(d));
+        }
+        host.atPayment = nullptr;
+        const QStringList asked = answers.Texts().filter(kUnstored);
+        ASSERT_EQ(asked.size(), 1) << answers.Texts().join(u'|').toStdString();
+        EXPECT_TRUE(asked.first().contains(c.failure == CFailingMainFile::Held ? kHeld : kReadOnly))
+            << asked.first().toStdString();
+        EXPECT_TRUE(asked.first().endsWith(QStringLiteral("是否重试？")));
+        const QString paidCount = QStringLiteral("select * from ClientPay where WrtIndex = %1").arg(wrtIndex);
+        if (c.then == Retried) {
+            EXPECT_EQ(State(wrtIndex), QStringLiteral("收讫"));
+            EXPECT_EQ(Count(paidCount), 1);
+            EXPECT_TRUE(host.calls.contains(QStringLiteral("receipt")));
+            continue;
+        }
+        EXPECT_EQ(State(wrtIndex), QStringLiteral("写卡成功"));
+        EXPECT_EQ(Count(paidCount), 0);
+        EXPECT_FALSE(host.calls.contains(QStringLiteral("receipt")));
+        EXPECT_EQ(answers.Texts().last(), kLeftUnpaid);
+
+        // The next read of the card.
+        Load(sim.Card(1).count, sim.Card(1).amount);
+        if (c.then == Rewritten) {
+            PutCard(QStringLiteral("03"));
+            CRecordingMessageSink rewrite;
+            for (int answer : {IDYES, IDYES, IDYES, IDOK})
+                rewrite.QueueAnswer(answer);
+            CSaleWriteEngine again(host);
+            again.Run(ModifyTopUpWrite(SalePayment::Energy));
+            EXPECT_TRUE(rewrite.Texts().contains(QStringLiteral("未用充值尚未付款，确认吗？")))
+                << rewrite.Texts().join(u'|').toStdString();
+            EXPECT_EQ(State(wrtIndex), QStringLiteral("作废"));
+            continue;
+        }
+        std::unique_ptr<CWrtRecord> unpaid =
+            CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter(), sim.Card(1).count, sim.Card(1).amount);
+        ASSERT_TRUE(unpaid);
+        EXPECT_EQ(unpaid->GetWrtIndex(), wrtIndex);
+        CRecordingMessageSink later;
+        CSaleWriteEngine next(host);
+        host.calls.clear();
+        ASSERT_TRUE(next.PayWritten(
+            std::move(unpaid),
+            SettledWrite(Value(QStringLiteral("select OpMode from WrtRecord where WrtIndex = %1").arg(wrtIndex)))));
+        ASSERT_FALSE(later.Texts().isEmpty());
+        const QString offer = later.Texts().first();
+        EXPECT_TRUE(offer.startsWith(kUnpaidOffer)) << offer.toStdString();
+        EXPECT_TRUE(offer.contains(QStringLiteral("写卡量：80"))) << offer.toStdString();
+        EXPECT_TRUE(offer.contains(QStringLiteral("本次应收款为：%1元").arg(QString::fromUtf8(c.dueLater))))
+            << offer.toStdString();
+        EXPECT_EQ(State(wrtIndex), QStringLiteral("收讫"));
+        EXPECT_EQ(Count(paidCount), 1);
+        EXPECT_TRUE(host.calls.contains(QStringLiteral("receipt")));
+        // Paid once: the next read finds nothing to pay.
+        Load(sim.Card(1).count, sim.Card(1).amount);
+        EXPECT_FALSE(CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter(), sim.Card(1).count, sim.Card(1).amount));
+    }
+}
+
+// A sale by remote payment (50.00 paid remotely, payment 7) left pending, or
+// recorded and left unpaid, is settled at the next read with its remote
+// payment: confirmed once, and no cash asked for. When that payment can no
+// longer be had (confirmed meanwhile), the cashier is told so and chooses:
+// the payment at the counter, or nothing now.
+TEST_F(UnsettledWriteTest, ARemotePaymentSaleSettledLaterIsPaidByItsRemotePayment)
+{
+    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(QUILLMER_BUILD_APP_DIR)).filePath(QStringLiteral("libRaskell.so")),
+                            fresh.AppDir() + QStringLiteral("/libRaskell.so")));
+    const struct
+    {
+        const char* name;
+        bool recorded;     // the confirmation stored, the payment not
+        bool stillOpen;    // the remote payment not yet confirmed elsewhere
+        int choice;        // the cashier's answer when it cannot be had
+        const char* state; // the sale afterwards
+        const char* paid;  // how it was paid ("" not at all)
+        const char* log;   // the payment library's calls
+    } cases[] = {
+        {"pending, its payment open", false, true, 0, "收讫", "confirm remote 40.00 50.00",
+         "GetPay C001 => 0 7 50\nConfirm 7 => 0\n"},
+        {"recorded, its payment open", true, true, 0, "收讫", "confirm remote 40.00 50.00",
+         "GetPay C001 => 0 7 50\nConfirm 7 => 0\n"},
+        {"pending, its payment gone, paid at the counter", false, false, IDYES, "收讫", "pay by energy 30.00 ",
+         "GetPay C001 => 1\n"},
+        {"recorded, its payment gone, not now", true, false, IDNO, "写卡成功", "", "GetPay C001 => 1\n"},
+    };
+    const QString payments = fresh.AppDir() + QStringLiteral("/RaskellPay.txt");
+    const QString log = fresh.AppDir() + QStringLiteral("/Raskell.log");
+    int wrtIndex = 100000999;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++wrtIndex;
+        for (const char* table : {"WrtPrice", "ClientPay", "WrtRecord"})
+            exec(QStringLiteral("delete from %1 where WrtIndex > %2").arg(QString::fromLatin1(table)).arg(kEarlier));
+        exec(QStringLiteral("update PreLastWrt set WrtIndex = %1, WrtNum = 4, WrtValue = 50").arg(kEarlier));
+        exec(QStringLiteral("delete from CliBalance"));
+        exec(QStringLiteral("insert into CliBalance values('C001', 100000501, 4, 25, 35, '现金', 10, 0, '')"));
+        Load(4, 50);
+        PutCard(QStringLiteral("04"));
+        QFile::remove(log);
+        QFile file(payments);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.stillOpen ? "C001;7;50;0\r\n" : "C001;7;50;1\r\n");
+        file.close();
+
+        // The remote sale, its confirmation or its payment given up.
+        CFailingMainFile failing;
+        CMendingMessageSink answers;
+        for (int answer : {IDYES, IDOK, IDNO}) // the breakdown, the card written, not now
+            answers.QueueAnswer(answer);
+        if (c.recorded)
+            host.atPayment = [&] { failing.Start(CFailingMainFile::ReadOnly); };
+        else
+            host.failLinks = 1;
+        {
+            CSaleWriteEngine engine(host);
+            engine.Run(CSaleWriteEngine::TopUp(SalePayment::Remote));
+        }
+        host.atPayment = nullptr;
+        failing.Mend();
+        ASSERT_EQ(State(wrtIndex), c.recorded ? QStringLiteral("写卡成功") : QStringLiteral("待写"));
+
+        // The next read.
+        Load(sim.Card(1).count, sim.Card(1).amount);
+        std::unique_ptr<CWrtRecord> row =
+            c.recorded ? CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter(), sim.Card(1).count, sim.Card(1).amount)
+                       : Unsettled(sim.Card(1).count, sim.Card(1).amount);
+        ASSERT_TRUE(row);
+        CRecordingMessageSink later;
+        if (!c.stillOpen)
+            later.QueueAnswer(c.choice);
+        CSaleWriteEngine engine(host);
+        if (c.recorded)
+            engine.PayWritten(std::move(row));
+        else
+            engine.Settle(std::move(row));
+        EXPECT_EQ(State(wrtIndex), QString::fromUtf8(c.state));
+        const QStringList asked =
+            host.calls.filter(QStringLiteral("confirm remote")) + host.calls.filter(QStringLiteral("pay by energy"));
+        EXPECT_EQ(asked, *c.paid ? QStringList{QString::fromUtf8(c.paid)} : QStringList())
+            << asked.join(u'|').toStdString();
+        EXPECT_EQ(Count(QStringLiteral("select * from ClientPay where WrtIndex = %1").arg(wrtIndex)), *c.paid ? 1 : 0);
+        if (!c.stillOpen) {
+            ASSERT_FALSE(later.Texts().isEmpty());
+            EXPECT_TRUE(later.Texts().first().startsWith(QStringLiteral("该次售电的远程付款（50.00元）已不能取得！")))
+                << later.Texts().first().toStdString();
+        }
+        QFile calls(log);
+        ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(calls.readAll()), QString::fromUtf8(c.log));
     }
 }
 

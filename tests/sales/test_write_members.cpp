@@ -581,7 +581,12 @@ TEST_F(WriteMembersTest, AFailedRefundPaymentLeavesTheStoredBalance)
     host.card.remaining = 30;
     exec(QStringLiteral("create trigger Fail before update on WrtRecord when new.State = '收讫' "
                         "begin select raise(abort, 'no'); end"));
-    EXPECT_THROW(Run(ReturnCardRefundWrite(QStringLiteral("返卡退费"), kMeter, 4)), CKvException);
+    // The payment's failure is told and not tried again.
+    sink.QueueAnswer(IDYES); // the refund's breakdown
+    sink.QueueAnswer(IDNO);  // not again
+    EXPECT_NO_THROW(Run(ReturnCardRefundWrite(QStringLiteral("返卡退费"), kMeter, 4)));
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("收款未能存入数据库")).size(), 1)
+        << sink.Texts().join(u'|').toStdString();
     EXPECT_EQ(Count(QStringLiteral("select * from ClientPay")), 1);
     EXPECT_DOUBLE_EQ(fresh.Value(QStringLiteral("select ThisBalance from CliBalance")).toDouble(), 10);
     EXPECT_DOUBLE_EQ(host.balance.GetThisBalance(), 10);

@@ -11,6 +11,9 @@
 #include "KvSql.h"
 #include "SysGlobals.h"
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 const QString kPaid = QStringLiteral("收讫");
@@ -25,10 +28,11 @@ int counterKey(int station, int user)
 void AddCounterSaleCodes(CAdoConnection& db)
 {
     const QString none;
-    db.Execute(QStringLiteral("insert into PreModel (ModelId, Model, Spec, InnerMul, DevType, CardType, Phase, MaxLimit, "
-                              "MinLimit, BaseValue, State, SortIndex, bCt, bPt) values ('S1', 'DDSY', '5(20)A', 1, "
-                              "'预付费电表', '红外遥控卡', '单相', 20, 5, 1.5, '正常', 1, '否', '否')"),
-               none);
+    db.Execute(
+        QStringLiteral("insert into PreModel (ModelId, Model, Spec, InnerMul, DevType, CardType, Phase, MaxLimit, "
+                       "MinLimit, BaseValue, State, SortIndex, bCt, bPt) values ('S1', 'DDSY', '5(20)A', 1, "
+                       "'预付费电表', '红外遥控卡', '单相', 20, 5, 1.5, '正常', 1, '否', '否')"),
+        none);
     db.Execute(QStringLiteral("insert into Price (PriceNo, PriceName, PriceType, State) values ('S1', '居民电价', "
                               "'预付费电价', '正常')"),
                none);
@@ -259,9 +263,13 @@ CounterSaleResult RunCounterSale(CCounterSaleHost& host, const QString& clientNo
     return result;
 }
 
-} // namespace
-
-CounterSaleResult SettleCounterCard(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo)
+// A card read that finds a sale of the card left unsettled or unpaid (`find`,
+// on the sale as loaded; `missing` when there is none) and has the engine
+// settle it as the write kind that wrote it (`settle`).
+CounterSaleResult SettleCardSale(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo,
+                                 const std::function<std::unique_ptr<CWrtRecord>()>& find, const QString& missing,
+                                 bool (CSaleWriteEngine::*settle)(std::unique_ptr<CWrtRecord>,
+                                                                  const SaleWriteDescriptor&))
 {
     CounterSaleResult result;
     try {
@@ -269,25 +277,36 @@ CounterSaleResult SettleCounterCard(CCounterSaleHost& host, const QString& clien
             result.failure = QStringLiteral("no current meter %1 of user %2").arg(meterNo, clientNo);
             return result;
         }
-        // The card as the other counter's card tool left it.
-        host.card.count += 1;
-        host.card.lastAmount = host.units;
-        host.card.purchase += host.units;
-        host.card.remaining += host.units;
-        std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnsettledWrite(host.SaleMeter(), host.SaleLastWrt(),
-                                                                               host.card.count, host.card.lastAmount);
+        std::unique_ptr<CWrtRecord> row = find();
         if (!row) {
-            result.failure = QStringLiteral("the card carries no unsettled write");
+            result.failure = missing;
             return result;
         }
         const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
         CSaleWriteEngine engine(host);
-        engine.Settle(std::move(row), written);
+        (engine.*settle)(std::move(row), written);
         EndCounterSale(host, engine, result);
     } catch (const CKvException& e) {
         result.failure = e.text();
     }
     return result;
+}
+
+} // namespace
+
+CounterSaleResult SettleCounterCard(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo)
+{
+    const auto find = [&host] {
+        // The card as the other counter's card tool left it.
+        host.card.count += 1;
+        host.card.lastAmount = host.units;
+        host.card.purchase += host.units;
+        host.card.remaining += host.units;
+        return CSaleWriteEngine::FindUnsettledWrite(host.SaleMeter(), host.SaleLastWrt(), host.card.count,
+                                                    host.card.lastAmount);
+    };
+    return SettleCardSale(host, clientNo, meterNo, find, QStringLiteral("the card carries no unsettled write"),
+                          &CSaleWriteEngine::Settle);
 }
 
 CounterSaleResult SellCounterTopUp(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo,
@@ -304,4 +323,13 @@ CounterSaleResult SellCounterTopUp(CCounterSaleHost& host, const QString& client
 CounterSaleResult SellCounterRewrite(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo)
 {
     return RunCounterSale(host, clientNo, meterNo, ModifyTopUpWrite(SalePayment::Energy), true);
+}
+
+CounterSaleResult PayCounterUnpaidWrite(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo)
+{
+    const auto find = [&host] {
+        return CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter(), host.card.count, host.card.lastAmount);
+    };
+    return SettleCardSale(host, clientNo, meterNo, find, QStringLiteral("the card carries no unpaid sale"),
+                          &CSaleWriteEngine::PayWritten);
 }

@@ -105,6 +105,11 @@ struct CounterSaleResult
 CounterSaleResult SellCounterTopUp(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo,
                                    bool writeCard = true);
 
+// The next read of the card of a sale written and recorded but never paid
+// (写卡成功 without its payment): its payment offered, taken and numbered.
+// A failure when the read finds nothing to pay.
+CounterSaleResult PayCounterUnpaidWrite(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo);
+
 // The card read of the sales dialog that finds a write the database never
 // confirmed and settles it: the card carries the meter's next write of the
 // host's units, written at another counter whose confirmation failed. The

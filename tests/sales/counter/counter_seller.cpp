@@ -7,11 +7,12 @@
 //
 //   counter_seller --folder DIR --operator NO [--password PW] --station N
 //                  --first U --count N [--client NO] [--no-card]
-//                  [--units N] [--rewrite]
+//                  [--units N] [--rewrite | --pay-unpaid]
 //                  [--hold-in-confirmation | --hold-before-payment |
 //                   --hold-before-receipt] [--fees KIND [--hold-after-fees]]
-//                  [--fail-confirmation [--hold-at-retry | --give-up]]
-//                  [--settle [--users-of N] [--hold-at-settle]]
+//                  [--fail-confirmation | --fail-payment]
+//                  [--hold-at-retry | --give-up]
+//                  [--settle | --pay-unpaid] [--users-of N] [--hold-at-settle]
 //
 // Prints "SOLD <client> <WrtIndex> <receipt>" per sale, after a line
 // "TOLD <text>" for each message the sale showed, then "DONE <n>", and ends
@@ -22,7 +23,9 @@
 // several workstations' numbers). --units sells that many kWh (80 without).
 // --rewrite sells each as a rewrite (修改充值) of the meter's unused top-up
 // card, the one its last sale at this counter left in the reader, every
-// question answered Yes. --hold-in-confirmation prints "HOLD" inside
+// question answered Yes. --pay-unpaid reads each card again and pays the
+// sale it carries that was written and recorded but never paid.
+// --hold-in-confirmation prints "HOLD" inside
 // the first sale's confirmation transaction and waits there for a line on its
 // input (a test cuts the connection meanwhile); --hold-before-payment and
 // --hold-before-receipt do so when the first sale's payment is asked for and
@@ -33,11 +36,18 @@
 // --fail-confirmation fails the first sale's confirmation once, after its card
 // was written; the retry question is then answered Yes, after "HOLD" and a
 // line on the input with --hold-at-retry, or No with --give-up (the row stays
-// pending). --settle reads each user's card as another counter left it after
+// pending). --fail-payment fails the first sale's payment once, the card
+// written and the sale recorded: the main database is read-only to this
+// counter from the moment the payment is asked for until the retry question
+// is answered, as above (given up, the sale stays "写卡成功" unpaid). A retry
+// question asked a second time in a sale is answered No.
+// --settle reads each user's card as another counter left it after
 // such a failure, the meter's next write of --units kWh on it, and settles
 // that write (--users-of: the workstation whose users these are, when not
-// this one); --hold-at-settle prints "HOLD" when the settlement is offered and
-// waits for a line before answering Yes.
+// this one); --hold-at-settle prints "HOLD" when the settlement (or with
+// --pay-unpaid the payment) is offered and waits for a line before answering
+// Yes.
+#include "CAdoConnection.h"
 #include "KvCounterSale.h"
 #include "KvLogin.h"
 #include "KvTestSupport.h"
@@ -47,6 +57,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -63,15 +74,30 @@ int fail(const QString& what, const QString& text, const CRecordingMessageSink& 
     return 1;
 }
 
+// Makes the main database read-only to this counter, or writable again: a
+// write then fails as on a read-only file.
+void MakeMainReadOnly(bool readOnly)
+{
+    CAdoConnection& db = *GetMainDatabase();
+    if (db.GetServerFlag() == 1)
+        db.Execute(readOnly ? QStringLiteral("set session characteristics as transaction read only")
+                            : QStringLiteral("set session characteristics as transaction read write"),
+                   QString());
+    else
+        db.Execute(readOnly ? QStringLiteral("PRAGMA query_only = 1") : QStringLiteral("PRAGMA query_only = 0"),
+                   QString());
+}
+
 // Answers every box with its default button, as the recording sink does;
 // the first box whose text holds a held text prints "HOLD" and waits for a
 // line on the input before it is answered, and one that holds a declined text
-// is answered No.
+// is answered No. `beforeAnswer` sees each text just before its answer.
 class CHoldingSink : public CRecordingMessageSink
 {
 public:
     QStringList held;
     QStringList declined;
+    std::function<void(const QString&)> beforeAnswer;
 
     int Show(QObject* parent, const QString& caption, const QString& text, int style) override
     {
@@ -91,6 +117,8 @@ public:
                 break;
             }
         }
+        if (beforeAnswer)
+            beforeAnswer(text);
         return CRecordingMessageSink::Show(parent, caption, text, style);
     }
 };
@@ -102,7 +130,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("program folder"), QStringLiteral("dir"));
-    const QCommandLineOption operatorNo(QStringLiteral("operator"), QStringLiteral("operator code"), QStringLiteral("no"));
+    const QCommandLineOption operatorNo(QStringLiteral("operator"), QStringLiteral("operator code"),
+                                        QStringLiteral("no"));
     const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("password"), QStringLiteral("pw"));
     const QCommandLineOption station(QStringLiteral("station"), QStringLiteral("workstation"), QStringLiteral("n"));
     const QCommandLineOption first(QStringLiteral("first"), QStringLiteral("first user"), QStringLiteral("u"), "1");
@@ -110,19 +139,23 @@ int main(int argc, char** argv)
     const QCommandLineOption noCard(QStringLiteral("no-card"), QStringLiteral("write no card"));
     const QCommandLineOption household(QStringLiteral("client"), QStringLiteral("the user of every meter"),
                                        QStringLiteral("no"));
-    const QCommandLineOption hold(QStringLiteral("hold-in-confirmation"), QStringLiteral("wait inside the first confirmation"));
+    const QCommandLineOption hold(QStringLiteral("hold-in-confirmation"),
+                                  QStringLiteral("wait inside the first confirmation"));
     const QCommandLineOption holdPayment(QStringLiteral("hold-before-payment"),
                                          QStringLiteral("wait at the first payment"));
     const QCommandLineOption holdReceipt(QStringLiteral("hold-before-receipt"),
                                          QStringLiteral("wait before the first receipt"));
     const QCommandLineOption units(QStringLiteral("units"), QStringLiteral("kWh a sale"), QStringLiteral("n"), "80");
     const QCommandLineOption rewrite(QStringLiteral("rewrite"), QStringLiteral("rewrite the unused card"));
+    const QCommandLineOption payUnpaid(QStringLiteral("pay-unpaid"), QStringLiteral("pay the card's unpaid sale"));
     const QCommandLineOption feeKind(QStringLiteral("fees"), QStringLiteral("the kind of fees gathered"),
                                      QStringLiteral("kind"));
     const QCommandLineOption holdFees(QStringLiteral("hold-after-fees"),
                                       QStringLiteral("wait once the first sale's fees are gathered"));
     const QCommandLineOption failConfirmation(QStringLiteral("fail-confirmation"),
                                               QStringLiteral("fail the first confirmation once"));
+    const QCommandLineOption failPayment(QStringLiteral("fail-payment"),
+                                         QStringLiteral("fail the first payment's storing once"));
     const QCommandLineOption holdRetry(QStringLiteral("hold-at-retry"), QStringLiteral("wait at the retry question"));
     const QCommandLineOption giveUp(QStringLiteral("give-up"), QStringLiteral("answer No to the retry question"));
     const QCommandLineOption settle(QStringLiteral("settle"), QStringLiteral("settle the write the card carries"));
@@ -130,9 +163,10 @@ int main(int argc, char** argv)
                                      QStringLiteral("n"));
     const QCommandLineOption holdSettle(QStringLiteral("hold-at-settle"),
                                         QStringLiteral("wait when the settlement is offered"));
-    parser.addOptions({folder,    operatorNo, password, station,     first,       count,   household, noCard,
-                       units,     rewrite,    hold,     holdPayment, holdReceipt, feeKind, holdFees,  failConfirmation,
-                       holdRetry, giveUp,     settle,   usersOf,     holdSettle});
+    parser.addOptions({folder,  operatorNo, password,         station,     first,     count,       household,
+                       noCard,  units,      rewrite,          payUnpaid,   hold,      holdPayment, holdReceipt,
+                       feeKind, holdFees,   failConfirmation, failPayment, holdRetry, giveUp,      settle,
+                       usersOf, holdSettle});
     parser.process(app);
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -144,7 +178,8 @@ int main(int argc, char** argv)
     if (parser.isSet(giveUp))
         sink.declined << retry;
     if (parser.isSet(holdSettle))
-        sink.held << QStringLiteral("是否确认该次写卡并收款？");
+        sink.held << (parser.isSet(payUnpaid) ? QStringLiteral("是否现在收款？")
+                                              : QStringLiteral("是否确认该次写卡并收款？"));
     SetAppDirectory(parser.value(folder));
     QString failure;
     if (!OpenCounterConnections(failure))
@@ -177,6 +212,26 @@ int main(int argc, char** argv)
         };
     }
     host.beforePayment = holdOnce(parser.isSet(holdPayment));
+    if (parser.isSet(failPayment)) {
+        // Read-only from the first payment on, writable again once the
+        // cashier is asked whether to retry it.
+        host.atPayment = [failing = true]() mutable {
+            if (failing)
+                MakeMainReadOnly(true);
+            failing = false;
+        };
+    }
+    // A failure made here happens once: a retry question asked again in a sale
+    // is answered No (a counter gives up rather than retry for ever).
+    sink.beforeAnswer = [&sink, retry, mend = parser.isSet(failPayment)](const QString& text) mutable {
+        if (!text.contains(retry))
+            return;
+        if (mend)
+            MakeMainReadOnly(false);
+        mend = false;
+        if (!sink.Texts().filter(retry).isEmpty())
+            sink.QueueAnswer(IDNO);
+    };
     host.beforeReceipt = holdOnce(parser.isSet(holdReceipt));
     host.feeKind = parser.value(feeKind);
     host.afterFees = holdOnce(parser.isSet(holdFees));
@@ -187,10 +242,15 @@ int main(int argc, char** argv)
         const QString clientNo = parser.isSet(household) ? parser.value(household) : CounterClientNo(stationNo, user);
         sink.Clear();
         const QString meterNo = CounterMeterNo(stationNo, user);
-        const CounterSaleResult sale = parser.isSet(settle) ? SettleCounterCard(host, clientNo, meterNo)
-                                       : parser.isSet(rewrite)
-                                           ? SellCounterRewrite(host, clientNo, meterNo)
-                                           : SellCounterTopUp(host, clientNo, meterNo, !parser.isSet(noCard));
+        CounterSaleResult sale;
+        if (parser.isSet(payUnpaid))
+            sale = PayCounterUnpaidWrite(host, clientNo, meterNo);
+        else if (parser.isSet(settle))
+            sale = SettleCounterCard(host, clientNo, meterNo);
+        else if (parser.isSet(rewrite))
+            sale = SellCounterRewrite(host, clientNo, meterNo);
+        else
+            sale = SellCounterTopUp(host, clientNo, meterNo, !parser.isSet(noCard));
         if (!sale.failure.isEmpty())
             return fail(clientNo, sale.failure, sink);
         for (const QString& text : sink.Texts())

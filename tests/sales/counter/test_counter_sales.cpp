@@ -3,6 +3,7 @@
 // receipt numbers that never collide, and a counter cut off in the middle of a
 // sale leaving no half-written sale behind.
 
+#include "../CardToolTestHelpers.h"
 #include "CCardToolSim.h"
 #include "CSaleCondition.h"
 #include "CounterTestFixture.h"
@@ -12,7 +13,6 @@
 #include "KvSaleQuerySql.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
-#include "../CardToolTestHelpers.h"
 
 #include <QProcess>
 #include <QThread>
@@ -61,8 +61,8 @@ const struct
 } kHalfWritten[] = {
     {"a sale without its price share",
      "select c.WrtIndex from WrtRecord c where not exists (select * from WrtPrice k where k.WrtIndex = c.WrtIndex)"},
-    {"a price share without its sale",
-     "select k.WrtPriceIndex from WrtPrice k where not exists (select * from WrtRecord c where c.WrtIndex = k.WrtIndex)"},
+    {"a price share without its sale", "select k.WrtPriceIndex from WrtPrice k where not exists (select * from "
+                                       "WrtRecord c where c.WrtIndex = k.WrtIndex)"},
     {"a payment without a paid sale",
      "select d.PayIndex from ClientPay d where not exists (select * from WrtRecord c where c.WrtIndex = d.WrtIndex "
      "and c.State = '收讫')"},
@@ -219,8 +219,7 @@ protected:
     }
     int Duplicates(const QString& table, const QString& column)
     {
-        return MainCount(Db(), QStringLiteral("select %2 from %1 group by %2 having count(*) > 1")
-                                   .arg(table, column));
+        return MainCount(Db(), QStringLiteral("select %2 from %1 group by %2 having count(*) > 1").arg(table, column));
     }
 
     std::unique_ptr<CSharedMain> m_main;
@@ -383,6 +382,42 @@ TEST_F(COUNTER_SALES, ACounterKilledInsideASaleLeavesNoHalfWrittenSale)
     EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")), receipt);
 }
 
+// A counter killed while its payment dialog is open, the card written and
+// the sale recorded (写卡成功): the sale is left unpaid, and the next start's
+// read of the card offers its payment, takes it and numbers it, once.
+TEST_F(COUNTER_SALES, ACounterKilledAtThePaymentLeavesTheSaleForTheNextReadToPay)
+{
+    const QString folder = AddCounter(1, 1);
+    const int receipt = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt();
+    auto seller = StartSeller(folder, 1, 1, 1, {QStringLiteral("--hold-before-payment")});
+    ASSERT_TRUE(WaitForHold(*seller));
+    seller->kill();
+    Finish(*seller);
+    EXPECT_EQ(seller->exitStatus(), QProcess::CrashExit);
+    ExpectNoHalfWrittenSale();
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord")), QStringLiteral("写卡成功"));
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 0);
+
+    // The program started again, the card read.
+    auto payer = StartSeller(folder, 1, 1, 1, {QStringLiteral("--pay-unpaid")});
+    const QStringList out = Finish(*payer);
+    EXPECT_EQ(payer->exitCode(), 0) << out.join(u'\n').toStdString();
+    EXPECT_EQ(out.filter(QStringLiteral("TOLD 该卡上有一次售电尚未收款")).size(), 1) << out.join(u'\n').toStdString();
+    EXPECT_EQ(out.filter(QStringLiteral("本次应收款为：40.00元")).size(), 1) << out.join(u'\n').toStdString();
+    ExpectNoHalfWrittenSale();
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord")), QStringLiteral("收讫"));
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 1);
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt(), receipt + 1);
+
+    // Paid once: a later read finds nothing to pay.
+    auto again = StartSeller(folder, 1, 1, 1, {QStringLiteral("--pay-unpaid")});
+    const QStringList after = Finish(*again);
+    EXPECT_EQ(again->exitCode(), 1);
+    EXPECT_EQ(after.filter(QStringLiteral("the card carries no unpaid sale")).size(), 1)
+        << after.join(u'\n').toStdString();
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 1);
+}
+
 // A counter whose server connection is cut in the middle of a sale (the
 // server's backend terminated, as a lost network would) at each transaction
 // of the sale: the counter reports the failure, not the sale (what failed in
@@ -410,7 +445,8 @@ TEST_F(COUNTER_SALES, AConnectionCutInsideASaleIsReportedAndLeavesNoHalfWrittenS
     } cases[] = {
         {"storing the pending row and its share", "WrtPrice", "", false, "向数据库增加写卡记录发生错误！", false},
         {"the confirmation", nullptr, "收讫", true, "卡已写入，但本次写卡未能记入数据库，尚未收款！", true},
-        {"the payment and the balance", "CliBalance", "写卡成功", true, "向数据库更新用户余额时发生错误!", false},
+        {"the payment and the balance", "CliBalance", "收讫", true,
+         "卡已写入，本次售电已记入数据库，但收款未能存入数据库！", true},
     };
     const QString folder = AddCounter(1, 3);
     int receipts = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt();
@@ -446,8 +482,9 @@ TEST_F(COUNTER_SALES, AConnectionCutInsideASaleIsReportedAndLeavesNoHalfWrittenS
                 QThread::msleep(50);
         }
         ASSERT_FALSE(pid.isEmpty()) << "the counter never waited inside its sale";
-        EXPECT_EQ(MainValue(Db(), QStringLiteral("select case when pg_terminate_backend(%1) then 1 else 0 end").arg(pid)),
-                  QStringLiteral("1"));
+        EXPECT_EQ(
+            MainValue(Db(), QStringLiteral("select case when pg_terminate_backend(%1) then 1 else 0 end").arg(pid)),
+            QStringLiteral("1"));
         if (c.lockedTable)
             locker.RollbackTrans();
         else
@@ -554,25 +591,31 @@ TEST_F(COUNTER_SALES, TwoCountersSellingToOneHouseholdAtOnceSpendItsBalanceOnce)
     }
 }
 
-// Counter A writes a top-up of 80 kWh (40.00) and fails to record it; the
-// customer takes the card to counter B (and C), whose card read offers the
-// write for settling. Whoever answers first confirms and is paid; a counter
-// that answers later, having read the sale before, is told that the write was
-// settled at another counter and takes nothing. The sale ends with one
+// Counter A writes a top-up of 80 kWh (40.00) and fails to record it, or
+// records it and fails to store its payment; the customer takes the card to
+// counter B (and C), whose card read offers the write for settling, or the
+// recorded sale for its payment. Whoever answers first confirms and is paid;
+// a counter that answers later, having read the sale before (A retrying
+// included), is told that the write was settled at another counter and takes
+// nothing, and is not asked to retry again. The sale ends with one
 // confirmation, one payment of 40.00 and one receipt number.
 TEST_F(COUNTER_SALES, ACardWrittenOnceIsSettledAndPaidOnceWhicheverCounterAnswersFirst)
 {
     const struct
     {
         const char* what;
-        bool aGivesUp;       // A answered No to its retry: the row stays pending
+        bool atPayment;      // A's payment failed, not its confirmation
+        bool aGivesUp;       // A answered No to its retry: the row stays pending (unpaid)
         int settlers;        // B, then C, read the card and are offered the write
         const char* answers; // the order in which the open boxes are answered
         char winner;         // the counter that is paid
     } cases[] = {
-        {"B settles while A's retry question is open, then A answers Yes", false, 1, "BA", 'B'},
-        {"A's retry question and B's settlement open at once, A answers first", false, 1, "AB", 'A'},
-        {"A gave up; B and C both read the card before either confirms", true, 2, "BC", 'B'},
+        {"B settles while A's retry question is open, then A answers Yes", false, false, 1, "BA", 'B'},
+        {"A's retry question and B's settlement open at once, A answers first", false, false, 1, "AB", 'A'},
+        {"A gave up; B and C both read the card before either confirms", false, true, 2, "BC", 'B'},
+        {"B pays while A's payment retry question is open, then A answers Yes", true, false, 1, "BA", 'B'},
+        {"A's payment retry question and B's payment open at once, A answers first", true, false, 1, "AB", 'A'},
+        {"A gave up its payment; B and C both read the card before either pays", true, true, 2, "BC", 'B'},
     };
     const QString folderA = AddCounter(1, static_cast<int>(std::size(cases)));
     const QMap<char, QString> settlerFolders{{'B', AddCounter(2, 0)}, {'C', AddCounter(3, 0)}};
@@ -584,24 +627,29 @@ TEST_F(COUNTER_SALES, ACardWrittenOnceIsSettledAndPaidOnceWhicheverCounterAnswer
         const int receipts = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt();
 
         std::map<char, std::unique_ptr<QProcess>> counters;
-        counters['A'] = StartSeller(folderA, 1, user, 1,
-                                    {QStringLiteral("--fail-confirmation"),
-                                     c.aGivesUp ? QStringLiteral("--give-up") : QStringLiteral("--hold-at-retry")});
+        counters['A'] =
+            StartSeller(folderA, 1, user, 1,
+                        {c.atPayment ? QStringLiteral("--fail-payment") : QStringLiteral("--fail-confirmation"),
+                         c.aGivesUp ? QStringLiteral("--give-up") : QStringLiteral("--hold-at-retry")});
         QStringList outA;
         if (c.aGivesUp) {
             outA = Finish(*counters['A']);
-            EXPECT_EQ(outA.filter(QStringLiteral("本次写卡记录仍为“待写”")).size(), 1)
+            EXPECT_EQ(outA.filter(c.atPayment ? QStringLiteral("本次售电记录为“写卡成功”")
+                                              : QStringLiteral("本次写卡记录仍为“待写”"))
+                          .size(),
+                      1)
                 << outA.join(u'\n').toStdString();
         } else {
             ASSERT_TRUE(WaitForHold(*counters['A']));
         }
         ASSERT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where MeterNo = '%1'").arg(meter)),
-                  QStringLiteral("待写"));
+                  c.atPayment ? QStringLiteral("写卡成功") : QStringLiteral("待写"));
         for (int i = 0; i < c.settlers; ++i) {
             const char name = "BC"[i];
-            counters[name] = StartSeller(settlerFolders.value(name), 2 + i, user, 1,
-                                         {QStringLiteral("--settle"), QStringLiteral("--users-of"), QStringLiteral("1"),
-                                          QStringLiteral("--hold-at-settle")});
+            counters[name] =
+                StartSeller(settlerFolders.value(name), 2 + i, user, 1,
+                            {c.atPayment ? QStringLiteral("--pay-unpaid") : QStringLiteral("--settle"),
+                             QStringLiteral("--users-of"), QStringLiteral("1"), QStringLiteral("--hold-at-settle")});
             ASSERT_TRUE(WaitForHold(*counters[name])) << name;
         }
         std::map<char, QStringList> out{{'A', outA}};
@@ -622,6 +670,8 @@ TEST_F(COUNTER_SALES, ACardWrittenOnceIsSettledAndPaidOnceWhicheverCounterAnswer
             EXPECT_EQ(lines.filter(settledText).size(), name == c.winner ? 0 : 1) << all.toStdString();
             if (name != 'A') {
                 EXPECT_EQ(lines.filter(QStringLiteral("本次应收款为：40.00元")).size(), 1) << all.toStdString();
+            } else { // asked once, never again once the sale was settled elsewhere
+                EXPECT_EQ(lines.filter(QStringLiteral("是否重试？")).size(), 1) << all.toStdString();
             }
         }
 
@@ -819,7 +869,8 @@ TEST_F(COUNTER_SALES, AConnectionCutAtTheReceiptKeepsThePaidSaleForTheReceiptLis
 
     const QStringList out = Finish(*seller);
     const QString told = out.join(u'\n');
-    EXPECT_TRUE(told.contains(QStringLiteral("本次售电和收款已保存，但没有取得收据号，收据未打印！"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("本次售电和收款已保存，但没有取得收据号，收据未打印！")))
+        << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("请在“收据发票”中为该笔售电编号并打印收据。"))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("已全部撤销"))) << told.toStdString();
     ExpectNoHalfWrittenSale();

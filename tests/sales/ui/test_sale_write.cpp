@@ -636,9 +636,10 @@ TEST_F(SaleWriteTest, FailuresInsideTheTransactionsRollBack)
         script.Confirm({{1029, QStringLiteral("100")}});
         if (QString::fromUtf8(c.state) == QStringLiteral("写卡成功"))
             script.Confirm();
-        else // the breakdown, the card written, and No to storing it again
-            for (int answer : {IDYES, IDOK, IDNO})
-                sink.QueueAnswer(answer);
+        // The breakdown, the card written, and No to storing the
+        // confirmation or the payment again.
+        for (int answer : {IDYES, IDOK, IDNO})
+            sink.QueueAnswer(answer);
         Write(dialog);
         EXPECT_TRUE(script.Exhausted()) << c.state;
         EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QString::fromUtf8(c.state));
@@ -657,6 +658,49 @@ TEST_F(SaleWriteTest, FailuresInsideTheTransactionsRollBack)
         exec(QStringLiteral("delete from PriceVer where PriceNo = 'F1'"));
         exec(QStringLiteral("delete from Price where PriceNo = 'F1'"));
     }
+}
+
+// The card written and the sale recorded, its payment cannot be stored and
+// the cashier gives up: the history shows the sale unpaid. The next read of
+// the card offers its payment (what it is and the due as it is now), takes
+// it, numbers and prints its receipt, and the history shows it paid.
+TEST_F(SaleWriteTest, ASaleWhosePaymentWasNotStoredIsPaidAtTheNextReadOfItsCard)
+{
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    ReadCard(dialog);
+    ListQuotaFees(dialog);
+    exec(QStringLiteral("create trigger Fail before insert on ClientPay begin select raise(abort, 'no'); end"));
+    CDialogScript script;
+    script.Confirm({{1029, QStringLiteral("100")}}).Confirm();
+    for (int answer : {IDYES, IDOK, IDNO}) // the breakdown, the card written, not again
+        sink.QueueAnswer(answer);
+    Write(dialog);
+    EXPECT_TRUE(script.Exhausted());
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("收款未能存入数据库")).size(), 1)
+        << sink.Texts().join(u'|').toStdString();
+    EXPECT_EQ(SaleRow().section(u',', 11, 11), QStringLiteral("写卡成功"));
+    EXPECT_EQ(Rows(dialog, 1152).value(1).section(u'|', 10, 10), QStringLiteral("未付款"));
+    exec(QStringLiteral("drop trigger Fail"));
+
+    CReceiptValues receipt;
+    CDialogScript again;
+    again.Confirm().Then(ClosePreview(&receipt));
+    Read(dialog);
+    EXPECT_TRUE(again.Exhausted());
+    EXPECT_EQ(again.Seen().value(0), QStringLiteral("dlg173 输入交款额"));
+    const QStringList offered = sink.Texts().filter(QStringLiteral("该卡上有一次售电尚未收款"));
+    ASSERT_EQ(offered.size(), 1) << sink.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(offered.first().contains(QStringLiteral("写卡量：100\n\n用户余额：12.50元\n\n本次应收款为：50.00元")))
+        << offered.first().toStdString();
+    EXPECT_EQ(SaleRow().section(u',', 11, 11), QStringLiteral("收讫"));
+    EXPECT_EQ(PayRow(), QStringLiteral("100000010,100000010,2,62.50,50.00,现金,0.00,12.50,00000123"));
+    EXPECT_EQ(BalanceRow(), QStringLiteral("100000010,0.00,12.50,00000123"));
+    EXPECT_EQ(Rows(dialog, 1152).value(1).section(u'|', 10, 10), QStringLiteral("现金"));
+
+    // Paid once: the card read again offers nothing.
+    Read(dialog);
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("尚未收款")), QStringList());
+    EXPECT_EQ(Count("select * from ClientPay where WrtIndex = 100000010"), 1);
 }
 
 // Receipts: numbers typed by hand, and a layout that is missing.

@@ -232,7 +232,7 @@ void saleRaw(sqlite3* db, int run, int feeIndex)
     exec(db, QStringLiteral("COMMIT"));
 
     exec(db, QStringLiteral("BEGIN IMMEDIATE"));
-    exec(db, QStringLiteral("update WrtRecord set State = '写卡成功' where WrtIndex = %1").arg(wrtIndex));
+    exec(db, QStringLiteral("update WrtRecord set State = '写卡成功' where WrtIndex = %1 and State = '待写'").arg(wrtIndex));
     exec(db, QStringLiteral("update PreLastWrt set WrtIndex = %1, WrtNum = 2, WrtValue = 100, LimitValue = '800', "
                             "AlarmShold = 30, CloseShold = 20, AccuBuy = 250, AccuUse = 0.000000, "
                             "AccuRemain = 150.000000, OpMode = '正常充值', WrtTime = '%2' where MeterNo = '%3'")
@@ -255,17 +255,15 @@ void saleRaw(sqlite3* db, int run, int feeIndex)
                             "InvoiceNo = '' where ClientNo = '%3'")
                  .arg(payIndex)
                  .arg(QString::asprintf("%f", lastBalance), client));
-    exec(db, QStringLiteral("update WrtRecord set State = '收讫' where WrtIndex = %1").arg(wrtIndex));
+    exec(db, QStringLiteral("update WrtRecord set State = '收讫' where WrtIndex = %1 and State = '写卡成功'").arg(wrtIndex));
     exec(db, QStringLiteral("COMMIT"));
 
     exec(db, QStringLiteral("BEGIN IMMEDIATE"));
     readBalanceRow(db, client);
     const QString number = QString::asprintf("%08d", drawKey(db, "InvoiceNo"));
-    exec(db, QStringLiteral("update ClientPay set WrtIndex = %1, WrtNum = 2, TotFee = 62.000000, RealPay = 62.000000, "
-                            "PayMode = '现金', ThisBalance = 0.000000, LastBalance = %2, InvoiceNo = '%3', "
-                            "State = '正常' where PayIndex = %4")
-                 .arg(wrtIndex)
-                 .arg(QString::asprintf("%f", lastBalance), number)
+    exec(db, QStringLiteral("update ClientPay set InvoiceNo = '%1' where PayIndex = %2 and (InvoiceNo is null or "
+                            "InvoiceNo = '')")
+                 .arg(number)
                  .arg(payIndex));
     exec(db, QStringLiteral("update CliBalance set InvoiceNo = '%1' where ClientNo = '%2' and PayIndex = %3")
                  .arg(number, client)

@@ -25,9 +25,9 @@ QString GetAppProfileString(const QString& section, const QString& key, const QS
     return CKvProfileFile(AppProfilePath()).Value(section, key).value_or(defaultValue);
 }
 
-void WriteAppProfileString(const QString& section, const QString& key, const QString& value)
+KvProfileWrite WriteAppProfileString(const QString& section, const QString& key, const QString& value)
 {
-    CKvProfileFile(AppProfilePath()).SetValue(section, key, value);
+    return CKvProfileFile(AppProfilePath()).SetValue(section, key, value);
 }
 
 QString GetWinIniString(const QString& section, const QString& key, const QString& defaultValue)
@@ -35,7 +35,7 @@ QString GetWinIniString(const QString& section, const QString& key, const QStrin
     return CKvProfileFile(WinIniPath()).Value(section, key).value_or(defaultValue);
 }
 
-void WriteWinIniString(const QString& section, const QString& key, const QString& value)
+KvProfileWrite WriteWinIniString(const QString& section, const QString& key, const QString& value)
 {
-    CKvProfileFile(WinIniPath()).SetValue(section, key, value);
+    return CKvProfileFile(WinIniPath()).SetValue(section, key, value);
 }

@@ -212,10 +212,12 @@ QString CSysPara::GetRemoteFlag()
     return m_bRemote;
 }
 
-void CSysPara::SetRemoteFlag(const QString& value)
+KvProfileWrite CSysPara::SetRemoteFlag(const QString& value)
 {
-    m_bRemote = value;
-    WriteAppProfileString(kSetupSection, QStringLiteral("bRemote"), value);
+    KvProfileWrite written = WriteAppProfileString(kSetupSection, QStringLiteral("bRemote"), value);
+    if (written)
+        m_bRemote = value;
+    return written;
 }
 
 QString CSysPara::GetTellFlag()
@@ -224,10 +226,12 @@ QString CSysPara::GetTellFlag()
     return m_bTell;
 }
 
-void CSysPara::SetTellFlag(const QString& value)
+KvProfileWrite CSysPara::SetTellFlag(const QString& value)
 {
-    m_bTell = value;
-    WriteAppProfileString(kSetupSection, QStringLiteral("bTell"), value);
+    KvProfileWrite written = WriteAppProfileString(kSetupSection, QStringLiteral("bTell"), value);
+    if (written)
+        m_bTell = value;
+    return written;
 }
 
 void CSysPara::ForgetCache()

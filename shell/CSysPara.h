@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KvProfileFile.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -68,8 +70,9 @@ public:
     void SetLastBackDate(const QDateTime& value);
     void SetAutoSetFixFlag(const QString& value);
     void SetMemNum(int value);
-    void SetRemoteFlag(const QString& value);
-    void SetTellFlag(const QString& value);
+    // The two switches of the profile: whether they were stored, and why not.
+    KvProfileWrite SetRemoteFlag(const QString& value);
+    KvProfileWrite SetTellFlag(const QString& value);
 
     // Returns the database of this parameter object to the state of a fresh
     // installation (the rows of dbhelper/schema/seed.sql): empties the tables of

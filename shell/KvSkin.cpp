@@ -76,15 +76,17 @@ QString FindSkinFile(const QString& name)
     return exact;
 }
 
-void ApplyStyleChoice(int choice)
+KvProfileWrite ApplyStyleChoice(int choice)
 {
     if (choice < 0 || choice >= static_cast<int>(std::size(kChoices))) {
         KvRemoveSkin();
-        return;
+        return {};
     }
     const StyleChoice& style = kChoices[choice];
-    KvLoadSkin(FindSkinFile(QString::fromLatin1(style.loaded)));
-    WriteWinIniString(kSection, kStyleKey, QString::fromLatin1(style.stored));
+    KvProfileWrite stored = WriteWinIniString(kSection, kStyleKey, QString::fromLatin1(style.stored));
+    if (stored)
+        KvLoadSkin(FindSkinFile(QString::fromLatin1(style.loaded)));
+    return stored;
 }
 
 void RestoreStoredStyle()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KvProfileFile.h"
+
 #include <QString>
 
 // The look of all windows comes from the skin library, loaded by name from the
@@ -20,8 +22,9 @@ void KvRemoveSkin();
 QString FindSkinFile(const QString& name);
 
 // The style chooser's choices: 0 the default style, 1 and 2 the alternatives,
-// -1 none chosen (the standard look, nothing stored).
-void ApplyStyleChoice(int choice);
+// -1 none chosen (the standard look, nothing stored). A choice is stored first
+// and shown only when stored: what is not stored is not made and is told.
+KvProfileWrite ApplyStyleChoice(int choice);
 
 // Loads the skin whose name the desktop profile keeps ("QrStyle"), if any.
 void RestoreStoredStyle();

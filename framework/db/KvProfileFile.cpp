@@ -1,19 +1,75 @@
 #include "KvProfileFile.h"
 
+#include "KvGbk.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace {
 
 const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
-// A line's text for reading: without a byte-order mark, a '\r' and the blanks around it.
-QString profileLineText(QByteArray line)
+// Another program's save takes milliseconds: a lock file older than this
+// whose holder no longer holds it (an empty one a crash left, or one of an
+// ended program) is taken over. A holder still running keeps its lock
+// however old: it holds the file locked too, and such a file is never taken.
+constexpr int kProfileStaleLockMs = 1000;
+
+bool isUtf8Text(const QByteArray& bytes)
 {
-    if (line.startsWith(kByteOrderMark))
-        line.remove(0, kByteOrderMark.size());
-    return QString::fromUtf8(line).trimmed();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    Q_UNUSED(text)
+    return !decoder.hasError();
+}
+
+QString nativeProfilePath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Why the lock of a profile could not be taken.
+QString profileLockFailure(const QLockFile& lock, const QString& lockPath)
+{
+    const QFileInfo info(lockPath);
+    switch (lock.error()) {
+    case QLockFile::LockFailedError:
+        if (info.exists() && !info.isFile())
+            return QStringLiteral("它的锁文件 %1 不是一个文件").arg(nativeProfilePath(lockPath));
+        return QStringLiteral("另一个程序正在保存这个文件（锁文件 %1），等待%2秒后仍未结束")
+            .arg(nativeProfilePath(lockPath))
+            .arg(CKvProfileFile::LockWaitMs / 1000);
+    default:
+        if (lock.error() == QLockFile::PermissionError || !QFileInfo(info.absolutePath()).isWritable())
+            return QStringLiteral("不能在文件夹 %1 中建立锁文件 %2（文件夹只读或没有写入权限）")
+                .arg(nativeProfilePath(info.absolutePath()), info.fileName());
+        return QStringLiteral("不能建立锁文件 %1").arg(nativeProfilePath(lockPath));
+    }
+}
+
+// Why a profile could not be written; the system's own words after a reason it
+// does not make plain.
+QString profileSaveFailure(const QString& path, const QSaveFile& file, bool opened)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return QStringLiteral("这个路径是一个文件夹");
+    if (!opened && info.exists() && !info.isWritable())
+        return QStringLiteral("文件不可写入（只读，或被设为不可更改）");
+    QString reason;
+    if (!opened)
+        reason = QStringLiteral("不能在文件夹 %1 中写入（文件夹只读或没有写入权限）")
+                     .arg(nativeProfilePath(info.absolutePath()));
+    else if (file.error() == QFileDevice::RenameError)
+        reason = QStringLiteral("文件不能被替换（被设为不可更改，或文件夹只读）");
+    else
+        reason = QStringLiteral("写入失败（磁盘可能已满）");
+    const QString system = file.errorString();
+    return system.isEmpty() ? reason : QStringLiteral("%1（%2）").arg(reason, system);
 }
 
 // The name of a section header "[name]", none for any other line.
@@ -32,6 +88,19 @@ bool isProfileComment(const QString& text)
 
 } // namespace
 
+KvProfileWrite KvProfileWrite::Failed(const QString& path, const QString& reason)
+{
+    KvProfileWrite failed;
+    failed.m_path = path;
+    failed.m_reason = reason.isEmpty() ? QStringLiteral("原因不明") : reason;
+    return failed;
+}
+
+QString KvProfileWrite::Text() const
+{
+    return QStringLiteral("设置未能保存到文件 %1：%2。").arg(nativeProfilePath(m_path), m_reason);
+}
+
 CKvProfileFile::CKvProfileFile(const QString& path) : m_path(path)
 {
     QFile file(path);
@@ -40,6 +109,7 @@ CKvProfileFile::CKvProfileFile(const QString& path) : m_path(path)
     const QByteArray content = file.readAll();
     if (content.isEmpty())
         return;
+    m_gbk = !content.startsWith(kByteOrderMark) && !isUtf8Text(content);
     m_lines = content.split('\n');
     // The split leaves an empty last line after a final '\n'.
     m_endsWithNewline = content.endsWith('\n');
@@ -47,11 +117,24 @@ CKvProfileFile::CKvProfileFile(const QString& path) : m_path(path)
         m_lines.removeLast();
 }
 
+// A line's text for reading: without a byte-order mark, a '\r' and the blanks around it.
+QString CKvProfileFile::lineText(QByteArray line) const
+{
+    if (line.startsWith(kByteOrderMark))
+        line.remove(0, kByteOrderMark.size());
+    return (m_gbk ? GbkDecode(line) : QString::fromUtf8(line)).trimmed();
+}
+
+QByteArray CKvProfileFile::encoded(const QString& text) const
+{
+    return m_gbk ? GbkEncode(text) : text.toUtf8();
+}
+
 CKvProfileFile::Entry CKvProfileFile::find(const QString& section, const QString& key) const
 {
     Entry found;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        const QString text = profileLineText(m_lines[i]);
+        const QString text = lineText(m_lines[i]);
         if (const std::optional<QString> name = sectionNameOf(text)) {
             if (found.sectionLine >= 0)
                 break; // the end of the section
@@ -78,7 +161,7 @@ std::optional<QString> CKvProfileFile::RawValue(const QString& section, const QS
     const Entry entry = find(section, key);
     if (entry.line < 0)
         return std::nullopt;
-    const QString text = profileLineText(m_lines[entry.line]);
+    const QString text = lineText(m_lines[entry.line]);
     return text.mid(text.indexOf(u'=') + 1).trimmed();
 }
 
@@ -114,18 +197,28 @@ QString CKvProfileFile::WrittenValue(const QString& value)
     return u'"' + text + u'"';
 }
 
-bool CKvProfileFile::SetValue(const QString& section, const QString& key, const QString& value)
+KvProfileWrite CKvProfileFile::SetValue(const QString& section, const QString& key, const QString& value)
 {
     if (Value(section, key) == value)
-        return true;
+        return {};
     // Another process of the program may write the file at the same moment:
     // the change is made on the file as it is now.
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    if (!lock.lock())
-        return false;
+    const QString lockPath = m_path + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
+    lock.setStaleLockTime(kProfileStaleLockMs);
+    if (!lock.tryLock(LockWaitMs))
+        return KvProfileWrite::Failed(m_path, profileLockFailure(lock, lockPath));
     *this = CKvProfileFile(m_path);
+    // A file kept in GBK stays in GBK: a character it cannot hold would be
+    // stored as a '?' that reads back as another value.
+    if (m_gbk) {
+        const QString unheld = GbkFirstUnheld(section + key + value);
+        if (!unheld.isEmpty())
+            return KvProfileWrite::Failed(
+                m_path, QStringLiteral("文件以GBK编码保存，不能写入字符%1").arg(GbkCharacterName(unheld)));
+    }
     const Entry entry = find(section, key);
-    const QByteArray written = WrittenValue(value).toUtf8();
+    const QByteArray written = encoded(WrittenValue(value));
     const bool crlf = !m_lines.isEmpty() && m_lines.first().endsWith('\r');
     const QByteArray end = crlf ? QByteArrayLiteral("\r") : QByteArray();
     // A line added after a last line without its line end gives it one.
@@ -144,22 +237,24 @@ bool CKvProfileFile::SetValue(const QString& section, const QString& key, const 
     } else if (entry.sectionLine >= 0) {
         if (entry.sectionEnd == m_lines.size())
             endLastLine();
-        m_lines.insert(entry.sectionEnd, key.toUtf8() + '=' + written + end);
+        m_lines.insert(entry.sectionEnd, encoded(key) + '=' + written + end);
     } else {
         endLastLine();
-        m_lines << '[' + section.toUtf8() + ']' + end << key.toUtf8() + '=' + written + end;
+        m_lines << '[' + encoded(section) + ']' + end << encoded(key) + '=' + written + end;
     }
     return save();
 }
 
-bool CKvProfileFile::save() const
+KvProfileWrite CKvProfileFile::save() const
 {
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return KvProfileWrite::Failed(m_path, profileSaveFailure(m_path, file, false));
     QByteArray content = m_lines.join('\n');
     if (m_endsWithNewline && !m_lines.isEmpty())
         content += '\n';
     file.write(content);
-    return file.commit();
+    if (!file.commit())
+        return KvProfileWrite::Failed(m_path, profileSaveFailure(m_path, file, true));
+    return {};
 }

@@ -5,6 +5,27 @@
 #include <QString>
 #include <optional>
 
+// The outcome of a write of a profile: made, or not made for a reason said in
+// Chinese. A setting that was not stored is always told to the operator, so
+// every caller looks at it.
+class [[nodiscard]] KvProfileWrite
+{
+public:
+    KvProfileWrite() = default; // made
+    static KvProfileWrite Failed(const QString& path, const QString& reason);
+
+    bool IsMade() const { return m_reason.isEmpty(); }
+    explicit operator bool() const { return IsMade(); }
+    const QString& Path() const { return m_path; }
+    const QString& Reason() const { return m_reason; }
+    // What a window says: the file and the reason.
+    QString Text() const;
+
+private:
+    QString m_path;
+    QString m_reason;
+};
+
 // One of the program's INI files (Quillmer.ini, win.ini), read and written
 // by the program's own rules. Section and key names are found without regard
 // to case; lines beginning with ';' or '#' are comments. A value is read as
@@ -18,6 +39,9 @@
 // A change rewrites the line of its entry alone: every other line stays byte
 // for byte as it was (comments, order, blanks, the quoting of values the
 // program did not change, line ends, a byte-order mark).
+//
+// A file that is not UTF-8 (one saved by a Windows editor) is read as GBK, and
+// a line the program writes into it is written in GBK too.
 class CKvProfileFile
 {
 public:
@@ -34,8 +58,13 @@ public:
     // they stand), else a line added at the end of the section, else the
     // section added at the end of the file. The file is written only when
     // the value read changes, in one step (a failed write leaves the file as
-    // it was); false when it could not be written.
-    bool SetValue(const QString& section, const QString& key, const QString& value);
+    // it was), under a lock shared with every other program writing it: a
+    // lock another program holds is waited for a few seconds at most; one
+    // whose holder has ended is taken over at once. A write not made says why.
+    KvProfileWrite SetValue(const QString& section, const QString& key, const QString& value);
+
+    // How long a save waits for another program's lock before it gives up.
+    static constexpr int LockWaitMs = 3000;
 
     // A raw value as the program reads it.
     static QString ValueOf(const QString& raw);
@@ -51,10 +80,13 @@ private:
         qsizetype sectionEnd = -1;  // the line after the section's last entry (or its header)
     };
     Entry find(const QString& section, const QString& key) const;
-    bool save() const;
+    QString lineText(QByteArray line) const;
+    QByteArray encoded(const QString& text) const;
+    KvProfileWrite save() const;
 
     QString m_path;
     // The lines of the file, each without its '\n' (a '\r' before it kept).
     QList<QByteArray> m_lines;
     bool m_endsWithNewline = true;
+    bool m_gbk = false; // the file is not UTF-8: read and written as GBK
 };

@@ -13,7 +13,6 @@
 #include "KvMainCommands.h"
 #include "KvMessage.h"
 #include "KvPrinterPaper.h"
-#include "KvSkin.h"
 
 CQuillmerApp::CQuillmerApp(SchemaUpdater updateSchema) : m_updateSchema(std::move(updateSchema)), m_startup(*this) {}
 
@@ -129,10 +128,9 @@ void CQuillmerApp::OnChangePassword()
 
 void CQuillmerApp::OnSwitchStyle()
 {
+    // The chooser applies the choice itself (OK).
     CStyleDlg dialog(nullptr, QStringLiteral("切换风格"));
-    if (dialog.DoModal() != IDOK)
-        return;
-    ApplyStyleChoice(dialog.GetStyleChoice());
+    dialog.DoModal();
 }
 
 bool CQuillmerApp::SetPrinterPaper(int mode, short length, short width)

@@ -2,6 +2,7 @@
 
 #include "CSysPara.h"
 #include "KvFileChooser.h"
+#include "KvMessage.h"
 #include "KvProfile.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
@@ -58,15 +59,25 @@ void CQuillmerView::OnChangeBackground()
     request.filter = QStringLiteral("BMP Files(*.bmp);;JPG Files (*.jpg);;All Files (*.*)");
     request.defaultSuffix = QStringLiteral("bmp");
     request.initialPath = QDir(GetMainSysPara()->GetAppDir()).filePath(QStringLiteral("bg/KvHome1"));
-    const QString chosen = ChooseFile(this, request);
-    if (!chosen.isEmpty())
-        SetBackgroundPicture(chosen);
+    for (;;) {
+        const QString chosen = ChooseFile(this, request);
+        if (chosen.isEmpty())
+            return;
+        const KvProfileWrite stored = SetBackgroundPicture(chosen);
+        if (stored)
+            return;
+        PromptBox(QStringLiteral("背景图片的") + stored.Text(), this);
+        request.initialPath = chosen;
+    }
 }
 
-void CQuillmerView::SetBackgroundPicture(const QString& path)
+KvProfileWrite CQuillmerView::SetBackgroundPicture(const QString& path)
 {
+    KvProfileWrite stored = WriteWinIniString(kSection, kPictureKey, path);
+    if (!stored)
+        return stored;
     m_picturePath = path;
-    WriteWinIniString(kSection, kPictureKey, path);
     m_reload = 1;
     update();
+    return stored;
 }

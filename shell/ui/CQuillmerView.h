@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KvProfileFile.h"
+
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -19,10 +21,12 @@ public:
     static QString DefaultPicturePath() { return QStringLiteral("./bg/KvHome1.bmp"); }
     static QColor BackgroundColour() { return QColor(220, 220, 250); }
 
-    // The background command: a file dialog, then SetBackgroundPicture.
+    // The background command: a file dialog, then SetBackgroundPicture; a
+    // picture that cannot be stored is told and the file dialog opens again.
     void OnChangeBackground();
-    // Takes a new picture file: stored in the profile and shown at once.
-    void SetBackgroundPicture(const QString& path);
+    // Takes a new picture file: stored in the profile and shown at once; one
+    // that cannot be stored leaves the view as it was.
+    KvProfileWrite SetBackgroundPicture(const QString& path);
 
     const QString& GetPicturePath() const { return m_picturePath; }
     bool HasPicture() const { return !m_picture.isNull(); }

@@ -1,5 +1,8 @@
 #include "CStyleDlg.h"
 
+#include "KvMessage.h"
+#include "KvSkin.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -45,4 +48,16 @@ bool CStyleDlg::DoDataExchange(bool saveAndValidate)
         button->setChecked(true);
     }
     return true;
+}
+
+void CStyleDlg::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    const KvProfileWrite stored = ApplyStyleChoice(m_styleChoice);
+    if (!stored) {
+        PromptBox(QStringLiteral("风格的") + stored.Text(), this);
+        return;
+    }
+    QDialog::accept();
 }

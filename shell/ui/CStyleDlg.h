@@ -4,7 +4,9 @@
 
 class QButtonGroup;
 
-// The style chooser: three radio buttons, none chosen at first.
+// The style chooser: three radio buttons, none chosen at first. OK applies
+// the choice (ApplyStyleChoice); one that cannot be stored is told and the
+// chooser stays open.
 class CStyleDlg : public CKvDialog
 {
     Q_OBJECT
@@ -17,6 +19,7 @@ public:
 
 protected:
     bool DoDataExchange(bool saveAndValidate) override;
+    void OnOK() override;
 
 private:
     int m_styleChoice = -1;

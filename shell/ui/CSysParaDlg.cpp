@@ -255,8 +255,18 @@ void CSysParaDlg::OnOK()
         GetLocalSysPara()->ForgetCache();
         throw;
     }
-    para->SetRemoteFlag(yesNo(m_remote));
-    para->SetTellFlag(yesNo(m_tell));
+    // The two switches live in the profile: one that could not be stored is
+    // told, and the dialog stays open to try again (the values above are
+    // stored, and storing them again changes nothing).
+    KvProfileWrite stored = para->SetRemoteFlag(yesNo(m_remote));
+    if (stored)
+        stored = para->SetTellFlag(yesNo(m_tell));
+    if (!stored) {
+        PromptBox(QStringLiteral("“从其他系统获取收费数据”和“住户报数”的") + stored.Text() +
+                      QStringLiteral("其余参数已保存。"),
+                  this);
+        return;
+    }
     QDialog::accept();
 }
 

@@ -1,8 +1,11 @@
+#include "KvGbk.h"
 #include "KvProfileFile.h"
 #include "KvServerConfig.h"
+#include "KvUnwritableFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -142,4 +145,125 @@ TEST_F(ProfileFileTest, ANewFileIsMadeAndAPrivateOneStaysPrivate)
     EXPECT_EQ(QFile::permissions(path()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
+
+// A write that cannot be made is never lost without a word: it says so, names
+// the file and why, and leaves the file as it was.
+TEST_F(ProfileFileTest, AWriteThatCannotBeMadeSaysWhy)
+{
+    const struct
+    {
+        CUnwritableFile::Way way;
+        const char* reason;
+    } cases[] = {
+        {CUnwritableFile::ReadOnlyFile, "文件不可写入"},
+        {CUnwritableFile::ReadOnlyFolder, "中建立锁文件"},
+        {CUnwritableFile::ImmutableFile, "文件不可写入"},
+        {CUnwritableFile::ImmutableFolder, "中建立锁文件"},
+        {CUnwritableFile::LockIsFolder, "不是一个文件"},
+        {CUnwritableFile::PathIsFolder, "这个路径是一个文件夹"},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CUnwritableFile::Name(c.way));
+        writeFile(kWrittenByHand);
+        CUnwritableFile unwritable(path(), c.way);
+        if (!unwritable.Made())
+            continue; // not on this machine, or not for root
+        ++made;
+        const KvProfileWrite write =
+            CKvProfileFile(path()).SetValue(QStringLiteral("SystemSetup"), QStringLiteral("bRemote"), QStringLiteral("是"));
+        EXPECT_FALSE(write);
+        EXPECT_EQ(write.Path(), path());
+        EXPECT_TRUE(write.Text().contains(QDir::toNativeSeparators(path()))) << write.Text().toStdString();
+        EXPECT_TRUE(write.Reason().contains(QString::fromUtf8(c.reason))) << write.Reason().toStdString();
+        unwritable.Undo();
+        if (c.way != CUnwritableFile::PathIsFolder) {
+            EXPECT_EQ(fileContent(), kWrittenByHand);
+        }
+    }
+    EXPECT_GE(made, 4) << "two ways rest on permissions (not for root), two on chattr, two on neither";
+}
+
+// Another program in the middle of a save holds the lock: it is waited for a
+// few seconds at most and the write says why it was not made. Once that
+// program has ended, the lock it left is taken over at once.
+TEST_F(ProfileFileTest, AnotherProgramsLockIsWaitedForBoundedlyAndTakenOverWhenItEnds)
+{
+    writeFile(kWrittenByHand);
+    QProcess holder;
+    holder.start(QStringLiteral(QUILLMER_PROFILE_LOCK_HOLDER), {path() + QStringLiteral(".lock")});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readAllStandardOutput().trimmed(), "held");
+
+    const KvProfileWrite held =
+        CKvProfileFile(path()).SetValue(QStringLiteral("SystemSetup"), QStringLiteral("bRemote"), QStringLiteral("是"));
+    EXPECT_FALSE(held);
+    EXPECT_TRUE(held.Reason().contains(QStringLiteral("另一个程序正在保存这个文件"))) << held.Reason().toStdString();
+    EXPECT_EQ(fileContent(), kWrittenByHand);
+
+    holder.kill(); // ended at once: its lock file stays behind
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(path() + QStringLiteral(".lock")));
+    const KvProfileWrite after =
+        CKvProfileFile(path()).SetValue(QStringLiteral("SystemSetup"), QStringLiteral("bRemote"), QStringLiteral("是"));
+    EXPECT_TRUE(after) << after.Text().toStdString();
+    EXPECT_EQ(fileContent(), QByteArray(kWrittenByHand).replace("bRemote=否", "bRemote=是"));
+}
+
+// A lock file that no running program holds is taken over: an empty one (a
+// program ended while making it) and one naming a process that is gone.
+TEST_F(ProfileFileTest, ALockFileNoRunningProgramHoldsIsTakenOver)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"of a process that is gone", "2147483600\nQuillmer\n" + QSysInfo::machineHostName().toUtf8() + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("[SystemSetup]\nbRemote=否\n");
+        {
+            QFile lock(path() + QStringLiteral(".lock"));
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            lock.write(c.content);
+        }
+        const KvProfileWrite write =
+            CKvProfileFile(path()).SetValue(QStringLiteral("SystemSetup"), QStringLiteral("bRemote"), QStringLiteral("是"));
+        EXPECT_TRUE(write) << write.Text().toStdString();
+        EXPECT_EQ(fileContent(), "[SystemSetup]\nbRemote=是\n");
+    }
+}
+
+// A profile saved by a Windows editor is in GBK: it reads as written, and a
+// change goes into its own line in GBK, every other line byte for byte.
+TEST_F(ProfileFileTest, AGbkFileReadsAsWrittenAndIsWrittenInGbk)
+{
+    const QByteArray gbk = GbkEncode(QStringLiteral("; 本柜台的设置\r\n[SystemSetup]\r\nbRemote=是\r\nbTell = 否\r\n"
+                                                    "[站点]\r\n名称=一号柜台\r\n"));
+    ASSERT_TRUE(gbk.contains("bRemote=\xCA\xC7\r\n"));
+    writeFile(gbk);
+    const CKvProfileFile read(path());
+    EXPECT_EQ(read.Value(QStringLiteral("SystemSetup"), QStringLiteral("bRemote")), QStringLiteral("是"));
+    EXPECT_EQ(read.Value(QStringLiteral("SystemSetup"), QStringLiteral("bTell")), QStringLiteral("否"));
+    EXPECT_EQ(read.Value(QStringLiteral("站点"), QStringLiteral("名称")), QStringLiteral("一号柜台"));
+
+    QByteArray expected = gbk;
+    EXPECT_TRUE(CKvProfileFile(path()).SetValue(QStringLiteral("SystemSetup"), QStringLiteral("bTell"), QStringLiteral("是")));
+    expected.replace("bTell = \xB7\xF1", "bTell = \xCA\xC7");
+    EXPECT_EQ(fileContent(), expected);
+    EXPECT_TRUE(CKvProfileFile(path()).SetValue(QStringLiteral("站点"), QStringLiteral("备注"), QStringLiteral("收费室")));
+    expected += GbkEncode(QStringLiteral("备注=收费室\r\n"));
+    EXPECT_EQ(fileContent(), expected);
+
+    // A character GBK cannot hold would come back as a '?': not written, and told.
+    const KvProfileWrite unheld =
+        CKvProfileFile(path()).SetValue(QStringLiteral("站点"), QStringLiteral("备注"), QString::fromUtf8("收费室\xF0\x9F\x98\x80"));
+    EXPECT_FALSE(unheld);
+    EXPECT_TRUE(unheld.Reason().contains(QStringLiteral("GBK"))) << unheld.Reason().toStdString();
+    EXPECT_EQ(fileContent(), expected);
+}
+
 } // namespace

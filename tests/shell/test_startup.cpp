@@ -287,7 +287,7 @@ TEST_F(StartupTest, BackupReminderCountsWholeDaysSinceTheLastBackup)
 
 TEST_F(StartupTest, TitleCarriesTheInstallationsMachineCode)
 {
-    WriteAppProfileString(CKvStartup::MachineCodeSection(), CKvStartup::MachineCodeKey(), QStringLiteral("A07"));
+    EXPECT_TRUE(WriteAppProfileString(CKvStartup::MachineCodeSection(), CKvStartup::MachineCodeKey(), QStringLiteral("A07")));
     CKvStartup startup(script);
     ASSERT_TRUE(startup.InitInstance());
     EXPECT_TRUE(script.log.contains(QStringLiteral("show:Quillmer 预付费售电管理系统 1.0(售电机编码：A07)")));

@@ -120,7 +120,7 @@ TEST_F(SysParaTest, RemoteSwitchesLiveInTheApplicationProfile)
 {
     EXPECT_EQ(para.GetRemoteFlag(), QStringLiteral("否"));
     EXPECT_EQ(para.GetTellFlag(), QStringLiteral("否"));
-    para.SetRemoteFlag(QStringLiteral("是"));
+    EXPECT_TRUE(para.SetRemoteFlag(QStringLiteral("是")));
     EXPECT_EQ(GetAppProfileString(QStringLiteral("SystemSetup"), QStringLiteral("bRemote")), QStringLiteral("是"));
     CSysPara other;
     EXPECT_EQ(other.GetRemoteFlag(), QStringLiteral("是"));
@@ -173,12 +173,12 @@ TEST(SysGlobals, ServerConnectStringTakesItsLoginFromTheInstallationNotFromThePr
     EXPECT_TRUE(missing.contains(QStringLiteral("Quillmer.ini")) && missing.contains(QStringLiteral("[Server]")))
         << missing.toStdString();
 
-    WriteAppProfileString(QStringLiteral("Server"), QStringLiteral("Login"), QStringLiteral("counter"));
-    WriteAppProfileString(QStringLiteral("Server"), QStringLiteral("Password"), QStringLiteral("s3cret"));
+    EXPECT_TRUE(WriteAppProfileString(QStringLiteral("Server"), QStringLiteral("Login"), QStringLiteral("counter")));
+    EXPECT_TRUE(WriteAppProfileString(QStringLiteral("Server"), QStringLiteral("Password"), QStringLiteral("s3cret")));
     EXPECT_EQ(GetServerConnectString(),
               QStringLiteral("Provider=SQLOLEDB;Server=db1,5433;Database=qrdb;uid=counter;pwd=s3cret"));
     // A password that would end its value is written in braces.
-    WriteAppProfileString(QStringLiteral("Server"), QStringLiteral("Password"), QStringLiteral("a;b}c"));
+    EXPECT_TRUE(WriteAppProfileString(QStringLiteral("Server"), QStringLiteral("Password"), QStringLiteral("a;b}c")));
     EXPECT_EQ(GetServerConnectString(),
               QStringLiteral("Provider=SQLOLEDB;Server=db1,5433;Database=qrdb;uid=counter;pwd={a;b}}c}"));
 }

@@ -6,6 +6,7 @@
 #include "KvServerConfig.h"
 
 #include <QRandomGenerator>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -54,8 +55,8 @@ QString CTestQrdb::ConnectString() const
 
 void CTestQrdb::WriteServerProfile() const
 {
-    WriteAppProfileString(QStringLiteral("Server"), QStringLiteral("Login"), m_login);
-    WriteAppProfileString(QStringLiteral("Server"), QStringLiteral("Password"), m_password);
+    EXPECT_TRUE(WriteAppProfileString(QStringLiteral("Server"), QStringLiteral("Login"), m_login));
+    EXPECT_TRUE(WriteAppProfileString(QStringLiteral("Server"), QStringLiteral("Password"), m_password));
 }
 
 void CTestQrdb::RunAsAdministrator(const QString& sql) const

@@ -40,7 +40,7 @@ protected:
              "values(1, 'C001', 'Q1', 1, '2020-01-01', '2050-12-31')");
         GetMainSysPara()->SetCompRateWater(0.5);
         GetMainSysPara()->SetProgFlag(QStringLiteral("否"));
-        GetMainSysPara()->SetTellFlag(QStringLiteral("否"));
+        EXPECT_TRUE(GetMainSysPara()->SetTellFlag(QStringLiteral("否")));
         CopyFeeLibrary(fresh.AppDir());
     }
 
@@ -216,7 +216,7 @@ TEST_F(SaleFeeTest, AUsedTopUpCardGathersEveryFeeOnceAndShowsThemAgain)
 // hundredths is refused; the subsidy is read-only without right 110.
 TEST_F(SaleFeeTest, AReadingTypedInMustNotFallBelowTheLastOne)
 {
-    GetMainSysPara()->SetTellFlag(QStringLiteral("是"));
+    EXPECT_TRUE(GetMainSysPara()->SetTellFlag(QStringLiteral("是")));
     AddSub(1, QStringLiteral("1"), QStringLiteral("S1"), 100, 300, 12.35);
     PutUsedTopUpCard();
     CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
@@ -316,7 +316,7 @@ TEST_F(SaleFeeTest, TheReadingAndTheSubsidyAreNumbersOfTheirRange)
 // the right to top up unread.
 TEST_F(SaleFeeTest, AnAbandonedEntryLeavesNoRowAndStopsTheSale)
 {
-    GetMainSysPara()->SetTellFlag(QStringLiteral("是"));
+    EXPECT_TRUE(GetMainSysPara()->SetTellFlag(QStringLiteral("是")));
     AddSub(1, QStringLiteral("1"), QStringLiteral("S1"));
     AddSub(2, QStringLiteral("2"), QStringLiteral("S2"));
     PutUsedTopUpCard();

@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override
     {
-        GetMainSysPara()->SetRemoteFlag(QStringLiteral("否"));
+        EXPECT_TRUE(GetMainSysPara()->SetRemoteFlag(QStringLiteral("否")));
         SaleDialogTest::TearDown();
     }
     void Model(const QString& cardType)
@@ -123,7 +123,7 @@ TEST_F(SaleOtherWritesTest, ARefundOfAnotherMetersCardClosesTheDialog)
 TEST_F(SaleOtherWritesTest, WithRemotePaymentAnUnusedIcCardIsRefusedAndAReplacementCardPaysRemotely)
 {
     Model(QStringLiteral("IC钥匙卡"));
-    GetMainSysPara()->SetRemoteFlag(QStringLiteral("是"));
+    EXPECT_TRUE(GetMainSysPara()->SetRemoteFlag(QStringLiteral("是")));
     struct Case
     {
         const char* code;

@@ -56,7 +56,7 @@ protected:
         AddSubMeterRow(db(), sub);
         GetMainSysPara()->SetCompRateWater(0.5);
         GetMainSysPara()->SetProgFlag(QStringLiteral("否"));
-        GetMainSysPara()->SetTellFlag(QStringLiteral("否"));
+        EXPECT_TRUE(GetMainSysPara()->SetTellFlag(QStringLiteral("否")));
         CopyFeeLibrary(fresh.AppDir());
         WriteFeeFixture(fresh.AppDir(), {"ManItem|C001|N1|10|20|10|2026-12-01|0|10|电费|0.5|5",
                                          "OtherItem|C001|垃圾费|2026-11-01|2026-11-30|30|0.1|30|3"});

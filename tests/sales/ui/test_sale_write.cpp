@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        GetMainSysPara()->SetRemoteFlag(QStringLiteral("否"));
+        EXPECT_TRUE(GetMainSysPara()->SetRemoteFlag(QStringLiteral("否")));
         SaleDialogTest::TearDown();
     }
 
@@ -280,7 +280,7 @@ TEST_F(SaleWriteTest, ARemoteTopUpConfirmsThePaymentOnce)
     ASSERT_TRUE(pays.open(QIODevice::WriteOnly));
     pays.write("C009;5;99;0\r\nC001;7;30;0\r\n");
     pays.close();
-    GetMainSysPara()->SetRemoteFlag(QStringLiteral("是"));
+    EXPECT_TRUE(GetMainSysPara()->SetRemoteFlag(QStringLiteral("是")));
     GetMainSysPara()->SetPayModeFlag(QStringLiteral("是")); // never asked remotely
     GetMainSysPara()->SetPrintFlag(QStringLiteral("否"));
 
@@ -315,7 +315,7 @@ TEST_F(SaleWriteTest, ARemoteTopUpConfirmsThePaymentOnce)
 
 TEST_F(SaleWriteTest, WithoutThePaymentLibraryTheSaleNamesIt)
 {
-    GetMainSysPara()->SetRemoteFlag(QStringLiteral("是"));
+    EXPECT_TRUE(GetMainSysPara()->SetRemoteFlag(QStringLiteral("是")));
     CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
     ReadCard(dialog);
     Write(dialog);
@@ -740,7 +740,7 @@ TEST_F(SaleWriteTest, APaymentThatCannotBeConfirmedKeepsTheSale)
 {
     ASSERT_TRUE(
         QFile::copy(QStringLiteral(RASKELL_WITHOUT_CONFIRM), fresh.AppDir() + QStringLiteral("/libRaskell.so")));
-    GetMainSysPara()->SetRemoteFlag(QStringLiteral("是"));
+    EXPECT_TRUE(GetMainSysPara()->SetRemoteFlag(QStringLiteral("是")));
     GetMainSysPara()->SetPrintFlag(QStringLiteral("否"));
     CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
     ReadCard(dialog);

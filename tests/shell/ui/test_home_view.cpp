@@ -5,6 +5,7 @@
 #include "KvProfile.h"
 #include "KvSkin.h"
 #include "KvTestSupport.h"
+#include "KvUnwritableFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -105,6 +106,37 @@ TEST_F(HomeViewTest, CancelledPictureChoiceChangesNothing)
     EXPECT_FALSE(QFile::exists(WinIniPath()));
 }
 
+// A picture that cannot be stored is told, with the file and the reason; the
+// view stays as it was and the file dialog opens again.
+TEST_F(HomeViewTest, APictureThatCannotBeStoredIsToldAndAskedForAgain)
+{
+    const QString picture = app.FilePath(QStringLiteral("bg/其他.bmp"));
+    writePicture(picture, Qt::blue, "BMP");
+    CUnwritableFile unwritable(WinIniPath(), CUnwritableFile::PathIsFolder);
+    ASSERT_TRUE(unwritable.Made());
+    CQuillmerView view;
+    view.resize(200, 120);
+
+    CModalScript script;
+    script.Then([&](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        files->selectFile(picture);
+        static_cast<QDialog*>(files)->accept();
+    });
+    script.Then([](QWidget* dialog) {
+        ASSERT_NE(qobject_cast<QFileDialog*>(dialog), nullptr) << "asked again";
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    view.OnChangeBackground();
+    EXPECT_TRUE(script.Exhausted());
+    ASSERT_EQ(sink.Texts().size(), 1);
+    EXPECT_TRUE(sink.Texts().first().contains(QStringLiteral("未能保存到文件 ") + QDir::toNativeSeparators(WinIniPath())))
+        << sink.Texts().first().toStdString();
+    EXPECT_EQ(view.GetPicturePath(), QStringLiteral("./bg/KvHome1.bmp"));
+    EXPECT_EQ(centreOf(view), QColor(220, 220, 250));
+}
+
 // The skin library and the skin files of the build, copied into the
 // temporary program folder.
 class StyleTest : public HomeViewTest
@@ -172,17 +204,43 @@ TEST_F(StyleTest, EachChoiceLoadsItsSkinAndStoresItsName)
     EXPECT_EQ(stored(), QStringLiteral("Softcrystal.ssk"));
 }
 
+// A style that cannot be stored is told, with the file and the reason, and
+// not shown; the chooser stays open, and OK there stores it once it can.
+TEST_F(StyleTest, AStyleThatCannotBeStoredIsToldAndTheChooserStaysOpen)
+{
+    CUnwritableFile unwritable(WinIniPath(), CUnwritableFile::PathIsFolder);
+    ASSERT_TRUE(unwritable.Made());
+    CQuillmerApp quillmer;
+    CModalScript script;
+    script.Then([&](QWidget* dialog) {
+        CModalScript::Click(dialog, 1091);
+        CModalScript::Click(dialog, 1000);
+        EXPECT_TRUE(dialog->isVisible()) << "the chooser stays open";
+        ASSERT_EQ(sink.Texts().size(), 1);
+        EXPECT_TRUE(
+            sink.Texts().first().contains(QStringLiteral("未能保存到文件 ") + QDir::toNativeSeparators(WinIniPath())))
+            << sink.Texts().first().toStdString();
+        EXPECT_TRUE(qApp->styleSheet().isEmpty()) << "what is not stored is not shown";
+        unwritable.Undo();
+        CModalScript::Click(dialog, 1000);
+    });
+    quillmer.OnSwitchStyle();
+    EXPECT_TRUE(script.Exhausted());
+    EXPECT_EQ(stored(), QStringLiteral("XPCorona.ssk"));
+    EXPECT_EQ(qApp->styleSheet(), sheet("XPCorona.ssk"));
+}
+
 TEST_F(StyleTest, StoredNameFindsItsFileWhateverItsLetterCase)
 {
     EXPECT_EQ(FindSkinFile(QStringLiteral("softcrystal.SSK")), app.FilePath("SoftCrystal.ssk"));
 
-    WriteWinIniString(QStringLiteral("Quillmer"), QStringLiteral("QrStyle"), QStringLiteral("Softcrystal.ssk"));
+    EXPECT_TRUE(WriteWinIniString(QStringLiteral("Quillmer"), QStringLiteral("QrStyle"), QStringLiteral("Softcrystal.ssk")));
     RestoreStoredStyle();
     EXPECT_EQ(qApp->styleSheet(), sheet("SoftCrystal.ssk"));
 
     // A name that leads out of the program folder is not followed.
     qApp->setStyleSheet(QString());
-    WriteWinIniString(QStringLiteral("Quillmer"), QStringLiteral("QrStyle"), QStringLiteral("../other/Minimized.ssk"));
+    EXPECT_TRUE(WriteWinIniString(QStringLiteral("Quillmer"), QStringLiteral("QrStyle"), QStringLiteral("../other/Minimized.ssk")));
     RestoreStoredStyle();
     EXPECT_EQ(qApp->styleSheet(), sheet("Minimized.ssk"));
 }

@@ -6,11 +6,13 @@
 #include "KvFreshDatabase.h"
 #include "KvModalScript.h"
 #include "KvServerConfig.h"
+#include "KvUnwritableFile.h"
 #include "SysGlobals.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -339,6 +341,56 @@ TEST(SysParaProfile, OkLeavesEveryOtherLineOfTheProfileAsItWas)
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_EQ(ini.readAll(), QByteArray(before).replace("bRemote=否", "bRemote=是"));
     EXPECT_EQ(KvReadServerLogin(fresh.AppDir()).password, QStringLiteral("@ab"));
+}
+
+// A switch of the profile that cannot be stored is told, with the file and
+// the reason, and the dialog stays open; once the file can be written again,
+// OK stores it.
+TEST(SysParaProfile, ASwitchThatCannotBeStoredIsToldAndTheDialogStaysOpen)
+{
+    int made = 0;
+    for (const CUnwritableFile::Way way : CUnwritableFile::AllWays()) {
+        SCOPED_TRACE(CUnwritableFile::Name(way));
+        CRecordingMessageSink sink;
+        CFreshDatabase fresh;
+        const QString path = fresh.AppDir() + QStringLiteral("/Quillmer.ini");
+        {
+            QFile ini(path);
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write("[SystemSetup]\r\nbRemote=否\r\nbTell=否\r\n");
+        }
+        CUnwritableFile unwritable(path, way);
+        if (!unwritable.Made())
+            continue; // not on this machine, or not for root
+        ++made;
+        CSysParaDlg dialog(nullptr, QStringLiteral("设置系统参数"));
+        dialog.EnsureInitialised();
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QCheckBox* remote = dialog.findChild<QCheckBox*>(QStringLiteral("c1129"));
+        ASSERT_NE(remote, nullptr);
+        QTest::mouseClick(remote, Qt::LeftButton);
+        ASSERT_TRUE(remote->isChecked());
+        QPushButton* ok = dialog.findChild<QPushButton*>(QStringLiteral("c1000"));
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+        ASSERT_EQ(sink.Texts().size(), 1) << "told once";
+        const QString told = sink.Texts().first();
+        EXPECT_TRUE(told.contains(QStringLiteral("未能保存到文件 ") + QDir::toNativeSeparators(path)))
+            << told.toStdString();
+        EXPECT_EQ(GetMainSysPara()->GetRemoteFlag(), QStringLiteral("否"));
+
+        sink.Clear();
+        unwritable.Undo();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(sink.Texts().isEmpty());
+        EXPECT_EQ(GetMainSysPara()->GetRemoteFlag(), QStringLiteral("是"));
+    }
+    EXPECT_GE(made, 4) << "two ways rest on permissions (not for root), two on chattr, two on neither";
 }
 
 TEST_F(SysParaDialogTest, AFailedSaveChangesNothingAndForgetsWhatItCached)

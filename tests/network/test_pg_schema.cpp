@@ -119,8 +119,9 @@ TEST_F(ServerSchemaTest, InstallsOnceWithTheMainTablesAndTheirSeed)
 // the next check then makes the unique index.
 TEST_F(ServerSchemaTest, ASalePaidTwiceIsSettledWithTheStatementsItsMessageGives)
 {
+    KvPgTestServer own(QStringLiteral("kvt_paid_twice"));
     CAdoConnection server;
-    server.Open(1, Server().ConnectString());
+    server.Open(1, own.ConnectString());
     ASSERT_TRUE(InstallServerDatabase(server, kNow));
     server.ExecuteScript(QStringLiteral("drop index ClientPayOnePerSale;\n"
                                         "create index ClientPaySale on ClientPay(WrtIndex);\n"

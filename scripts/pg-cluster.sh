@@ -30,11 +30,26 @@ as_owner() {
 
 case "$action" in
 start)
+    # As root the server's programs must reach DIR as postgres: a folder under
+    # one only its owner may enter (root's home) makes initdb fail half way.
+    if [ "$(id -u)" -eq 0 ]; then
+        reach="$dir"
+        while [ ! -e "$reach" ]; do reach="$(dirname "$reach")"; done
+        if ! runuser -u postgres -- test -d "$reach" -a -x "$reach"; then
+            echo "$0: the postgres user cannot enter $reach, so no cluster can live in $dir;" \
+                "choose a folder it can reach (e.g. one under /tmp)" >&2
+            exit 1
+        fi
+    fi
     mkdir -p "$dir"
     [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
     chmod 700 "$dir"
+    # The superuser's password file lives only while initdb reads it, however
+    # this ends (a failure, an interrupt).
+    trap 'rm -f "$dir/pwfile"' EXIT
+    trap 'exit 1' HUP INT TERM
     password="qr$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')"
-    printf '%s\n' "$password" > "$dir/pwfile"
+    (umask 077 && printf '%s\n' "$password" > "$dir/pwfile")
     [ "$(id -u)" -eq 0 ] && chown postgres: "$dir/pwfile"
     as_owner "$bindir/initdb" -D "$dir/data" -U postgres -E UTF8 --locale=C.UTF-8 \
         --auth-local=trust --auth-host=scram-sha-256 --pwfile="$dir/pwfile" >"$dir/initdb.log"

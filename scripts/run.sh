@@ -4,6 +4,5 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/setup.sh"
-cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$here/build" --target program_folder
+bash "$here/scripts/build-program-folder.sh" "$here/build"
 exec "$here/build/bin/Quillmer" "$@"

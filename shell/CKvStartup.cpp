@@ -2,12 +2,15 @@
 
 #include "CAdoConnection.h"
 #include "CKvException.h"
+#include "COperator.h"
 #include "CSysPara.h"
+#include "CurrentOperator.h"
 #include "KvBackup.h"
 #include "KvGuard.h"
 #include "KvLogin.h"
 #include "KvMessage.h"
 #include "KvProfile.h"
+#include "KvRights.h"
 #include "KvSchema.h"
 #include "KvServerConfig.h"
 #include "KvSkin.h"
@@ -108,6 +111,10 @@ bool CKvStartup::run()
         PromptBox(KvLoginFailedText());
         return false;
     }
+    // Sales paid twice are the administrator's to settle; a cashier can do
+    // nothing about them and sells as usual.
+    if (!m_salesPaidTwice.isEmpty() && GetCurrentOperator()->HasRight(kRightOperators))
+        WarningBox(m_salesPaidTwice);
 
     // The look chosen in an earlier run, before the main window appears.
     RestoreStoredStyle();
@@ -224,24 +231,21 @@ bool CKvStartup::openConnections()
             return false;
         }
     }
-    tellSalesPaidTwice();
+    findSalesPaidTwice();
     return true;
 }
 
-void CKvStartup::tellSalesPaidTwice()
+void CKvStartup::findSalesPaidTwice()
 {
     // A sale an older version let two counters pay keeps both payments: the
-    // counter starts, and the administrator is told at each start until he
-    // has settled them. A database that cannot take the index now is asked
-    // again at the next start.
-    QString problem;
+    // counter starts, and the administrator is told at each start (after his
+    // login) until he has settled them. A database that cannot take the
+    // index now is asked again at the next start.
     try {
-        problem = PaymentsPerSaleProblem(*GetMainDatabase());
+        m_salesPaidTwice = PaymentsPerSaleProblem(*GetMainDatabase());
     } catch (const CKvException&) {
-        return;
+        m_salesPaidTwice.clear();
     }
-    if (!problem.isEmpty())
-        WarningBox(problem);
 }
 
 int CKvStartup::ExitInstance(int exitCode)

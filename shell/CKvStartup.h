@@ -61,11 +61,13 @@ private:
     // and a fresh database in it. A work/ folder is never touched here.
     static bool createFirstInstallation();
     bool openConnections();
-    // Tells the administrator of sales the main database holds paid more than
-    // once (an older version let two counters pay them).
-    void tellSalesPaidTwice();
+    // Finds the sales the main database holds paid more than once (an older
+    // version let two counters pay them), told to an administrator after his
+    // login.
+    void findSalesPaidTwice();
 
     IKvStartupHost& m_host;
     CKvInstanceLock m_lock;
     QDateTime m_clockTime;
+    QString m_salesPaidTwice;
 };

@@ -23,6 +23,7 @@ enum KvRight : int {
     kRightClearCard = 117,   // 清卡
     kRightDeleteSub = 221,   // 删除附表
     kRightRemoveSub = 223,   // 拆除附表
+    kRightOperators = 501,   // 操作员管理: the administration of the installation
 };
 
 inline bool IsRightGroupHeader(int id)

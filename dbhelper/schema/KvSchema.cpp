@@ -538,9 +538,22 @@ QString PaymentsPerSaleProblem(CAdoConnection& db)
     const qsizetype shown = 10;
     const QString more = sales.size() > shown ? QStringLiteral("等%1笔").arg(sales.size()) : QString();
     sales = sales.mid(0, shown);
+    // The way out, in the statements the administrator runs with the tool of
+    // the engine at hand (both engines take them as written).
+    const QString tool =
+        db.GetServerFlag() == 1
+            ? QStringLiteral("在服务器上以本系统的登录执行 psql -d qrdb")
+            : QStringLiteral("在程序文件夹中执行 sqlite3 work/Qrdb.db");
     return QStringLiteral("数据库中有售电记录收款不止一次（售电记录号：%1%2），每笔售电只收款一次的约束未能建立！\n\n"
-                          "这些付款记录均已保留。请管理员核对并处理重复的付款，处理后重新启动本软件即建立该约束。")
-        .arg(sales.join(QStringLiteral("、")), more);
+                          "这些付款记录均已保留，本软件照常工作，售电和收款不受影响。\n\n"
+                          "处理方法：先备份数据库，再%3，\n"
+                          "查找重复的付款：\n"
+                          "select * from ClientPay where WrtIndex in (select WrtIndex from ClientPay "
+                          "group by WrtIndex having count(*) > 1) order by WrtIndex, PayIndex;\n"
+                          "核对后删除每笔售电多出的付款（付款记录号即 PayIndex）：\n"
+                          "delete from ClientPay where PayIndex = 付款记录号;\n"
+                          "处理后重新启动本软件即建立该约束，本提示不再出现。")
+        .arg(sales.join(QStringLiteral("、")), more, tool);
 }
 
 QString ManualFeeCreateStatement()

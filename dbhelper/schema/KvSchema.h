@@ -53,7 +53,8 @@ QString ServerVersionProblem(CAdoConnection& server);
 // What keeps the main database (file or server) from holding each sale's
 // payment once: the sales an older version left paid more than once, whose
 // payments are all kept, for the administrator to settle ("" when there are
-// none). Where none is left, the unique index that keeps it so from then on
+// none; the text says how they are found and taken out on the engine of
+// `db`, and that the program works meanwhile). Where none is left, the unique index that keeps it so from then on
 // is made here, once, under the installation's lock on the server.
 QString PaymentsPerSaleProblem(CAdoConnection& db);
 

@@ -93,6 +93,18 @@ void CStagedArchiveDlg::OnArchive()
 void CStagedArchiveDlg::OnArchiveAll()
 {
     const int rows = m_list->GetItemCount();
+    // What stays staged is what the operator deals with next (deletes it,
+    // most often): its first row comes selected, whether the archive of all
+    // ended or failed.
+    struct SelectFirstLeft
+    {
+        CKvExtList2* list;
+        ~SelectFirstLeft()
+        {
+            if (list->GetItemCount() > 0)
+                list->SelectRow(0);
+        }
+    } selectAfter{m_list};
     refillAfter([&] {
         for (int row = 0; row < rows; ++row)
             if (!ArchiveRow(row))

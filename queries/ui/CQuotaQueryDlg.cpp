@@ -1,10 +1,13 @@
 #include "CQuotaQueryDlg.h"
 
 #include "CKvExtList.h"
+#include "KvMessage.h"
 #include "KvPlaceConditions.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,6 +118,15 @@ bool CQuotaQueryDlg::OnInitDialog()
 
 bool CQuotaQueryDlg::DoDataExchange(bool save)
 {
+    // A period that ends before it begins finds nothing: the operator has
+    // swapped the two dates and is told so before anything is queried.
+    auto* from = findChild<QDateEdit*>(ControlName(1206));
+    auto* to = findChild<QDateEdit*>(ControlName(1207));
+    if (save && CheckBox(Period)->isChecked() && from->date() > to->date()) {
+        PromptBox(QStringLiteral("查询时期的起始日期（从）不能晚于截止日期（到）！"), this);
+        from->setFocus(Qt::TabFocusReason); // its year part selected, to be typed anew
+        return false;
+    }
     CSaleConditionDlg::DoDataExchange(save);
     if (!save) {
         if (QAbstractButton* radio = m_paid->button(m_quota.m_paid))

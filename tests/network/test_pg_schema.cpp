@@ -5,6 +5,7 @@
 #include "KvSchema.h"
 #include "KvTestSupport.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
 #include <thread>
@@ -112,6 +113,47 @@ TEST_F(ServerSchemaTest, InstallsOnceWithTheMainTablesAndTheirSeed)
 
 // Two counters started on an empty server at the same moment: one installs,
 // the other finds the installation (threads stand in for the two counters).
+// A server an older release left with a sale paid twice: what the
+// administrator is told names the server's tool, and the two statements it
+// gives, run as written, find both payments and take out the one chosen;
+// the next check then makes the unique index.
+TEST_F(ServerSchemaTest, ASalePaidTwiceIsSettledWithTheStatementsItsMessageGives)
+{
+    KvPgTestServer own(QStringLiteral("kvt_paid_twice"));
+    CAdoConnection server;
+    server.Open(1, own.ConnectString());
+    ASSERT_TRUE(InstallServerDatabase(server, kNow));
+    server.ExecuteScript(QStringLiteral("drop index ClientPayOnePerSale;\n"
+                                        "create index ClientPaySale on ClientPay(WrtIndex);\n"
+                                        "insert into ClientPay (PayIndex, WrtIndex, TotFee) values (100000001, 100000005, 30);\n"
+                                        "insert into ClientPay (PayIndex, WrtIndex, TotFee) values (100000002, 100000005, 40);\n"
+                                        "insert into ClientPay (PayIndex, WrtIndex, TotFee) values (100000003, 100000006, 50);\n"),
+                         QString());
+    const QString problem = PaymentsPerSaleProblem(server);
+    EXPECT_TRUE(problem.contains(QStringLiteral("售电记录号：100000005）"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QStringLiteral("psql -d qrdb"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QStringLiteral("本软件照常工作"))) << problem.toStdString();
+    const QStringList statements =
+        problem.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^(select|delete) ")));
+    ASSERT_EQ(statements.size(), 2) << problem.toStdString();
+
+    QStringList payments;
+    {
+        CAdoLease<CAdoRecordset> rs(server.AcquireRecordset());
+        rs->Open(statements[0]);
+        for (; !rs->IsEOF(); rs->MoveNext())
+            payments << rs->GetFieldText(QStringLiteral("PayIndex"));
+    }
+    EXPECT_EQ(payments, (QStringList{QStringLiteral("100000001"), QStringLiteral("100000002")}));
+    server.Execute(QString(statements[1]).replace(QStringLiteral("付款记录号"), QStringLiteral("100000002")), QString());
+    EXPECT_EQ(Count(server, QStringLiteral("select * from ClientPay")), 2);
+
+    EXPECT_EQ(PaymentsPerSaleProblem(server), QString());
+    EXPECT_THROW(server.Execute(QStringLiteral("insert into ClientPay (PayIndex, WrtIndex) values (100000004, 100000005)"),
+                                QString()),
+                 CKvException);
+}
+
 TEST_F(ServerSchemaTest, TwoCountersInstallingAtOnceInstallOnce)
 {
     KvPgTestServer own(QStringLiteral("kvt_race"));

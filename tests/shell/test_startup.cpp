@@ -1,4 +1,5 @@
 #include "CAdoConnection.h"
+#include "CAdoRecordset.h"
 #include "CKvInstanceLock.h"
 #include "CKvStartup.h"
 #include "COperator.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -294,10 +296,11 @@ TEST_F(StartupTest, TitleCarriesTheInstallationsMachineCode)
 }
 
 // A database an older release left with a sale paid twice: the start-up
-// tells the administrator, names the sale and goes on, both payments kept;
-// once the sale is settled the next start says nothing and the database
-// keeps each sale's payment to one from then on.
-TEST_F(StartupTest, ASalePaidTwiceIsToldAtEachStartUntilItIsSettled)
+// goes on, both payments kept; an administrator is told after his login,
+// with the sale and the statements that find and take out the payment, a
+// cashier is not told at all. Once the sale is settled the next start says
+// nothing and the database keeps each sale's payment to one from then on.
+TEST_F(StartupTest, ASalePaidTwiceIsToldToAnAdministratorUntilItIsSettled)
 {
     prepareDatabase(QStringLiteral("drop index ClientPayOnePerSale"));
     {
@@ -307,24 +310,67 @@ TEST_F(StartupTest, ASalePaidTwiceIsToldAtEachStartUntilItIsSettled)
                                         "insert into ClientPay (PayIndex, WrtIndex, TotFee) values (100000001, "
                                         "100000005, 30);\n"
                                         "insert into ClientPay (PayIndex, WrtIndex, TotFee) values (100000002, "
-                                        "100000005, 40);\n"),
+                                        "100000005, 40);\n"
+                                        "insert into Operator (OperatorNo, OperatorName, OperatorPw, StationNo) "
+                                        "values ('01', '张三', '724613', '01');\n"
+                                        "insert into Permission (OperatorNo, MenuId) values ('01', 101);\n"),
                          QString());
     }
     const QString told = QStringLiteral(
-        "警告:数据库中有售电记录收款不止一次（售电记录号：100000005），每笔售电只收款一次的约束未能建立！"
-        "\n\n这些付款记录均已保留。请管理员核对并处理重复的付款，处理后重新启动本软件即建立该约束。");
+        "警告:数据库中有售电记录收款不止一次（售电记录号：100000005），每笔售电只收款一次的约束未能建立！\n\n"
+        "这些付款记录均已保留，本软件照常工作，售电和收款不受影响。\n\n"
+        "处理方法：先备份数据库，再在程序文件夹中执行 sqlite3 work/Qrdb.db，\n"
+        "查找重复的付款：\n"
+        "select * from ClientPay where WrtIndex in (select WrtIndex from ClientPay group by WrtIndex having "
+        "count(*) > 1) order by WrtIndex, PayIndex;\n"
+        "核对后删除每笔售电多出的付款（付款记录号即 PayIndex）：\n"
+        "delete from ClientPay where PayIndex = 付款记录号;\n"
+        "处理后重新启动本软件即建立该约束，本提示不再出现。");
+    struct Case
     {
+        const char* name;
+        QString operatorNo;
+        QString password;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"a cashier", QStringLiteral("01"), QStringLiteral("724613"), expectedUpTo(7)},
+        {"the administrator", QStringLiteral("qz"), QString(), expectedUpTo(3) + QStringList{told} + expectedUpTo(7).mid(3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseProcessObjects();
+        script.log.clear();
+        script.loginCode = c.operatorNo;
+        script.loginPassword = c.password;
         CKvStartup startup(script);
         EXPECT_TRUE(startup.InitInstance());
-        EXPECT_EQ(script.log, expectedUpTo(1) + QStringList{told} + expectedUpTo(7).mid(1));
-        EXPECT_EQ(GetMainDatabase()->RecordExists(QStringLiteral("select * from ClientPay where PayIndex = 100000002"),
-                                                  QString()),
-                  true);
-        GetMainDatabase()->Execute(QStringLiteral("delete from ClientPay where PayIndex = 100000002"), QString());
+        EXPECT_EQ(script.log, c.expected);
+        EXPECT_TRUE(GetMainDatabase()->RecordExists(
+            QStringLiteral("select * from ClientPay where PayIndex = 100000002"), QString()));
         startup.ExitInstance();
+    }
+
+    // The administrator follows the box: what its first statement finds, its
+    // second takes out.
+    {
+        ReleaseProcessObjects();
+        CAdoConnection db;
+        db.Open(0, GetLocalDatabasePath());
+        const QStringList statements = told.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^(select|delete) ")));
+        ASSERT_EQ(statements.size(), 2);
+        CAdoRecordset found(&db);
+        found.Open(statements[0]);
+        QStringList payments;
+        for (; !found.IsEOF(); found.MoveNext())
+            payments << found.GetFieldText(QStringLiteral("PayIndex"));
+        EXPECT_EQ(payments, (QStringList{QStringLiteral("100000001"), QStringLiteral("100000002")}));
+        db.Execute(QString(statements[1]).replace(QStringLiteral("付款记录号"), payments.last()), QString());
     }
     ReleaseProcessObjects();
     script.log.clear();
+    script.loginCode = QStringLiteral("qz");
+    script.loginPassword.clear();
     CKvStartup startup(script);
     EXPECT_TRUE(startup.InitInstance());
     EXPECT_EQ(script.log, expectedUpTo(7));

@@ -1,3 +1,4 @@
+#include "../../framework/ui/KvUiTestUtil.h"
 #include "../../framework/ui/KvShownTextCheck.h"
 #include "../DeviceTestHelpers.h"
 #include "../ReadingTestData.h"
@@ -257,6 +258,28 @@ TEST_F(HandReadArchiveDlgTest, AFailedWriteShowsItsFailureAndEndsTheArchiveOfAll
     ASSERT_EQ(list()->GetItemCount(), 2); // the list shows what is still staged
     EXPECT_EQ(list()->GetItemText(0, 0), QStringLiteral("00000002"));
     EXPECT_EQ(stagedRows(), 2);
+}
+
+// What 全部归档 leaves in the list is selected: 删除 takes it at once,
+// without "请选择抄表记录！" first.
+TEST_F(HandReadArchiveDlgTest, TheRowArchiveAllLeavesIsSelectedForDelete)
+{
+    for (const char* meterNo : {"00000001", "00000002", "00000003"})
+        StageReading(QString::fromLatin1(meterNo), 20);
+    for (const char* meterNo : {"00000001", "00000003"}) // 00000002 has no meter to archive to
+        AddReadMeter(db(), QString::fromLatin1(meterNo), 10);
+    open();
+    ASSERT_TRUE(ShowActive(dialog.get()));
+    click(1016);
+    ASSERT_EQ(list()->GetItemCount(), 1);
+    EXPECT_EQ(list()->GetItemText(0, 0), QStringLiteral("00000002"));
+    const QStringList archiveSaid = sink.Texts();
+    EXPECT_FALSE(archiveSaid.isEmpty()) << "the reading without its meter is told";
+
+    click(1026);
+    EXPECT_EQ(sink.Texts().mid(archiveSaid.size()), QStringList{"确实需要删除该记录吗？"});
+    EXPECT_EQ(stagedRows(), 0);
+    EXPECT_EQ(list()->GetItemCount(), 0);
 }
 
 TEST(HandReadFlow, UploadArchiveAllAndDeleteTheLowerReading)

@@ -13,9 +13,12 @@
 #include "KvQueryCommands.h"
 #include "KvQueryUiTestUtil.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -183,6 +186,64 @@ TEST_F(MeterQuotaQueryTest, QuotaQueryOfTwoCollectedItemsComesBackWithItsTicks)
     EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(u'|').toStdString();
     ExpectGoldenCsv("quota_query_two_items", csv);
     EXPECT_EQ(before, after);
+}
+
+// The period is worked by keyboard as the operator does: ticking its box puts
+// the focus on 从; Tab from the box goes to 从, then to 到, Shift+Tab back; a period typed the wrong way round
+// is refused before anything is queried, with the focus back on 从, and the
+// query runs once the dates are put right.
+TEST_F(MeterQuotaQueryTest, QuotaPeriodIsTypedFromItsBoxAndAReversedOneIsRefused)
+{
+    QStringList focusTrail;
+    QString csv;
+    CModalScript script;
+    script
+        .Then([&](QWidget* dialog) {
+            ASSERT_TRUE(ShowActive(dialog));
+            auto* from = dialog->findChild<QDateEdit*>(CKvDialog::ControlName(1206));
+            auto* to = dialog->findChild<QDateEdit*>(CKvDialog::ControlName(1207));
+            ClickIndicator(ConditionBox(dialog, 1204)); // ticked: 从 takes the focus
+            auto name = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+            focusTrail << name();
+            const struct
+            {
+                int key;
+                Qt::KeyboardModifiers modifiers;
+                const char* typed;
+            } steps[] = {
+                {Qt::Key_Backtab, Qt::ShiftModifier, ""},
+                {Qt::Key_Tab, Qt::NoModifier, "20261212"},
+                {Qt::Key_Tab, Qt::NoModifier, "20261201"},
+                {Qt::Key_Backtab, Qt::ShiftModifier, ""},
+            };
+            for (const auto& step : steps) {
+                PressKey(QApplication::focusWidget(), step.key, QString(), step.modifiers);
+                focusTrail << name();
+                TypeText(QApplication::focusWidget(), QString::fromLatin1(step.typed));
+            }
+            EXPECT_EQ(from->date(), QDate(2026, 12, 12));
+            EXPECT_EQ(to->date(), QDate(2026, 12, 1));
+            clickFeeRows(dialog, {0, 1});
+            QTest::mouseClick(dialog->findChild<QPushButton*>(CKvDialog::ControlName(1000)), Qt::LeftButton);
+            EXPECT_TRUE(dialog->isVisible()) << "a reversed period is not queried";
+            EXPECT_EQ(QApplication::focusWidget(), from);
+            // Put right: 2024-01-01 to 2024-12-31.
+            TypeText(QApplication::focusWidget(), QStringLiteral("20240101"));
+            PressKey(QApplication::focusWidget(), Qt::Key_Tab);
+            TypeText(QApplication::focusWidget(), QStringLiteral("20241231"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(CKvDialog::ControlName(1000)), Qt::LeftButton);
+        })
+        .Then([&](QWidget* dialog) {
+            capture(dialog, csv);
+            dialog->close();
+        })
+        .Then([](QWidget* dialog) { CModalScript::Click(dialog, 1001); });
+    frame.GetCommandAction(ID_QUERY_QUOTAFEES)->trigger();
+    EXPECT_TRUE(script.Exhausted());
+    EXPECT_EQ(focusTrail, (QStringList{"c1206", "c1204", "c1206", "c1207", "c1206"}));
+    EXPECT_EQ(script.Seen(), QStringList({"dlg165", "dlg180", "dlg165"}));
+    EXPECT_EQ(sink.Texts(), QStringList({"查询时期的起始日期（从）不能晚于截止日期（到）！"}));
+    EXPECT_TRUE(csv.startsWith(QStringLiteral("定额收费明细表(时期：2024-01-01 至 2024-12-31；"))) << csv.toStdString();
 }
 
 TEST_F(MeterQuotaQueryTest, QuotaQueryWithAnExactUserCodeFindsNothingAndEnds)

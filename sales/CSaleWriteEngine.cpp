@@ -750,6 +750,14 @@ bool CSaleWriteEngine::ConfirmWrittenCard()
                 GoOnSettledElsewhere(QStringLiteral("本机不再记录该次写卡，也不收款。"));
                 return false;
             }
+            // A later write of the meter (another counter's card, a sale
+            // machine's upload) moved its card image since it was read here:
+            // this older write is neither confirmed nor paid here, and its
+            // row stays as it is, the evidence of what this card was given.
+            if (m_host.SaleLastWrt().MovedElsewhere()) {
+                GoOnImageMoved();
+                return false;
+            }
             if (AskBox(UnrecordedWriteText(failure), m_host.WriteParent(), MB_YESNO | MB_ICONWARNING) == IDYES)
                 continue;
         }
@@ -862,6 +870,22 @@ bool CSaleWriteEngine::StorePayment()
     }
     GoOnSettledElsewhere(QStringLiteral("本机不收款，请将本次所收款项退还用户。"));
     return false;
+}
+
+void CSaleWriteEngine::GoOnImageMoved()
+{
+    m_settledElsewhere = true;
+    const CWrtRecord& row = *m_context.row;
+    WarningBox(QStringLiteral("该表的卡在本机写卡之后已由其他写卡操作写入，最近写卡数据已经改变！\n\n"
+                              "本机不再记录本次写卡（写卡次数%1，写卡量%2），也不收款；"
+                              "本次写卡记录仍为“%3”，留作查证，请告知管理员。")
+                   .arg(row.GetWrtNum())
+                   .arg(row.GetWrtValue())
+                   .arg(row.GetStateWord()),
+               m_host.WriteParent());
+    // The dialog goes on with the meter as the later write left it.
+    m_host.SaleMeter().GetPreLastWrt(m_host.SaleLastWrt());
+    RefreshHistory();
 }
 
 void CSaleWriteEngine::GoOnSettledElsewhere(const QString& here)

@@ -1335,4 +1335,45 @@ TEST_F(COUNTER_SALES, ASettlementLinksOnlyTheFeesItsSaleTookAndTheNextSaleCharge
     }
 }
 
+// Counter A wrote a card for a meter and could not record the write; while
+// its retry question is open, counter B sells the meter a card of its own
+// (the meter's card image moves to B's write). A's retry then finds the image
+// moved: A is told that the meter's card was written since, confirms and
+// takes nothing, and its row stays pending as the evidence of its card. The
+// image stays B's, and B's is the one payment.
+TEST_F(COUNTER_SALES, ARetriedConfirmationNeverMovesTheCardImageBackOverALaterWrite)
+{
+    const QString folderA = AddCounter(1, 1);
+    const QString folderB = AddCounter(2, 0);
+    const QString meter = CounterMeterNo(1, 1);
+    auto a = StartSeller(folderA, 1, 1, 1, {QStringLiteral("--fail-confirmation"), QStringLiteral("--hold-at-retry")});
+    ASSERT_TRUE(WaitForHold(*a));
+    const QString pendingA =
+        MainValue(Db(), QStringLiteral("select WrtIndex from WrtRecord where MeterNo = '%1'").arg(meter));
+    ASSERT_FALSE(pendingA.isEmpty());
+
+    auto b = StartSeller(folderB, 2, 1, 1, {QStringLiteral("--units"), QStringLiteral("30"),
+                                            QStringLiteral("--users-of"), QStringLiteral("1")});
+    const QStringList outB = Finish(*b);
+    ASSERT_EQ(b->exitCode(), 0) << outB.join(u'\n').toStdString();
+    const QString soldB = outB.filter(QStringLiteral("SOLD ")).value(0).section(u' ', 2, 2);
+    ASSERT_FALSE(soldB.isEmpty()) << outB.join(u'\n').toStdString();
+    ASSERT_EQ(MainValue(Db(), QStringLiteral("select WrtIndex from PreLastWrt where MeterNo = '%1'").arg(meter)), soldB);
+
+    a->write("go\n");
+    const QStringList outA = Finish(*a);
+    const QString all = outA.join(u'\n');
+    EXPECT_EQ(outA.filter(QStringLiteral("SOLD ")).size(), 0) << all.toStdString();
+    EXPECT_EQ(outA.filter(QStringLiteral("该表的卡在本机写卡之后已由其他写卡操作写入")).size(), 1) << all.toStdString();
+    EXPECT_EQ(outA.filter(QStringLiteral("是否重试？")).size(), 1) << all.toStdString();
+
+    const auto image = MainRow(Db(), QStringLiteral("select * from PreLastWrt where MeterNo = '%1'").arg(meter));
+    EXPECT_EQ(image.value("wrtindex"), soldB);
+    EXPECT_EQ(image.value("wrtvalue"), QStringLiteral("30"));
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where WrtIndex = %1").arg(pendingA)),
+              QStringLiteral("待写"));
+    EXPECT_EQ(MainColumn(Db(), QStringLiteral("select WrtIndex from ClientPay")), QStringList{soldB});
+    ExpectNoHalfWrittenSale();
+}
+
 } // namespace

@@ -131,6 +131,26 @@ QString UnstoredPaymentText(const CKvException& failure)
         .arg(OwnWords(failure));
 }
 
+// The payment mode of a sale paid at the counter: asked of the cashier when
+// bPayMode is "是", else SysPara.PayMode. Read as part of the payment, with
+// no box of its own: a failure is the payment's, told and tried again there.
+QString SalePayModeWord(QObject* parent)
+{
+    QString asked;
+    QString mode;
+    {
+        CAdoLease<CAdoRecordset> rs(GetMainDatabase()->AcquireRecordset());
+        rs->Open(QStringLiteral("select bPayMode, PayMode from SysPara"));
+        if (rs->IsEOF())
+            throw CKvException(QStringLiteral("获取系统参数时发生错误！"));
+        asked = rs->GetFieldString(QStringLiteral("bPayMode"));
+        mode = rs->GetFieldString(QStringLiteral("PayMode"));
+    }
+    if (asked == kYes)
+        return AskBox(QStringLiteral("是现金支付吗？"), parent) == IDYES ? QStringLiteral("现金") : QStringLiteral("支票");
+    return mode;
+}
+
 // The remote payment a sale by remote payment was bought with, stored with
 // its pending row: settled at a later read, the sale is paid by it.
 void KeepRemotePaymentOfSale(const CWrtRecord& sale, int payIndex, double amount)
@@ -830,20 +850,20 @@ bool CSaleWriteEngine::CollectPayment()
 bool CSaleWriteEngine::StorePayment()
 {
     SaleWriteContext& c = m_context;
-    CSysPara* para = GetMainSysPara();
     QString payMode;
     if (c.descriptor->payment == SalePayment::Remote)
         payMode = QStringLiteral("现金");
-    else if (para->GetPayModeFlag() == kYes)
-        payMode = AskBox(QStringLiteral("是现金支付吗？"), m_host.WriteParent()) == IDYES ? QStringLiteral("现金")
-                                                                                          : QStringLiteral("支票");
-    else
-        payMode = para->GetPayMode();
-    c.pay.SetPayMode(payMode);
 
     for (;;) {
         CCliBalance current;
         try {
+            // The payment mode is read with the payment: the card is written
+            // and the sale recorded by now, so a lost server here is a
+            // payment not stored, told and tried again as such. The cashier
+            // is asked for it once.
+            if (payMode.isEmpty())
+                payMode = SalePayModeWord(m_host.WriteParent());
+            c.pay.SetPayMode(payMode);
             // A balance changed by another counter's payment of this very
             // sale is not asked for again.
             bool stored = false;

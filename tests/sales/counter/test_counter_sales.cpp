@@ -1376,4 +1376,47 @@ TEST_F(COUNTER_SALES, ARetriedConfirmationNeverMovesTheCardImageBackOverALaterWr
     ExpectNoHalfWrittenSale();
 }
 
+// The server is lost while the cashier enters the payment: the counter's
+// connections are cut and no new one is let in. Everything the payment reads
+// (the payment mode of the system parameters included) is read with it, so
+// the cashier is told that the card is written and the sale recorded but its
+// payment not stored, with the reason, and asked to try again; once the
+// server is back, Yes stores the payment: one payment, one receipt number.
+TEST_F(COUNTER_SALES, AServerLostWhileThePaymentIsEnteredIsToldAsAPaymentNotStored)
+{
+    auto* server = dynamic_cast<CSharedServer*>(m_main.get());
+    if (!server)
+        GTEST_SKIP() << "the server is lost; the embedded file has none";
+    const QString folder = AddCounter(1, 1);
+    const QString database = MainValue(Db(), QStringLiteral("select current_database()"));
+    const auto letIn = [&](bool allowed) {
+        server->RunAsAdministrator(QStringLiteral("alter database \"%1\" allow_connections %2")
+                                       .arg(database, allowed ? QStringLiteral("true") : QStringLiteral("false")));
+    };
+    auto seller = StartSeller(folder, 1, 1, 1, {QStringLiteral("--hold-before-payment"), QStringLiteral("--hold-at-retry")});
+    ASSERT_TRUE(WaitForHold(*seller));
+    letIn(false);
+    const QStringList cut =
+        MainColumn(Db(), QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = "
+                                        "current_database() and pid <> pg_backend_pid()"));
+    EXPECT_FALSE(cut.isEmpty());
+    seller->write("go\n");
+    const bool askedToRetry = WaitForHold(*seller);
+    letIn(true);
+    seller->write("go\n");
+    const QStringList out = Finish(*seller);
+    const QString all = out.join(u'\n');
+    EXPECT_TRUE(askedToRetry) << all.toStdString();
+    EXPECT_EQ(seller->exitCode(), 0) << all.toStdString();
+    EXPECT_EQ(out.filter(QStringLiteral("卡已写入，本次售电已记入数据库，但收款未能存入数据库！")).size(), 1)
+        << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("获取系统参数时发生错误"))) << all.toStdString();
+    EXPECT_EQ(out.filter(QStringLiteral("SOLD ")).size(), 1) << all.toStdString();
+    const QString meter = CounterMeterNo(1, 1);
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where MeterNo = '%1'").arg(meter)),
+              QStringLiteral("收讫"));
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 1);
+    ExpectNoHalfWrittenSale();
+}
+
 } // namespace

@@ -167,8 +167,10 @@ void CSaleDlg::LoadFixFees()
     const CCliPre& meter = RequireMeter();
     const FeeWriteNumber n = FeeWriteNumberOf(m_nCardState, CardWriteCount());
     // The fees a stored sale of this meter and write number holds already (a
-    // pending row of this card, the sale a rewrite redoes).
-    m_fixFees.LoadByWrtNum(UserNoOfList(), meter.GetMeterNo(), n.wrtNum);
+    // pending row of this card, the sale a rewrite redoes); a new purchase
+    // also those bound to an earlier write that no sale holds.
+    m_fixFees.LoadByWrtNum(UserNoOfList(), meter.GetMeterNo(), n.wrtNum,
+                           n.gathers ? KvFeeRows::Owed : KvFeeRows::OfWrite);
     if (n.gathers) {
         CFixFeeList unpaid;
         unpaid.LoadUnpaid(UserNoOfList());

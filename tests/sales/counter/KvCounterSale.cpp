@@ -142,7 +142,7 @@ int CCounterSaleHost::LoadFees(const QString& kind)
     // A new purchase gathers what is owed, as the dialog's fee steps do.
     if (kind != QStringLiteral("quota"))
         return ListFees(kind, wrtNum, KvFeeRows::Owed);
-    fixFees.LoadByWrtNum(clientNo, meterNo, wrtNum);
+    fixFees.LoadByWrtNum(clientNo, meterNo, wrtNum, KvFeeRows::Owed);
     CFixFeeList unpaid;
     unpaid.LoadUnpaid(clientNo);
     for (CKvObject* record : unpaid.GetObList()) {

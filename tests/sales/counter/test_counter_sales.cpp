@@ -1239,8 +1239,8 @@ TEST_F(COUNTER_SALES, AFeeHeldByASaleThatCanNoLongerBeSettledIsChargedByTheHouse
 // program then left a 15.00 fee for that number): counter B's read settles
 // the write with the fees the sale took (a 15.00 fee gathered before it) and
 // links only those. The late fee stays held by no sale, and the next sale of
-// the meter charges it and then holds it. One case per kind of fee the fee
-// program or the rebind leaves under a write number.
+// the meter charges it and then holds it. One case per kind of fee that can
+// be left under a write number held by no sale.
 TEST_F(COUNTER_SALES, ASettlementLinksOnlyTheFeesItsSaleTookAndTheNextSaleChargesALateOne)
 {
     const struct
@@ -1250,6 +1250,10 @@ TEST_F(COUNTER_SALES, ASettlementLinksOnlyTheFeesItsSaleTookAndTheNextSaleCharge
         const char* key;    // its key column
         const char* insert; // %1 the key, %2 the household, %3 the meter: a fee of write number 2
     } cases[] = {
+        {"quota", "FixFee", "FeeIndex",
+         "insert into FixFee (FeeIndex, CliFixIndex, YearMon, WrtNum, WrtIndex, PriceIndex, Price, PriceUnits, "
+         "BeginDate, EndDate, Days, PriceFee, FinalFee, ReadTime, State) values (%1, %1, 202611, 2, -1, 2, 0.5, 30, "
+         "CDate('2026-11-01'), CDate('2026-11-30'), 30, 15, 15, CDate('2026-12-01'), '正常')"},
         {"other", "OtherItem", "FeeIndex",
          "insert into OtherItem (FeeIndex, ClientNo, PriceName, BeginDate, EndDate, Days, Price, PriceUnits, FinalFee, "
          "ReadTime, WrtIndex, WrtNum) values (%1, '%2', '垃圾费', CDate('2026-11-01'), CDate('2026-11-30'), 30, 0.5, "
@@ -1274,6 +1278,8 @@ TEST_F(COUNTER_SALES, ASettlementLinksOnlyTheFeesItsSaleTookAndTheNextSaleCharge
         const QString table = QString::fromLatin1(c.table);
         const QString key = QString::fromLatin1(c.key);
         const auto addFee = [&](int feeKey) {
+            if (table == QStringLiteral("FixFee"))
+                AddQuotaItem(feeKey, household, 30);
             Db().Execute(QString::fromUtf8(c.insert)
                              .replace(QStringLiteral("%1"), QString::number(feeKey))
                              .replace(QStringLiteral("%2"), household)

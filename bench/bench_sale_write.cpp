@@ -194,10 +194,11 @@ void claimFeesRaw(sqlite3* db, int wrtIndex, int firstFee)
 void linkFeesRaw(sqlite3* db, int wrtIndex, int firstFee)
 {
     for (int f = 0; f < 2; ++f)
-        exec(db, QStringLiteral("update FixFee set WrtIndex = %1 where FeeIndex = %2 and (WrtIndex = %1 or (WrtIndex is "
-                                "null or WrtIndex <= 0))")
-                     .arg(wrtIndex)
-                     .arg(firstFee + f));
+        exec(db,
+             QStringLiteral("update FixFee set WrtIndex = %1 where FeeIndex = %2 and (WrtIndex = %1 or (WrtIndex is "
+                            "null or WrtIndex <= 0))")
+                 .arg(wrtIndex)
+                 .arg(firstFee + f));
 }
 
 // The same statements in the same transactions, stepped raw: the pending
@@ -241,7 +242,9 @@ void saleRaw(sqlite3* db, int run, int feeIndex, const RawImage& image)
     exec(db, QStringLiteral("COMMIT"));
 
     exec(db, QStringLiteral("BEGIN IMMEDIATE"));
-    exec(db, QStringLiteral("update WrtRecord set State = '写卡成功' where WrtIndex = %1 and State = '待写'").arg(wrtIndex));
+    exec(
+        db,
+        QStringLiteral("update WrtRecord set State = '写卡成功' where WrtIndex = %1 and State = '待写'").arg(wrtIndex));
     exec(db, QStringLiteral("update PreLastWrt set WrtIndex = %1, WrtNum = 2, WrtValue = 100, LimitValue = '800', "
                             "AlarmShold = 30, CloseShold = 20, AccuBuy = 250, AccuUse = 0.000000, "
                             "AccuRemain = 150.000000, OpMode = '正常充值', WrtTime = '%2' where MeterNo = '%3' and "
@@ -268,7 +271,9 @@ void saleRaw(sqlite3* db, int run, int feeIndex, const RawImage& image)
                             "InvoiceNo = '' where ClientNo = '%3'")
                  .arg(payIndex)
                  .arg(QString::asprintf("%f", lastBalance), client));
-    exec(db, QStringLiteral("update WrtRecord set State = '收讫' where WrtIndex = %1 and State = '写卡成功'").arg(wrtIndex));
+    exec(
+        db,
+        QStringLiteral("update WrtRecord set State = '收讫' where WrtIndex = %1 and State = '写卡成功'").arg(wrtIndex));
     exec(db, QStringLiteral("COMMIT"));
 
     exec(db, QStringLiteral("BEGIN IMMEDIATE"));

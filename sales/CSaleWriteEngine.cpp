@@ -147,7 +147,8 @@ QString SalePayModeWord(QObject* parent)
         mode = rs->GetFieldString(QStringLiteral("PayMode"));
     }
     if (asked == kYes)
-        return AskBox(QStringLiteral("是现金支付吗？"), parent) == IDYES ? QStringLiteral("现金") : QStringLiteral("支票");
+        return AskBox(QStringLiteral("是现金支付吗？"), parent) == IDYES ? QStringLiteral("现金")
+                                                                         : QStringLiteral("支票");
     return mode;
 }
 

@@ -43,7 +43,7 @@ QList<CKvObject*>& COtherItemList::Load(const QString& sql)
 }
 
 QList<CKvObject*>& COtherItemList::LoadByClientAndWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum,
-                                                      KvFeeRows rows)
+                                                         KvFeeRows rows)
 {
     return Load(KvFormatSql(QStringLiteral("select * from OtherItem where ClientNo = '%s' and %s"), clientNo,
                             KvSqlFragment{KvFeeRowsWhere(rows, meterNo, wrtNum)}));

@@ -51,7 +51,7 @@ QList<CKvObject*>& CManItemList::Load(const QString& sql)
 }
 
 QList<CKvObject*>& CManItemList::LoadByClientAndWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum,
-                                                      KvFeeRows rows)
+                                                       KvFeeRows rows)
 {
     return Load(KvFormatSql(QStringLiteral("select * from ManItem where ClientNo = '%s' and %s"), clientNo,
                             KvSqlFragment{KvFeeRowsWhere(rows, meterNo, wrtNum)}));

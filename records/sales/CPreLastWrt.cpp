@@ -105,10 +105,10 @@ void CPreLastWrt::Delete()
 
 int CPreLastWrt::updateRow(const CPreLastWrt* read)
 {
-    const QString heldAsRead =
-        read ? KvFormatSql(QStringLiteral(" and WrtIndex = %d and WrtNum = %d and WrtValue = %d"), read->m_WrtIndex,
-                           read->m_WrtNum, read->m_WrtValue)
-             : QString();
+    const QString heldAsRead = read
+                                   ? KvFormatSql(QStringLiteral(" and WrtIndex = %d and WrtNum = %d and WrtValue = %d"),
+                                                 read->m_WrtIndex, read->m_WrtNum, read->m_WrtValue)
+                                   : QString();
     return GetMainDatabase()->Execute(
         KvFormatSql(
             QStringLiteral("update PreLastWrt set WrtIndex = %d, WrtNum = %d, WrtValue = %d, "

@@ -75,8 +75,8 @@ QList<CKvObject*>& CSubReadList::Load(const QString& sql)
 
 QList<CKvObject*>& CSubReadList::LoadByWrtNum(const QString& meterNo, int wrtNum, bool heldOnly)
 {
-    const QString rows = heldOnly ? KvFeeRowsWhere(KvFeeRows::HeldByWrite, meterNo, wrtNum)
-                                  : QStringLiteral("WrtNum = %1").arg(wrtNum);
+    const QString rows =
+        heldOnly ? KvFeeRowsWhere(KvFeeRows::HeldByWrite, meterNo, wrtNum) : QStringLiteral("WrtNum = %1").arg(wrtNum);
     return Load(KvFormatSql(QStringLiteral("select * from SubRead where %s and CliSubIndex in "
                                            "\t\t(select CliSubIndex from CliSub where MeterNo = '%s') order by SubNo"),
                             KvSqlFragment{rows}, meterNo));

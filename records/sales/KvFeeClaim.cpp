@@ -173,7 +173,8 @@ QString feeHeldByMeterWrite(const QString& meterNo, int wrtNum)
 // Moves one fee row to the sale where it is still held as read (`holderRead`,
 // the WrtIndex its record loaded) or by the sale already; `what` names the
 // fee when it is not.
-void linkFeeRowToSale(const FeeRow& row, const QString& setText, int holderRead, const CWrtRecord& sale, const QString& what)
+void linkFeeRowToSale(const FeeRow& row, const QString& setText, int holderRead, const CWrtRecord& sale,
+                      const QString& what)
 {
     const QString heldAsRead =
         holderRead > 0 ? KvFormatSql(QStringLiteral("WrtIndex = %d"), holderRead) : KvFeeHeldByNoSale();
@@ -210,28 +211,32 @@ void KvLinkFeeToSale(const CKvObject& fee, const CWrtRecord& sale, const QString
     if (name == QLatin1String("CFixFee")) {
         const auto& quota = static_cast<const CFixFee&>(fee);
         linkFeeRowToSale({QStringLiteral("FixFee"), QStringLiteral("FeeIndex"), quota.GetFeeIndex()}, setSale,
-                quota.GetWrtIndex(), sale, QStringLiteral("定额收费（%1元）").arg(quota.GetFinalFee(), 0, 'f', 2));
+                         quota.GetWrtIndex(), sale,
+                         QStringLiteral("定额收费（%1元）").arg(quota.GetFinalFee(), 0, 'f', 2));
     } else if (name == QLatin1String("COtherItem")) {
         const auto& other = static_cast<const COtherItem&>(fee);
-        linkFeeRowToSale({QStringLiteral("OtherItem"), QStringLiteral("FeeIndex"), other.GetFeeIndex()}, setSale,
-                other.GetWrtIndex(), sale,
-                QStringLiteral("其他收费%1（%2元）").arg(other.GetPriceName()).arg(other.GetFinalFee(), 0, 'f', 2));
+        linkFeeRowToSale(
+            {QStringLiteral("OtherItem"), QStringLiteral("FeeIndex"), other.GetFeeIndex()}, setSale,
+            other.GetWrtIndex(), sale,
+            QStringLiteral("其他收费%1（%2元）").arg(other.GetPriceName()).arg(other.GetFinalFee(), 0, 'f', 2));
     } else if (name == QLatin1String("CManItem")) {
         const auto& item = static_cast<const CManItem&>(fee);
         linkFeeRowToSale({QStringLiteral("ManItem"), QStringLiteral("ReadIndex"), item.GetReadIndex()}, setSale,
-                item.GetWrtIndex(), sale,
-                QStringLiteral("手工收费项目%1（%2元）").arg(item.GetManNo()).arg(item.GetFee(), 0, 'f', 2));
+                         item.GetWrtIndex(), sale,
+                         QStringLiteral("手工收费项目%1（%2元）").arg(item.GetManNo()).arg(item.GetFee(), 0, 'f', 2));
     } else if (name == QLatin1String("CSubRead")) {
         const auto& reading = static_cast<const CSubRead&>(fee);
-        linkFeeRowToSale({QStringLiteral("SubRead"), QStringLiteral("ReadIndex"), reading.GetReadIndex()}, setSale,
-                reading.GetWrtIndex(), sale,
-                QStringLiteral("附表%1的抄表计费（%2元）").arg(reading.GetSubNo()).arg(reading.GetFee(), 0, 'f', 2));
+        linkFeeRowToSale(
+            {QStringLiteral("SubRead"), QStringLiteral("ReadIndex"), reading.GetReadIndex()}, setSale,
+            reading.GetWrtIndex(), sale,
+            QStringLiteral("附表%1的抄表计费（%2元）").arg(reading.GetSubNo()).arg(reading.GetFee(), 0, 'f', 2));
     } else if (name == QLatin1String("CManualFee")) {
         const auto& manual = static_cast<const CManualFee&>(fee);
-        linkFeeRowToSale({QStringLiteral("ManualFee"), QStringLiteral("ManualIndex"), manual.GetManualIndex()},
-                KvFormatSql(QStringLiteral("WrtIndex = %d, State = '已收费', WrtTime = CDate('%s'), OperatorName = '%s'"),
-                            sale.GetWrtIndex(), KvDateText(sale.GetWrtTime()), operatorName),
-                manual.GetWrtIndex(), sale,
-                QStringLiteral("手工收费%1（%2元）").arg(manual.GetYearMonth()).arg(manual.GetTotalFee(), 0, 'f', 2));
+        linkFeeRowToSale(
+            {QStringLiteral("ManualFee"), QStringLiteral("ManualIndex"), manual.GetManualIndex()},
+            KvFormatSql(QStringLiteral("WrtIndex = %d, State = '已收费', WrtTime = CDate('%s'), OperatorName = '%s'"),
+                        sale.GetWrtIndex(), KvDateText(sale.GetWrtTime()), operatorName),
+            manual.GetWrtIndex(), sale,
+            QStringLiteral("手工收费%1（%2元）").arg(manual.GetYearMonth()).arg(manual.GetTotalFee(), 0, 'f', 2));
     }
 }

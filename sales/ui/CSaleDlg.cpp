@@ -753,10 +753,11 @@ void CSaleDlg::LinkFeesToSale(const CWrtRecord& sale)
     for (CKvExtList2* list : {m_subList, m_feeList}) {
         for (int row = 0; row < list->GetItemCount(); ++row) {
             const CKvObject* record = list->GetRowObject(row);
-            const bool isFee = record && (list == m_subList ? QStringList{QStringLiteral("CManItem"), QStringLiteral("CSubRead")}
-                                                            : QStringList{QStringLiteral("COtherItem"), QStringLiteral("CFixFee"),
-                                                                          QStringLiteral("CManualFee")})
-                                             .contains(record->GetClassName());
+            const bool isFee =
+                record && (list == m_subList ? QStringList{QStringLiteral("CManItem"), QStringLiteral("CSubRead")}
+                                             : QStringList{QStringLiteral("COtherItem"), QStringLiteral("CFixFee"),
+                                                           QStringLiteral("CManualFee")})
+                              .contains(record->GetClassName());
             if (isFee)
                 KvLinkFeeToSale(*record, sale, operatorName);
         }

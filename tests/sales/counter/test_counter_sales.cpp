@@ -1309,9 +1309,9 @@ TEST_F(COUNTER_SALES, ASettlementLinksOnlyTheFeesItsSaleTookAndTheNextSaleCharge
 
         // B settles the write the card carries: 40.00 of energy and the
         // 15.00 the sale took, nothing of the late fee.
-        auto b = StartSeller(folderB, 2, user, 1,
-                             fees + QStringList{QStringLiteral("--settle"), QStringLiteral("--users-of"),
-                                                QStringLiteral("1")});
+        auto b = StartSeller(
+            folderB, 2, user, 1,
+            fees + QStringList{QStringLiteral("--settle"), QStringLiteral("--users-of"), QStringLiteral("1")});
         const QStringList outB = Finish(*b);
         ASSERT_EQ(b->exitCode(), 0) << outB.join(u'\n').toStdString();
         EXPECT_TRUE(outB.contains(QStringLiteral("FEES 1"))) << outB.join(u'\n').toStdString();
@@ -1325,15 +1325,17 @@ TEST_F(COUNTER_SALES, ASettlementLinksOnlyTheFeesItsSaleTookAndTheNextSaleCharge
         }
 
         // The meter's next sale, at B, charges the late fee and holds it.
-        auto next = StartSeller(folderB, 2, user, 1, fees + QStringList{QStringLiteral("--users-of"), QStringLiteral("1")});
+        auto next =
+            StartSeller(folderB, 2, user, 1, fees + QStringList{QStringLiteral("--users-of"), QStringLiteral("1")});
         const QStringList outNext = Finish(*next);
         ASSERT_EQ(next->exitCode(), 0) << outNext.join(u'\n').toStdString();
         EXPECT_TRUE(outNext.contains(QStringLiteral("FEES 1"))) << outNext.join(u'\n').toStdString();
-        const QString charging = MainValue(
-            Db(), QStringLiteral("select WrtIndex from WrtRecord where MeterNo = '%1' and WrtIndex <> %2")
-                      .arg(meter, pending));
+        const QString charging =
+            MainValue(Db(), QStringLiteral("select WrtIndex from WrtRecord where MeterNo = '%1' and WrtIndex <> %2")
+                                .arg(meter, pending));
         EXPECT_DOUBLE_EQ(
-            MainValue(Db(), QStringLiteral("select FixFee from WrtRecord where WrtIndex = %1").arg(charging)).toDouble(),
+            MainValue(Db(), QStringLiteral("select FixFee from WrtRecord where WrtIndex = %1").arg(charging))
+                .toDouble(),
             15);
         EXPECT_EQ(holderOf(late), charging);
         EXPECT_EQ(holderOf(taken), pending);
@@ -1358,13 +1360,15 @@ TEST_F(COUNTER_SALES, ARetriedConfirmationNeverMovesTheCardImageBackOverALaterWr
         MainValue(Db(), QStringLiteral("select WrtIndex from WrtRecord where MeterNo = '%1'").arg(meter));
     ASSERT_FALSE(pendingA.isEmpty());
 
-    auto b = StartSeller(folderB, 2, 1, 1, {QStringLiteral("--units"), QStringLiteral("30"),
-                                            QStringLiteral("--users-of"), QStringLiteral("1")});
+    auto b = StartSeller(
+        folderB, 2, 1, 1,
+        {QStringLiteral("--units"), QStringLiteral("30"), QStringLiteral("--users-of"), QStringLiteral("1")});
     const QStringList outB = Finish(*b);
     ASSERT_EQ(b->exitCode(), 0) << outB.join(u'\n').toStdString();
     const QString soldB = outB.filter(QStringLiteral("SOLD ")).value(0).section(u' ', 2, 2);
     ASSERT_FALSE(soldB.isEmpty()) << outB.join(u'\n').toStdString();
-    ASSERT_EQ(MainValue(Db(), QStringLiteral("select WrtIndex from PreLastWrt where MeterNo = '%1'").arg(meter)), soldB);
+    ASSERT_EQ(MainValue(Db(), QStringLiteral("select WrtIndex from PreLastWrt where MeterNo = '%1'").arg(meter)),
+              soldB);
 
     a->write("go\n");
     const QStringList outA = Finish(*a);
@@ -1399,7 +1403,8 @@ TEST_F(COUNTER_SALES, AServerLostWhileThePaymentIsEnteredIsToldAsAPaymentNotStor
         server->RunAsAdministrator(QStringLiteral("alter database \"%1\" allow_connections %2")
                                        .arg(database, allowed ? QStringLiteral("true") : QStringLiteral("false")));
     };
-    auto seller = StartSeller(folder, 1, 1, 1, {QStringLiteral("--hold-before-payment"), QStringLiteral("--hold-at-retry")});
+    auto seller =
+        StartSeller(folder, 1, 1, 1, {QStringLiteral("--hold-before-payment"), QStringLiteral("--hold-at-retry")});
     ASSERT_TRUE(WaitForHold(*seller));
     letIn(false);
     const QStringList cut =

@@ -1051,7 +1051,8 @@ TEST_F(SaleWriteTest, ASettlementAtTheReadLinksOnlyTheFeesItsSaleTook)
     Read(dialog);     // Yes to settling the write
     EXPECT_TRUE(script.Exhausted());
     ASSERT_FALSE(sink.Texts().isEmpty());
-    EXPECT_TRUE(sink.Texts().first().contains(QStringLiteral("本次应收款为：54.50元"))) << sink.Texts().first().toStdString();
+    EXPECT_TRUE(sink.Texts().first().contains(QStringLiteral("本次应收款为：54.50元")))
+        << sink.Texts().first().toStdString();
     EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("收讫"));
     EXPECT_EQ(fresh.Value("select printf('%.2f', TotFee) from ClientPay where WrtIndex = 100000010"),
               QStringLiteral("67.00"));

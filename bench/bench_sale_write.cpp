@@ -76,12 +76,11 @@ void addFees(sqlite3* db)
 // One sale through the record classes, as the write engine runs it
 // (CSaleWriteEngine: StorePendingRow, ConfirmWrite, StorePaymentOnHeldBalance;
 // the receipt number as NumberSaleReceipt draws it). `balance` is the
-// household's row as the card read loaded it.
-void saleThroughRecords(int run, CCliBalance& balance, CFixFee& fee1, CFixFee& fee2)
+// household's row and `image` the meter's card image as the card read loaded
+// them.
+void saleThroughRecords(int run, CCliBalance& balance, CPreLastWrt& image, CFixFee& fee1, CFixFee& fee2)
 {
     const int user = 1 + (run * 7919) % kUsers;
-    CPreLastWrt image;
-    image.SetMeterNo(meterOf(user));
 
     CWrtRecord row;
     row.SetMeterNo(meterOf(user));
@@ -115,8 +114,8 @@ void saleThroughRecords(int run, CCliBalance& balance, CFixFee& fee1, CFixFee& f
         CAdoTransaction confirmation(db);
         row.ConfirmWritten();
         image.UpdateFromWrtRecord(row);
-        fee1.SetWrtIndex(row.GetWrtIndex());
-        fee2.SetWrtIndex(row.GetWrtIndex());
+        KvLinkFeeToSale(fee1, row, QString());
+        KvLinkFeeToSale(fee2, row, QString());
         confirmation.Commit();
     }
     CClientPay pay;
@@ -181,8 +180,8 @@ double readBalanceRow(sqlite3* db, const QString& client)
 
 // THE FEE STATEMENTS, the peer's only ones: the pending row takes its fees
 // as KvClaimFeeForSale does (a fee held by no sale only), and the
-// confirmation links them as CFixFee::SetWrtIndex does (what LinkFeesToSale
-// runs for a quota fee); they change with those.
+// confirmation links them as KvLinkFeeToSale does (what LinkFeesToSale runs
+// for a quota fee read held by no sale); they change with those.
 void claimFeesRaw(sqlite3* db, int wrtIndex, int firstFee)
 {
     for (int f = 0; f < 2; ++f)
@@ -195,15 +194,26 @@ void claimFeesRaw(sqlite3* db, int wrtIndex, int firstFee)
 void linkFeesRaw(sqlite3* db, int wrtIndex, int firstFee)
 {
     for (int f = 0; f < 2; ++f)
-        exec(db, QStringLiteral("update FixFee set WrtIndex = %1 where FeeIndex = %2").arg(wrtIndex).arg(firstFee + f));
+        exec(db,
+             QStringLiteral("update FixFee set WrtIndex = %1 where FeeIndex = %2 and (WrtIndex = %1 or (WrtIndex is "
+                            "null or WrtIndex <= 0))")
+                 .arg(wrtIndex)
+                 .arg(firstFee + f));
 }
 
 // The same statements in the same transactions, stepped raw: the pending
 // row with its key and its shares' keys drawn inside its transaction, as the
 // program draws them on the file; the confirmation; the payment on the
 // balance row read again; the receipt number on the balance row read again.
-// Every transaction begins as the program's do (BEGIN IMMEDIATE).
-void saleRaw(sqlite3* db, int run, int feeIndex)
+// Every transaction begins as the program's do (BEGIN IMMEDIATE). The card
+// image changes only where it holds `image`, as the card read read it.
+struct RawImage
+{
+    int wrtIndex = -1;
+    int wrtNum = -1;
+    int wrtValue = 0;
+};
+void saleRaw(sqlite3* db, int run, int feeIndex, const RawImage& image)
 {
     const int user = 1 + (run * 7919) % kUsers;
     const QString meter = meterOf(user);
@@ -232,12 +242,18 @@ void saleRaw(sqlite3* db, int run, int feeIndex)
     exec(db, QStringLiteral("COMMIT"));
 
     exec(db, QStringLiteral("BEGIN IMMEDIATE"));
-    exec(db, QStringLiteral("update WrtRecord set State = '写卡成功' where WrtIndex = %1 and State = '待写'").arg(wrtIndex));
+    exec(
+        db,
+        QStringLiteral("update WrtRecord set State = '写卡成功' where WrtIndex = %1 and State = '待写'").arg(wrtIndex));
     exec(db, QStringLiteral("update PreLastWrt set WrtIndex = %1, WrtNum = 2, WrtValue = 100, LimitValue = '800', "
                             "AlarmShold = 30, CloseShold = 20, AccuBuy = 250, AccuUse = 0.000000, "
-                            "AccuRemain = 150.000000, OpMode = '正常充值', WrtTime = '%2' where MeterNo = '%3'")
+                            "AccuRemain = 150.000000, OpMode = '正常充值', WrtTime = '%2' where MeterNo = '%3' and "
+                            "WrtIndex = %4 and WrtNum = %5 and WrtValue = %6")
                  .arg(wrtIndex)
-                 .arg(now, meter));
+                 .arg(now, meter)
+                 .arg(image.wrtIndex)
+                 .arg(image.wrtNum)
+                 .arg(image.wrtValue));
     linkFeesRaw(db, wrtIndex, feeIndex);
     exec(db, QStringLiteral("COMMIT"));
 
@@ -255,7 +271,9 @@ void saleRaw(sqlite3* db, int run, int feeIndex)
                             "InvoiceNo = '' where ClientNo = '%3'")
                  .arg(payIndex)
                  .arg(QString::asprintf("%f", lastBalance), client));
-    exec(db, QStringLiteral("update WrtRecord set State = '收讫' where WrtIndex = %1 and State = '写卡成功'").arg(wrtIndex));
+    exec(
+        db,
+        QStringLiteral("update WrtRecord set State = '收讫' where WrtIndex = %1 and State = '写卡成功'").arg(wrtIndex));
     exec(db, QStringLiteral("COMMIT"));
 
     exec(db, QStringLiteral("BEGIN IMMEDIATE"));
@@ -313,13 +331,20 @@ int main(int argc, char** argv)
 
     CFixFeeList fees;
     fees.Load(QStringLiteral("select * from FixFee order by FeeIndex"));
-    // Each sale's household as the card read loaded it.
+    // Each sale's household and meter image as the card read loaded them.
     std::vector<CCliBalance> balances(runs);
+    std::vector<CPreLastWrt> images(runs);
     for (int run = 0; run < runs; ++run) {
         CCliBalanceList list;
         if (const CCliBalance* found = list.LoadByClientNo(clientOf(1 + (run * 7919) % kUsers)))
             balances[run] = *found;
         balances[run].SetState(CKvPersistance::StateStored);
+        CPreLastWrtList imageList;
+        if (const CPreLastWrt* found = imageList.LoadByMeterNo(meterOf(1 + (run * 7919) % kUsers)))
+            images[run] = *found;
+        else
+            images[run].SetMeterNo(meterOf(1 + (run * 7919) % kUsers));
+        images[run].SetState(CKvPersistance::StateStored);
     }
     // The raw connection runs with the program's settings (CSqliteEngine).
     sqlite3* raw = nullptr;
@@ -343,10 +368,12 @@ int main(int argc, char** argv)
     try {
         for (int run = 0; run < runs; ++run) {
             timer.start();
-            saleThroughRecords(run, balances[run], *fees.At(2 * run), *fees.At(2 * run + 1));
+            saleThroughRecords(run, balances[run], images[run], *fees.At(2 * run), *fees.At(2 * run + 1));
             records.push_back(timer.nsecsElapsed() / 1e6);
+            // The raw way's card read: the image the sale above left.
+            const RawImage image{images[run].GetWrtIndex(), images[run].GetWrtNum(), images[run].GetWrtValue()};
             timer.start();
-            saleRaw(raw, run, 2 * kRuns + 2 * run + 1);
+            saleRaw(raw, run, 2 * kRuns + 2 * run + 1, image);
             raws.push_back(timer.nsecsElapsed() / 1e6);
         }
     } catch (const CKvException& e) {

@@ -131,6 +131,27 @@ QString UnstoredPaymentText(const CKvException& failure)
         .arg(OwnWords(failure));
 }
 
+// The payment mode of a sale paid at the counter: asked of the cashier when
+// bPayMode is "是", else SysPara.PayMode. Read as part of the payment, with
+// no box of its own: a failure is the payment's, told and tried again there.
+QString SalePayModeWord(QObject* parent)
+{
+    QString asked;
+    QString mode;
+    {
+        CAdoLease<CAdoRecordset> rs(GetMainDatabase()->AcquireRecordset());
+        rs->Open(QStringLiteral("select bPayMode, PayMode from SysPara"));
+        if (rs->IsEOF())
+            throw CKvException(QStringLiteral("获取系统参数时发生错误！"));
+        asked = rs->GetFieldString(QStringLiteral("bPayMode"));
+        mode = rs->GetFieldString(QStringLiteral("PayMode"));
+    }
+    if (asked == kYes)
+        return AskBox(QStringLiteral("是现金支付吗？"), parent) == IDYES ? QStringLiteral("现金")
+                                                                         : QStringLiteral("支票");
+    return mode;
+}
+
 // The remote payment a sale by remote payment was bought with, stored with
 // its pending row: settled at a later read, the sale is paid by it.
 void KeepRemotePaymentOfSale(const CWrtRecord& sale, int payIndex, double amount)
@@ -750,6 +771,14 @@ bool CSaleWriteEngine::ConfirmWrittenCard()
                 GoOnSettledElsewhere(QStringLiteral("本机不再记录该次写卡，也不收款。"));
                 return false;
             }
+            // A later write of the meter (another counter's card, a sale
+            // machine's upload) moved its card image since it was read here:
+            // this older write is neither confirmed nor paid here, and its
+            // row stays as it is, the evidence of what this card was given.
+            if (m_host.SaleLastWrt().MovedElsewhere()) {
+                GoOnImageMoved();
+                return false;
+            }
             if (AskBox(UnrecordedWriteText(failure), m_host.WriteParent(), MB_YESNO | MB_ICONWARNING) == IDYES)
                 continue;
         }
@@ -822,20 +851,20 @@ bool CSaleWriteEngine::CollectPayment()
 bool CSaleWriteEngine::StorePayment()
 {
     SaleWriteContext& c = m_context;
-    CSysPara* para = GetMainSysPara();
     QString payMode;
     if (c.descriptor->payment == SalePayment::Remote)
         payMode = QStringLiteral("现金");
-    else if (para->GetPayModeFlag() == kYes)
-        payMode = AskBox(QStringLiteral("是现金支付吗？"), m_host.WriteParent()) == IDYES ? QStringLiteral("现金")
-                                                                                          : QStringLiteral("支票");
-    else
-        payMode = para->GetPayMode();
-    c.pay.SetPayMode(payMode);
 
     for (;;) {
         CCliBalance current;
         try {
+            // The payment mode is read with the payment: the card is written
+            // and the sale recorded by now, so a lost server here is a
+            // payment not stored, told and tried again as such. The cashier
+            // is asked for it once.
+            if (payMode.isEmpty())
+                payMode = SalePayModeWord(m_host.WriteParent());
+            c.pay.SetPayMode(payMode);
             // A balance changed by another counter's payment of this very
             // sale is not asked for again.
             bool stored = false;
@@ -862,6 +891,22 @@ bool CSaleWriteEngine::StorePayment()
     }
     GoOnSettledElsewhere(QStringLiteral("本机不收款，请将本次所收款项退还用户。"));
     return false;
+}
+
+void CSaleWriteEngine::GoOnImageMoved()
+{
+    m_settledElsewhere = true;
+    const CWrtRecord& row = *m_context.row;
+    WarningBox(QStringLiteral("该表的卡在本机写卡之后已由其他写卡操作写入，最近写卡数据已经改变！\n\n"
+                              "本机不再记录本次写卡（写卡次数%1，写卡量%2），也不收款；"
+                              "本次写卡记录仍为“%3”，留作查证，请告知管理员。")
+                   .arg(row.GetWrtNum())
+                   .arg(row.GetWrtValue())
+                   .arg(row.GetStateWord()),
+               m_host.WriteParent());
+    // The dialog goes on with the meter as the later write left it.
+    m_host.SaleMeter().GetPreLastWrt(m_host.SaleLastWrt());
+    RefreshHistory();
 }
 
 void CSaleWriteEngine::GoOnSettledElsewhere(const QString& here)

@@ -324,7 +324,8 @@ public:
     // The figures of the last run, for callers and tests.
     const SaleWriteContext& Context() const { return m_context; }
     // Whether the last run or settlement stopped because another counter had
-    // settled the write: the dialog then shows the card image as it is now.
+    // settled the write, or a later write of the meter had moved its card
+    // image past it: the dialog then shows the card image as it is now.
     bool SettledElsewhere() const { return m_settledElsewhere; }
 
     // The ordinary steps, for hooks that add to them. The lines of the
@@ -398,6 +399,10 @@ private:
     // is told so and what follows `here`, and the balance, the card image and
     // the history are read again as that counter left them.
     void GoOnSettledElsewhere(const QString& here);
+    // The meter's card image moved past the write since the card read here:
+    // the cashier is told that the meter's card was written since and that
+    // nothing is taken here; the card image and the history are read again.
+    void GoOnImageMoved();
     void ConfirmRemote();
     void ShowBalance();
     void PrintReceipt();

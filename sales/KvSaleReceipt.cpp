@@ -126,7 +126,7 @@ QString StoreSaleReceiptNo(CClientPay& pay, CCliBalance& balance, const QString&
     // balance was shown): its number stays the sale's.
     const QString stored = pay.StoreFirstInvoiceNo(number);
     if (stored.isEmpty())
-        throw CKvException(QStringLiteral("向数据库更新用户余额时发生错误"));
+        throw CKvException(CClientPay::ReceiptNoFailedText(number));
     balance.SetInvoiceNoOf(pay);
     return stored;
 }

@@ -42,10 +42,11 @@ QList<CKvObject*>& COtherItemList::Load(const QString& sql)
     });
 }
 
-QList<CKvObject*>& COtherItemList::LoadByClientAndWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum)
+QList<CKvObject*>& COtherItemList::LoadByClientAndWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum,
+                                                         KvFeeRows rows)
 {
-    return Load(KvFormatSql(QStringLiteral("select * from OtherItem where ClientNo = '%s' and WrtNum = %d and %s"),
-                            clientNo, wrtNum, KvSqlFragment{KvFeeOfMeterWrite(meterNo, wrtNum)}));
+    return Load(KvFormatSql(QStringLiteral("select * from OtherItem where ClientNo = '%s' and %s"), clientNo,
+                            KvSqlFragment{KvFeeRowsWhere(rows, meterNo, wrtNum)}));
 }
 
 bool ExistsOtherFeeOfClient(const QString& clientNo)

@@ -2,6 +2,7 @@
 
 #include "CKvObjectList.h"
 #include "CKvPersistance.h"
+#include "KvFeeClaim.h"
 
 #include <QDateTime>
 #include <QString>
@@ -71,8 +72,10 @@ class COtherItemList : public CKvRecordList<COtherItem>
 public:
     QList<CKvObject*>& Load(const QString& sql) override;
     // The user's items of that write number that no sale holds or that the
-    // sale of that meter with that write number holds (KvFeeClaim.h).
-    QList<CKvObject*>& LoadByClientAndWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum);
+    // sale of that meter with that write number holds, or the rows `rows`
+    // says (KvFeeClaim.h).
+    QList<CKvObject*>& LoadByClientAndWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum,
+                                             KvFeeRows rows = KvFeeRows::OfWrite);
 };
 
 // Whether other fees (table OtherFee) name the user, or any version of the

@@ -51,13 +51,18 @@ void CClientPay::Update()
     SetState(StateStored);
 }
 
+QString CClientPay::ReceiptNoFailedText(const QString& number)
+{
+    return QStringLiteral("向数据库保存收据号%1时发生错误！").arg(number);
+}
+
 QString CClientPay::StoreFirstInvoiceNo(const QString& number)
 {
     CAdoConnection& db = *GetMainDatabase();
     if (db.Execute(KvFormatSql(QStringLiteral("update ClientPay set InvoiceNo = '%s' where PayIndex = %d and "
                                               "(InvoiceNo is null or InvoiceNo = '')"),
                                number, m_PayIndex),
-                   QStringLiteral("向数据库更新用户余额时发生错误")) == 1) {
+                   ReceiptNoFailedText(number)) == 1) {
         m_InvoiceNo = number;
         return number;
     }

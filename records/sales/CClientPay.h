@@ -25,7 +25,9 @@ public:
     // yet; returns the number the row holds afterwards (`number`, or one
     // another counter stored first), now also held here, or "" when the row
     // is gone. Two counters numbering one payment at once thus agree on one.
+    // A failure names the receipt number it was storing.
     QString StoreFirstInvoiceNo(const QString& number);
+    static QString ReceiptNoFailedText(const QString& number);
 
     int GetPayIndex() const { return m_PayIndex; }
     int GetWrtIndex() const { return m_WrtIndex; }

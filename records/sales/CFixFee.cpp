@@ -165,11 +165,12 @@ QList<CKvObject*>& CFixFeeList::LoadUnpaid(const QString& clientNo)
                             KvSqlFragment{KvFeeHeldByNoSale()}, clientNo));
 }
 
-QList<CKvObject*>& CFixFeeList::LoadByWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum)
+QList<CKvObject*>& CFixFeeList::LoadByWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum,
+                                             KvFeeRows rows)
 {
-    return Load(KvFormatSql(QStringLiteral("select * from FixFee where WrtNum = %d and CliFixIndex in \t\t(select "
+    return Load(KvFormatSql(QStringLiteral("select * from FixFee where CliFixIndex in \t\t(select "
                                            "CliFixIndex from CliFix where ClientNo = '%s') and %s order by FeeIndex"),
-                            wrtNum, clientNo, KvSqlFragment{KvFeeOfMeterWrite(meterNo, wrtNum)}));
+                            clientNo, KvSqlFragment{KvFeeRowsWhere(rows, meterNo, wrtNum)}));
 }
 
 void CFixFeeList::DeleteByClientPrice(const QString& clientNo, const QString& priceNo)

@@ -2,6 +2,7 @@
 
 #include "CKvObjectList.h"
 #include "CKvPersistance.h"
+#include "KvFeeClaim.h"
 
 #include <QDateTime>
 #include <QString>
@@ -117,8 +118,9 @@ public:
     // The user's fees of that write number held by the sale of that meter
     // with that write number, or by no sale yet (a row bound by an earlier
     // program at the card read); a fee the household's other meter's sale
-    // holds is not its.
-    QList<CKvObject*>& LoadByWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum);
+    // holds is not its. HeldByWrite: only those the sale holds.
+    QList<CKvObject*>& LoadByWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum,
+                                    KvFeeRows rows = KvFeeRows::OfWrite);
 
     // Every fee of the user's items of that price, collected or not; runs in
     // the caller's transaction.

@@ -50,8 +50,9 @@ QList<CKvObject*>& CManItemList::Load(const QString& sql)
     });
 }
 
-QList<CKvObject*>& CManItemList::LoadByClientAndWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum)
+QList<CKvObject*>& CManItemList::LoadByClientAndWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum,
+                                                       KvFeeRows rows)
 {
-    return Load(KvFormatSql(QStringLiteral("select * from ManItem where ClientNo = '%s' and WrtNum = %d and %s"),
-                            clientNo, wrtNum, KvSqlFragment{KvFeeOfMeterWrite(meterNo, wrtNum)}));
+    return Load(KvFormatSql(QStringLiteral("select * from ManItem where ClientNo = '%s' and %s"), clientNo,
+                            KvSqlFragment{KvFeeRowsWhere(rows, meterNo, wrtNum)}));
 }

@@ -2,6 +2,7 @@
 
 #include "CKvObjectList.h"
 #include "CKvPersistance.h"
+#include "KvFeeClaim.h"
 
 #include <QDateTime>
 #include <QString>
@@ -75,6 +76,8 @@ class CManItemList : public CKvRecordList<CManItem>
 public:
     QList<CKvObject*>& Load(const QString& sql) override;
     // The user's items of that write number that no sale holds or that the
-    // sale of that meter with that write number holds (KvFeeClaim.h).
-    QList<CKvObject*>& LoadByClientAndWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum);
+    // sale of that meter with that write number holds, or the rows `rows`
+    // says (KvFeeClaim.h).
+    QList<CKvObject*>& LoadByClientAndWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum,
+                                             KvFeeRows rows = KvFeeRows::OfWrite);
 };

@@ -68,11 +68,13 @@ QList<CKvObject*>& CManualFeeList::Load(const QString& sql)
     });
 }
 
-QList<CKvObject*>& CManualFeeList::LoadByClientMeterWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum)
+QList<CKvObject*>& CManualFeeList::LoadByClientMeterWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum,
+                                                           bool heldOnly)
 {
-    return Load(
-        KvFormatSql(QStringLiteral("select * from ManualFee where ClientNo = '%s' and MeterNo = '%s' and WrtNum = %d"),
-                    clientNo, meterNo, wrtNum));
+    return Load(KvFormatSql(QStringLiteral("select * from ManualFee where ClientNo = '%s' and MeterNo = '%s' and %s"),
+                            clientNo, meterNo,
+                            KvSqlFragment{heldOnly ? KvFeeRowsWhere(KvFeeRows::HeldByWrite, meterNo, wrtNum)
+                                                   : QStringLiteral("WrtNum = %1").arg(wrtNum)}));
 }
 
 void CManualFeeList::RebindUnpaid(const QString& clientNo, const QString& meterNo, int wrtNum)

@@ -92,7 +92,10 @@ class CManualFeeList : public CKvRecordList<CManualFee>
 public:
     // WrtTime and OperatorName are not read: they keep a new record's values.
     QList<CKvObject*>& Load(const QString& sql) override;
-    QList<CKvObject*>& LoadByClientMeterWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum);
+    // `heldOnly`: only the fees a sale of that meter and write number holds
+    // (what a settlement of that sale links).
+    QList<CKvObject*>& LoadByClientMeterWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum,
+                                               bool heldOnly = false);
 
     // Moves every uncollected fee of the user that no sale holds to this
     // meter and write number (a fee another meter's sale has taken stays).

@@ -25,6 +25,9 @@ void CPreLastWrt::SetMeterNo(const QString& value)
 
 void CPreLastWrt::UpdateFromWrtRecord(const CWrtRecord& sale)
 {
+    // The image as this record read it: the row changes only where it still
+    // holds that image.
+    const CPreLastWrt read = *this;
     m_WrtIndex = sale.GetWrtIndex();
     m_WrtNum = sale.GetWrtNum();
     m_WrtValue = sale.GetWrtValue();
@@ -40,7 +43,37 @@ void CPreLastWrt::UpdateFromWrtRecord(const CWrtRecord& sale)
     // sale's does, and its row is then inserted.
     if (m_MeterNo.isEmpty())
         SetMeterNo(sale.GetMeterNo());
-    InsertUnlessUpdated(*this, m_MeterNo, updateRow());
+    const int updated = updateRow(&read);
+    // Another write of the meter moved its image since it was read here: an
+    // older write never takes its place.
+    if (updated == 0 && CPreLastWrtList::ExistsMeterNo(m_MeterNo)) {
+        const int state = GetState();
+        *this = read;
+        SetState(state);
+        throw CKvException(MovedSinceText());
+    }
+    InsertUnlessUpdated(*this, m_MeterNo, updated);
+}
+
+QString CPreLastWrt::MovedSinceText()
+{
+    return QStringLiteral("该表的卡在读卡之后已由其他写卡操作写入，最近写卡数据已经改变！");
+}
+
+bool CPreLastWrt::MovedElsewhere() const
+{
+    try {
+        CPreLastWrtList images;
+        const CPreLastWrt* now = images.LoadByMeterNo(m_MeterNo);
+        return now && !now->SameImageAs(*this);
+    } catch (const CKvException&) {
+        return false;
+    }
+}
+
+bool CPreLastWrt::SameImageAs(const CPreLastWrt& other) const
+{
+    return m_WrtIndex == other.m_WrtIndex && m_WrtNum == other.m_WrtNum && m_WrtValue == other.m_WrtValue;
 }
 
 void CPreLastWrt::InsertNew()
@@ -70,16 +103,20 @@ void CPreLastWrt::Delete()
                                QStringLiteral("从数据库删除最近写卡数据时发生错误！"));
 }
 
-int CPreLastWrt::updateRow()
+int CPreLastWrt::updateRow(const CPreLastWrt* read)
 {
+    const QString heldAsRead = read
+                                   ? KvFormatSql(QStringLiteral(" and WrtIndex = %d and WrtNum = %d and WrtValue = %d"),
+                                                 read->m_WrtIndex, read->m_WrtNum, read->m_WrtValue)
+                                   : QString();
     return GetMainDatabase()->Execute(
         KvFormatSql(
             QStringLiteral("update PreLastWrt set WrtIndex = %d, WrtNum = %d, WrtValue = %d, "
                            "\t\t\tLimitValue = '%s', AlarmShold = %d, CloseShold = %d, AccuBuy = %d, AccuUse = %f, "
                            "\t\t\tAccuRemain = %f, OpMode = '%s', "
-                           "\t\t\tWrtTime = CDate('%s') where MeterNo = '%s'"),
+                           "\t\t\tWrtTime = CDate('%s') where MeterNo = '%s'%s"),
             m_WrtIndex, m_WrtNum, m_WrtValue, m_LimitValue, m_AlarmShold, m_CloseShold, m_AccuBuy, m_AccuUse,
-            m_AccuRemain, m_OpMode, KvDateText(m_WrtTime), m_MeterNo),
+            m_AccuRemain, m_OpMode, KvDateText(m_WrtTime), m_MeterNo, KvSqlFragment{heldAsRead}),
         QStringLiteral("向数据库更新最近写卡数据时发生错误!"));
 }
 

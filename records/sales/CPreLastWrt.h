@@ -24,8 +24,17 @@ public:
     // Takes over the sale's card figures and writes them to the meter's row
     // at once. A meter without a row gets one inserted instead, so that the
     // card image is never silently lost. A default image (no MeterNo yet)
-    // takes the sale's meter number.
+    // takes the sale's meter number. The row changes only where it still
+    // holds the image this record read (its write key, number and amount):
+    // where another write moved it since, nothing changes, the record keeps
+    // the image it read and MovedSinceText is thrown.
     void UpdateFromWrtRecord(const CWrtRecord& sale);
+    static QString MovedSinceText();
+    // Whether the meter's row now holds another image than this record's:
+    // another write of the meter moved it. False when there is no row or it
+    // cannot be read.
+    bool MovedElsewhere() const;
+    bool SameImageAs(const CPreLastWrt& other) const;
 
     // Refuses an empty MeterNo; no key is drawn.
     void InsertNew() override;
@@ -65,8 +74,9 @@ public:
     void SetWrtTime(const QDateTime& value) { m_WrtTime = value; }
 
 private:
-    // The UPDATE; returns the number of rows it changed.
-    int updateRow();
+    // The UPDATE, only where the row holds the image `read` when one is
+    // given; returns the number of rows it changed.
+    int updateRow(const CPreLastWrt* read = nullptr);
 
     QString m_MeterNo;
     QString m_VNo;

@@ -3,6 +3,7 @@
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"
 #include "CSysPara.h"
+#include "KvFeeClaim.h"
 #include "KvSql.h"
 #include "SysGlobals.h"
 
@@ -72,11 +73,13 @@ QList<CKvObject*>& CSubReadList::Load(const QString& sql)
     });
 }
 
-QList<CKvObject*>& CSubReadList::LoadByWrtNum(const QString& meterNo, int wrtNum)
+QList<CKvObject*>& CSubReadList::LoadByWrtNum(const QString& meterNo, int wrtNum, bool heldOnly)
 {
-    return Load(KvFormatSql(QStringLiteral("select * from SubRead where WrtNum = %d and CliSubIndex in "
+    const QString rows =
+        heldOnly ? KvFeeRowsWhere(KvFeeRows::HeldByWrite, meterNo, wrtNum) : QStringLiteral("WrtNum = %1").arg(wrtNum);
+    return Load(KvFormatSql(QStringLiteral("select * from SubRead where %s and CliSubIndex in "
                                            "\t\t(select CliSubIndex from CliSub where MeterNo = '%s') order by SubNo"),
-                            wrtNum, meterNo));
+                            KvSqlFragment{rows}, meterNo));
 }
 
 CSubRead* CSubReadList::FindBySubNo(const QString& subNo, const CSubRead* start) const

@@ -85,8 +85,9 @@ class CSubReadList : public CKvRecordList<CSubRead>
 public:
     QList<CKvObject*>& Load(const QString& sql) override;
     // The readings of every sub-meter row of the meter, current or closed,
-    // charged with that write number, in sub-meter number order.
-    QList<CKvObject*>& LoadByWrtNum(const QString& meterNo, int wrtNum);
+    // charged with that write number, in sub-meter number order; `heldOnly`:
+    // only those a sale of that meter and write number holds.
+    QList<CKvObject*>& LoadByWrtNum(const QString& meterNo, int wrtNum, bool heldOnly = false);
     // Searches the loaded list from the head, or from after `start`.
     CSubRead* FindBySubNo(const QString& subNo, const CSubRead* start = nullptr) const;
 

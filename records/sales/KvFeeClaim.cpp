@@ -159,3 +159,84 @@ void KvReleaseFeesOfUnsettledSales(const QString& clientNo)
     releaseFeesHeldBy(unsettled);
     transaction.Commit();
 }
+
+namespace {
+
+// The where-text of a fee row held by a sale of that meter and write number.
+QString feeHeldByMeterWrite(const QString& meterNo, int wrtNum)
+{
+    return KvFormatSql(QStringLiteral("WrtIndex in (select WrtIndex from WrtRecord where MeterNo = '%s' and "
+                                      "WrtNum = %d)"),
+                       meterNo, wrtNum);
+}
+
+// Moves one fee row to the sale where it is still held as read (`holderRead`,
+// the WrtIndex its record loaded) or by the sale already; `what` names the
+// fee when it is not.
+void linkFeeRowToSale(const FeeRow& row, const QString& setText, int holderRead, const CWrtRecord& sale,
+                      const QString& what)
+{
+    const QString heldAsRead =
+        holderRead > 0 ? KvFormatSql(QStringLiteral("WrtIndex = %d"), holderRead) : KvFeeHeldByNoSale();
+    const QString sql =
+        KvFormatSql(QStringLiteral("update %s set %s where %s = %d and (WrtIndex = %d or %s)"), row.table,
+                    KvSqlFragment{setText}, row.keyColumn, row.key, sale.GetWrtIndex(), KvSqlFragment{heldAsRead});
+    if (GetMainDatabase()->Execute(sql, kFailed) != 1)
+        throw CKvException(QStringLiteral("%1已由其他售电操作收取，不能记入本次售电！").arg(what));
+}
+
+} // namespace
+
+QString KvFeeRowsWhere(KvFeeRows rows, const QString& meterNo, int wrtNum)
+{
+    switch (rows) {
+    case KvFeeRows::HeldByWrite:
+        return KvFormatSql(QStringLiteral("(WrtNum = %d and %s)"), wrtNum,
+                           KvSqlFragment{feeHeldByMeterWrite(meterNo, wrtNum)});
+    case KvFeeRows::Owed:
+        return KvFormatSql(QStringLiteral("((WrtNum = %d and %s) or (WrtNum >= 0 and WrtNum < %d and %s))"), wrtNum,
+                           KvSqlFragment{KvFeeOfMeterWrite(meterNo, wrtNum)}, wrtNum,
+                           KvSqlFragment{KvFeeHeldByNoSale()});
+    case KvFeeRows::OfWrite:
+        break;
+    }
+    return KvFormatSql(QStringLiteral("(WrtNum = %d and %s)"), wrtNum,
+                       KvSqlFragment{KvFeeOfMeterWrite(meterNo, wrtNum)});
+}
+
+void KvLinkFeeToSale(const CKvObject& fee, const CWrtRecord& sale, const QString& operatorName)
+{
+    const QString name = fee.GetClassName();
+    const QString setSale = QStringLiteral("WrtIndex = %1").arg(sale.GetWrtIndex());
+    if (name == QLatin1String("CFixFee")) {
+        const auto& quota = static_cast<const CFixFee&>(fee);
+        linkFeeRowToSale({QStringLiteral("FixFee"), QStringLiteral("FeeIndex"), quota.GetFeeIndex()}, setSale,
+                         quota.GetWrtIndex(), sale,
+                         QStringLiteral("定额收费（%1元）").arg(quota.GetFinalFee(), 0, 'f', 2));
+    } else if (name == QLatin1String("COtherItem")) {
+        const auto& other = static_cast<const COtherItem&>(fee);
+        linkFeeRowToSale(
+            {QStringLiteral("OtherItem"), QStringLiteral("FeeIndex"), other.GetFeeIndex()}, setSale,
+            other.GetWrtIndex(), sale,
+            QStringLiteral("其他收费%1（%2元）").arg(other.GetPriceName()).arg(other.GetFinalFee(), 0, 'f', 2));
+    } else if (name == QLatin1String("CManItem")) {
+        const auto& item = static_cast<const CManItem&>(fee);
+        linkFeeRowToSale({QStringLiteral("ManItem"), QStringLiteral("ReadIndex"), item.GetReadIndex()}, setSale,
+                         item.GetWrtIndex(), sale,
+                         QStringLiteral("手工收费项目%1（%2元）").arg(item.GetManNo()).arg(item.GetFee(), 0, 'f', 2));
+    } else if (name == QLatin1String("CSubRead")) {
+        const auto& reading = static_cast<const CSubRead&>(fee);
+        linkFeeRowToSale(
+            {QStringLiteral("SubRead"), QStringLiteral("ReadIndex"), reading.GetReadIndex()}, setSale,
+            reading.GetWrtIndex(), sale,
+            QStringLiteral("附表%1的抄表计费（%2元）").arg(reading.GetSubNo()).arg(reading.GetFee(), 0, 'f', 2));
+    } else if (name == QLatin1String("CManualFee")) {
+        const auto& manual = static_cast<const CManualFee&>(fee);
+        linkFeeRowToSale(
+            {QStringLiteral("ManualFee"), QStringLiteral("ManualIndex"), manual.GetManualIndex()},
+            KvFormatSql(QStringLiteral("WrtIndex = %d, State = '已收费', WrtTime = CDate('%s'), OperatorName = '%s'"),
+                        sale.GetWrtIndex(), KvDateText(sale.GetWrtTime()), operatorName),
+            manual.GetWrtIndex(), sale,
+            QStringLiteral("手工收费%1（%2元）").arg(manual.GetYearMonth()).arg(manual.GetTotalFee(), 0, 'f', 2));
+    }
+}

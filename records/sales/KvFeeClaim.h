@@ -50,3 +50,28 @@ void KvReleaseFeesOfUnpaidSales(const QString& saleRows);
 // stored meanwhile is never taken for one of those: the statement sees the
 // sales as they were when it started. One transaction of its own.
 void KvReleaseFeesOfUnsettledSales(const QString& clientNo);
+
+// Which fee rows of a household a fee list loads for a write number of a
+// meter (the where-text of KvFeeRowsWhere, on the table's WrtNum and WrtIndex).
+enum class KvFeeRows
+{
+    // The rows of that write number held by no sale or by a sale of that
+    // meter and write number: what a sale of that number shows.
+    OfWrite,
+    // Only the rows a sale of that meter and write number holds: what such a
+    // sale took with its pending row, and all a later settlement of it links.
+    HeldByWrite,
+    // OfWrite, and the rows of an earlier write number that no sale holds: a
+    // fee loaded for a write that was settled without it is charged by the
+    // next sale that gathers the household's fees.
+    Owed,
+};
+QString KvFeeRowsWhere(KvFeeRows rows, const QString& meterNo, int wrtNum);
+
+// Links a fee record of one of the five kinds to the sale `sale` after its
+// card write (a manual fee is marked collected by `operatorName` at the sale's
+// time). The row changes only where it is still held as this record read it,
+// or by the sale itself (it took the row with its pending row): a fee another
+// sale took meanwhile is never moved, and the link fails naming it. Runs in
+// the caller's transaction; a record of another class is left alone.
+void KvLinkFeeToSale(const CKvObject& fee, const CWrtRecord& sale, const QString& operatorName);

@@ -746,30 +746,21 @@ bool CSaleDlg::ClaimFeesForSale(const CWrtRecord& sale)
 
 void CSaleDlg::LinkFeesToSale(const CWrtRecord& sale)
 {
-    const int wrtIndex = sale.GetWrtIndex();
-    for (int row = 0; row < m_subList->GetItemCount(); ++row) {
-        CKvObject* record = m_subList->GetRowObject(row);
-        if (!record)
-            continue;
-        const QString name = record->GetClassName();
-        if (name == QLatin1String("CManItem"))
-            static_cast<CManItem*>(record)->SetWrtIndex(wrtIndex);
-        else if (name == QLatin1String("CSubRead"))
-            static_cast<CSubRead*>(record)->SetWrtIndex(wrtIndex);
-    }
+    // Each row moves only from the holder its record read (or the sale's own
+    // claim): a fee another sale took meanwhile fails the link.
     const COperator* op = GetCurrentOperator();
     const QString operatorName = op ? op->GetOperatorName() : QString();
-    for (int row = 0; row < m_feeList->GetItemCount(); ++row) {
-        CKvObject* record = m_feeList->GetRowObject(row);
-        if (!record)
-            continue;
-        const QString name = record->GetClassName();
-        if (name == QLatin1String("COtherItem"))
-            static_cast<COtherItem*>(record)->SetWrtIndex(wrtIndex);
-        else if (name == QLatin1String("CFixFee"))
-            static_cast<CFixFee*>(record)->SetWrtIndex(wrtIndex);
-        else if (name == QLatin1String("CManualFee"))
-            static_cast<CManualFee*>(record)->MarkCollected(wrtIndex, sale.GetWrtTime(), operatorName);
+    for (CKvExtList2* list : {m_subList, m_feeList}) {
+        for (int row = 0; row < list->GetItemCount(); ++row) {
+            const CKvObject* record = list->GetRowObject(row);
+            const bool isFee =
+                record && (list == m_subList ? QStringList{QStringLiteral("CManItem"), QStringLiteral("CSubRead")}
+                                             : QStringList{QStringLiteral("COtherItem"), QStringLiteral("CFixFee"),
+                                                           QStringLiteral("CManualFee")})
+                              .contains(record->GetClassName());
+            if (isFee)
+                KvLinkFeeToSale(*record, sale, operatorName);
+        }
     }
 }
 

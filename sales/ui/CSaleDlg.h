@@ -156,7 +156,10 @@ private:
     // take its payment, or to take its payment, before the card is
     // classified (CSaleDlgSettle.cpp).
     void SettleUnsettledWrite();
-    // The fee lists as the sale of that write number collected them.
+    // The fee lists as the sale of that write number collected them: the
+    // fees a sale of the meter with that number holds, taken with its
+    // pending row. A fee loaded for that number since is no sale's yet and
+    // stays for the next sale.
     void ShowFeesOfWrite(int wrtNum);
     void ClearFeeLists();
 
@@ -186,9 +189,11 @@ private:
     bool FinishSubReadings(bool (CSubReadingTaker::*take)(CSubReadList&), const QString& cardKind);
     void ShowSubReadings();
     void ShowFixFees();
-    void ShowManItems(int wrtNum);
-    void ShowOtherItems(int wrtNum);
-    void ShowManualFees(int wrtNum);
+    // The rows of the write number `rows` says (KvFeeClaim.h); the manual
+    // fees of that number, or with `rows` HeldByWrite only those a sale holds.
+    void ShowManItems(int wrtNum, KvFeeRows rows = KvFeeRows::OfWrite);
+    void ShowOtherItems(int wrtNum, KvFeeRows rows = KvFeeRows::OfWrite);
+    void ShowManualFees(int wrtNum, KvFeeRows rows = KvFeeRows::OfWrite);
     CCliPre& RequireMeter() const;
     int CardWriteCount() const;
     QString UserNoOfList() const;

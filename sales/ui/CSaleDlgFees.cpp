@@ -167,8 +167,10 @@ void CSaleDlg::LoadFixFees()
     const CCliPre& meter = RequireMeter();
     const FeeWriteNumber n = FeeWriteNumberOf(m_nCardState, CardWriteCount());
     // The fees a stored sale of this meter and write number holds already (a
-    // pending row of this card, the sale a rewrite redoes).
-    m_fixFees.LoadByWrtNum(UserNoOfList(), meter.GetMeterNo(), n.wrtNum);
+    // pending row of this card, the sale a rewrite redoes); a new purchase
+    // also those bound to an earlier write that no sale holds.
+    m_fixFees.LoadByWrtNum(UserNoOfList(), meter.GetMeterNo(), n.wrtNum,
+                           n.gathers ? KvFeeRows::Owed : KvFeeRows::OfWrite);
     if (n.gathers) {
         CFixFeeList unpaid;
         unpaid.LoadUnpaid(UserNoOfList());
@@ -211,13 +213,14 @@ void CSaleDlg::LoadManItemFees()
     const FeeWriteNumber n = FeeWriteNumberOf(m_nCardState, CardWriteCount());
     if (n.gathers)
         CallFeeLibrary("LoadManFee", UserNoOfList(), n.wrtNum);
-    ShowManItems(n.wrtNum);
+    // A new purchase also charges what an earlier sale left to no sale.
+    ShowManItems(n.wrtNum, n.gathers ? KvFeeRows::Owed : KvFeeRows::OfWrite);
 }
 
-void CSaleDlg::ShowManItems(int wrtNum)
+void CSaleDlg::ShowManItems(int wrtNum, KvFeeRows rows)
 {
     m_manItems.LoadByClientAndWrtNum(m_pClient ? m_pClient->GetClientNo() : QString(), RequireMeter().GetMeterNo(),
-                                     wrtNum);
+                                     wrtNum, rows);
     for (int i = 0; i < m_manItems.GetCount(); ++i) {
         CManItem* item = m_manItems.At(i);
         AppendRow(m_subList, item,
@@ -233,13 +236,14 @@ void CSaleDlg::LoadOtherItemFees()
     const FeeWriteNumber n = FeeWriteNumberOf(m_nCardState, CardWriteCount());
     if (n.gathers)
         CallFeeLibrary("LoadOtherFee", UserNoOfList(), n.wrtNum);
-    ShowOtherItems(n.wrtNum);
+    // A new purchase also charges what an earlier sale left to no sale.
+    ShowOtherItems(n.wrtNum, n.gathers ? KvFeeRows::Owed : KvFeeRows::OfWrite);
 }
 
-void CSaleDlg::ShowOtherItems(int wrtNum)
+void CSaleDlg::ShowOtherItems(int wrtNum, KvFeeRows rows)
 {
     m_otherItems.LoadByClientAndWrtNum(m_pClient ? m_pClient->GetClientNo() : QString(), RequireMeter().GetMeterNo(),
-                                       wrtNum);
+                                       wrtNum, rows);
     for (int i = 0; i < m_otherItems.GetCount(); ++i) {
         COtherItem* item = m_otherItems.At(i);
         AppendRow(m_feeList, item,
@@ -259,10 +263,11 @@ void CSaleDlg::LoadManualFees()
     ShowManualFees(n.wrtNum);
 }
 
-void CSaleDlg::ShowManualFees(int wrtNum)
+void CSaleDlg::ShowManualFees(int wrtNum, KvFeeRows rows)
 {
     const CCliPre& meter = RequireMeter();
-    m_manualFees.LoadByClientMeterWrtNum(m_pClient ? m_pClient->GetClientNo() : QString(), meter.GetMeterNo(), wrtNum);
+    m_manualFees.LoadByClientMeterWrtNum(m_pClient ? m_pClient->GetClientNo() : QString(), meter.GetMeterNo(), wrtNum,
+                                         rows == KvFeeRows::HeldByWrite);
     for (int i = 0; i < m_manualFees.GetCount(); ++i) {
         CManualFee* fee = m_manualFees.At(i);
         AppendRow(m_feeList, fee, {fee->GetYearMonth(), QString(), QString(), QString(), FixedText(fee->GetTotalFee(), 2)});

@@ -54,14 +54,16 @@ void CSaleDlg::ShowFeesOfWrite(int wrtNum)
     const CCliPre& meter = RequireMeter();
     m_subMeters.LoadCurrentByMeterNo(meter.GetMeterNo());
     if (m_subMeters.GetCount() > 0) {
-        m_subReads.LoadByWrtNum(meter.GetMeterNo(), wrtNum);
+        m_subReads.LoadByWrtNum(meter.GetMeterNo(), wrtNum, true);
         ShowSubReadings();
     }
-    ShowManItems(wrtNum);
-    m_fixFees.LoadByWrtNum(UserNoOfList(), meter.GetMeterNo(), wrtNum);
+    // Only what the sale took: the settlement charges the amounts its row
+    // stored, and links no fee it does not charge.
+    ShowManItems(wrtNum, KvFeeRows::HeldByWrite);
+    m_fixFees.LoadByWrtNum(UserNoOfList(), meter.GetMeterNo(), wrtNum, KvFeeRows::HeldByWrite);
     ShowFixFees();
-    ShowOtherItems(wrtNum);
-    ShowManualFees(wrtNum);
+    ShowOtherItems(wrtNum, KvFeeRows::HeldByWrite);
+    ShowManualFees(wrtNum, KvFeeRows::HeldByWrite);
 }
 
 void CSaleDlg::ClearFeeLists()

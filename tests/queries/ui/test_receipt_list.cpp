@@ -355,8 +355,8 @@ TEST_F(ReceiptListTest, AFailedPaymentWriteLeavesTheCounterWhereItWas)
     press(1283);
     press(1282); // sale 102 is the one row without a number
     EXPECT_EQ(sink.Texts(),
-              QStringList({"向数据库更新用户余额时发生错误", "对于未有票号的售电数据将自动生成票号，继续吗？",
-                           "向数据库更新用户余额时发生错误"}));
+              QStringList({"向数据库保存收据号00000001时发生错误！", "对于未有票号的售电数据将自动生成票号，继续吗？",
+                           "向数据库保存收据号00000001时发生错误！"}));
     EXPECT_EQ(counter(), before);
     EXPECT_EQ(list()->GetItemText(rowOf(102), 0), "");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor is gone";

@@ -294,6 +294,22 @@ TEST_F(SaleRecordTest, ASaleTakesOnePaymentOnly)
     EXPECT_EQ(fresh.Count("select * from ClientPay"), 2);
 }
 
+// The receipt number of a paid sale cannot be stored (the database refuses
+// the row's change): the failure names that receipt number, not the balance.
+TEST_F(SaleRecordTest, AReceiptNumberThatCannotBeStoredIsNamedInTheFailure)
+{
+    auto sale = SaveSale("00001234", 7);
+    SavePayment(sale->GetWrtIndex(), 30);
+    CClientPay pay;
+    ASSERT_TRUE(sale->GetClientPay(pay));
+    db().Execute("create trigger NoReceiptNo before update on ClientPay begin select raise(abort, 'no'); end",
+                 QString());
+    const QString told = ThrownText([&] { pay.StoreFirstInvoiceNo(QStringLiteral("00000007")); });
+    EXPECT_TRUE(told.startsWith(QStringLiteral("向数据库保存收据号00000007时发生错误！"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("余额"))) << told.toStdString();
+    EXPECT_EQ(fresh.Value("select InvoiceNo from ClientPay"), "");
+}
+
 TEST_F(SaleRecordTest, UpdateStateAndDeleteRecordOnlyTakeTheirOwnRecords)
 {
     auto sale = SaveSale("00001234", 7);

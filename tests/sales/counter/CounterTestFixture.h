@@ -104,6 +104,8 @@ public:
     }
     // The counters' connection string of the server database.
     QString ConnectString() const { return m_qrdb->ConnectString(); }
+    // A statement of the server's administrator (on its maintenance database).
+    void RunAsAdministrator(const QString& sql) const { m_qrdb->RunAsAdministrator(sql); }
 
 private:
     QString m_skip;

@@ -139,28 +139,48 @@ int CCounterSaleHost::LoadFees(const QString& kind)
     const QString meterNo = SaleMeter().GetMeterNo();
     const int wrtNum = card.count + 1;
     KvReleaseFeesOfUnsettledSales(clientNo);
+    // A new purchase gathers what is owed, as the dialog's fee steps do.
+    if (kind != QStringLiteral("quota"))
+        return ListFees(kind, wrtNum, KvFeeRows::Owed);
+    fixFees.LoadByWrtNum(clientNo, meterNo, wrtNum, KvFeeRows::Owed);
+    CFixFeeList unpaid;
+    unpaid.LoadUnpaid(clientNo);
+    for (CKvObject* record : unpaid.GetObList()) {
+        static_cast<CFixFee*>(record)->SetWrtNum(wrtNum);
+        fixFees.AppendRecord(record);
+    }
+    unpaid.GetObList().clear();
+    for (CKvObject* record : fixFees.GetObList())
+        fees.push_back({record, static_cast<CFixFee*>(record)->GetFinalFee()});
+    return static_cast<int>(fees.size());
+}
+
+int CCounterSaleHost::LoadSettledFees(const QString& kind, int wrtNum)
+{
+    return ListFees(kind, wrtNum, KvFeeRows::HeldByWrite);
+}
+
+int CCounterSaleHost::ListFees(const QString& kind, int wrtNum, KvFeeRows rows)
+{
+    fees.clear();
+    const QString clientNo = SaleClient().GetClientNo();
+    const QString meterNo = SaleMeter().GetMeterNo();
     if (kind == QStringLiteral("quota")) {
-        fixFees.LoadByWrtNum(clientNo, meterNo, wrtNum);
-        CFixFeeList unpaid;
-        unpaid.LoadUnpaid(clientNo);
-        for (CKvObject* record : unpaid.GetObList()) {
-            static_cast<CFixFee*>(record)->SetWrtNum(wrtNum);
-            fixFees.AppendRecord(record);
-        }
-        unpaid.GetObList().clear();
+        fixFees.LoadByWrtNum(clientNo, meterNo, wrtNum, rows);
         for (CKvObject* record : fixFees.GetObList())
             fees.push_back({record, static_cast<CFixFee*>(record)->GetFinalFee()});
     } else if (kind == QStringLiteral("other")) {
-        otherItems.LoadByClientAndWrtNum(clientNo, meterNo, wrtNum);
+        otherItems.LoadByClientAndWrtNum(clientNo, meterNo, wrtNum, rows);
         for (CKvObject* record : otherItems.GetObList())
             fees.push_back({record, static_cast<COtherItem*>(record)->GetFinalFee()});
     } else if (kind == QStringLiteral("item")) {
-        manItems.LoadByClientAndWrtNum(clientNo, meterNo, wrtNum);
+        manItems.LoadByClientAndWrtNum(clientNo, meterNo, wrtNum, rows);
         for (CKvObject* record : manItems.GetObList())
             fees.push_back({record, static_cast<CManItem*>(record)->GetFee()});
     } else if (kind == QStringLiteral("manual")) {
-        CManualFeeList::RebindUnpaid(clientNo, meterNo, wrtNum);
-        manualFees.LoadByClientMeterWrtNum(clientNo, meterNo, wrtNum);
+        if (rows != KvFeeRows::HeldByWrite)
+            CManualFeeList::RebindUnpaid(clientNo, meterNo, wrtNum);
+        manualFees.LoadByClientMeterWrtNum(clientNo, meterNo, wrtNum, rows == KvFeeRows::HeldByWrite);
         for (CKvObject* record : manualFees.GetObList())
             fees.push_back({record, static_cast<CManualFee*>(record)->GetTotalFee()});
     }
@@ -215,17 +235,8 @@ void CCounterSaleHost::LinkFeesToSale(const CWrtRecord& sale)
     SaleWriteTestHost::LinkFeesToSale(sale);
     // As the sales dialog links its lists.
     const QString operatorName = GetCurrentOperator() ? GetCurrentOperator()->GetOperatorName() : QString();
-    for (const SaleFee& fee : fees) {
-        const QString name = fee.record->GetClassName();
-        if (name == QLatin1String("CFixFee"))
-            static_cast<CFixFee*>(fee.record)->SetWrtIndex(sale.GetWrtIndex());
-        else if (name == QLatin1String("COtherItem"))
-            static_cast<COtherItem*>(fee.record)->SetWrtIndex(sale.GetWrtIndex());
-        else if (name == QLatin1String("CManItem"))
-            static_cast<CManItem*>(fee.record)->SetWrtIndex(sale.GetWrtIndex());
-        else if (name == QLatin1String("CManualFee"))
-            static_cast<CManualFee*>(fee.record)->MarkCollected(sale.GetWrtIndex(), sale.GetWrtTime(), operatorName);
-    }
+    for (const SaleFee& fee : fees)
+        KvLinkFeeToSale(*fee.record, sale, operatorName);
 }
 
 namespace {
@@ -283,6 +294,9 @@ CounterSaleResult SettleCardSale(CCounterSaleHost& host, const QString& clientNo
             return result;
         }
         const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
+        // The fees the settled sale took, as the dialog lists them to link.
+        if (!host.feeKind.isEmpty() && written.linkFees)
+            host.LoadSettledFees(host.feeKind, row->GetWrtNum());
         CSaleWriteEngine engine(host);
         (engine.*settle)(std::move(row), written);
         EndCounterSale(host, engine, result);

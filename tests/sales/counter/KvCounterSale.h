@@ -50,6 +50,12 @@ public:
     // dialog gathers at the card read for the coming sale (write number
     // card.count + 1), every quota fee offered confirmed; the count.
     int LoadFees(const QString& kind);
+    // The fees of that kind a settlement of the meter's sale with that write
+    // number lists and links, as the sales dialog lists them; the count.
+    int LoadSettledFees(const QString& kind, int wrtNum);
+    // The fees of one kind that `rows` names for that write number (manual
+    // fees rebound to it first, unless only the held ones are listed).
+    int ListFees(const QString& kind, int wrtNum, KvFeeRows rows);
     void SumFeeLists(double& subCharges, double& feeCharges) const override;
     bool ClaimFeesForSale(const CWrtRecord& sale) override;
     void TakePaymentByEnergy(double due, double& change, double& paid, const QString& mode) override;

@@ -1234,4 +1234,200 @@ TEST_F(COUNTER_SALES, AFeeHeldByASaleThatCanNoLongerBeSettledIsChargedByTheHouse
     }
 }
 
+// A fee loaded for a write number after that write's pending row was stored
+// (counter A wrote the card, could not record the write and gave up; the fee
+// program then left a 15.00 fee for that number): counter B's read settles
+// the write with the fees the sale took (a 15.00 fee gathered before it) and
+// links only those. The late fee stays held by no sale, and the next sale of
+// the meter charges it and then holds it. One case per kind of fee that can
+// be left under a write number held by no sale.
+TEST_F(COUNTER_SALES, ASettlementLinksOnlyTheFeesItsSaleTookAndTheNextSaleChargesALateOne)
+{
+    const struct
+    {
+        const char* kind;   // counter_seller --fees
+        const char* table;  // where the fee is
+        const char* key;    // its key column
+        const char* insert; // %1 the key, %2 the household, %3 the meter: a fee of write number 2
+    } cases[] = {
+        {"quota", "FixFee", "FeeIndex",
+         "insert into FixFee (FeeIndex, CliFixIndex, YearMon, WrtNum, WrtIndex, PriceIndex, Price, PriceUnits, "
+         "BeginDate, EndDate, Days, PriceFee, FinalFee, ReadTime, State) values (%1, %1, 202611, 2, -1, 2, 0.5, 30, "
+         "CDate('2026-11-01'), CDate('2026-11-30'), 30, 15, 15, CDate('2026-12-01'), '正常')"},
+        {"other", "OtherItem", "FeeIndex",
+         "insert into OtherItem (FeeIndex, ClientNo, PriceName, BeginDate, EndDate, Days, Price, PriceUnits, FinalFee, "
+         "ReadTime, WrtIndex, WrtNum) values (%1, '%2', '垃圾费', CDate('2026-11-01'), CDate('2026-11-30'), 30, 0.5, "
+         "30, 15, CDate('2026-12-01'), -1, 2)"},
+        {"item", "ManItem", "ReadIndex",
+         "insert into ManItem (ReadIndex, ClientNo, ManNo, LastRead, ThisRead, RealUse, ReadTime, FreeValue, BuyValue, "
+         "PriceName, Price, Fee, WrtIndex, WrtNum) values (%1, '%2', 'W2', 40, 70, 30, CDate('2026-12-01'), 0, 30, "
+         "'水费', 0.5, 15, -1, 2)"},
+        {"manual", "ManualFee", "ManualIndex",
+         "insert into ManualFee (ManualIndex, MeterNo, WrtNum, WrtIndex, ClientName, Department, ClientNo, YearMonth, "
+         "SubRead, ElecRead, SubFee, ElecFee, TenementArea, Fee, TotalFee, TeneFee, State) values (%1, '%3', 2, -1, "
+         "'住户', '', '%2', '2026-12', 0, 0, 0, 0, 0, 15, 15, 0, '未收费')"},
+    };
+    const QString folderA = AddCounter(1, static_cast<int>(std::size(cases)));
+    const QString folderB = AddCounter(2, 0);
+    int user = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ++user;
+        const QString household = CounterClientNo(1, user);
+        const QString meter = CounterMeterNo(1, user);
+        const QString table = QString::fromLatin1(c.table);
+        const QString key = QString::fromLatin1(c.key);
+        const auto addFee = [&](int feeKey) {
+            if (table == QStringLiteral("FixFee"))
+                AddQuotaItem(feeKey, household, 30);
+            Db().Execute(QString::fromUtf8(c.insert)
+                             .replace(QStringLiteral("%1"), QString::number(feeKey))
+                             .replace(QStringLiteral("%2"), household)
+                             .replace(QStringLiteral("%3"), meter),
+                         QString());
+        };
+        const auto holderOf = [&](int feeKey) {
+            return MainValue(Db(), QStringLiteral("select WrtIndex from %1 where %2 = %3").arg(table, key).arg(feeKey));
+        };
+        const QStringList fees{QStringLiteral("--fees"), QString::fromLatin1(c.kind)};
+        const int taken = 10 + user;
+        const int late = 20 + user;
+        addFee(taken);
+
+        // A takes the waiting fee with its pending row, writes the card and
+        // cannot record the write.
+        auto a = StartSeller(folderA, 1, user, 1,
+                             fees + QStringList{QStringLiteral("--fail-confirmation"), QStringLiteral("--give-up")});
+        const QStringList outA = Finish(*a);
+        ASSERT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where MeterNo = '%1'").arg(meter)),
+                  QStringLiteral("待写"))
+            << outA.join(u'\n').toStdString();
+        const QString pending =
+            MainValue(Db(), QStringLiteral("select WrtIndex from WrtRecord where MeterNo = '%1'").arg(meter));
+        ASSERT_EQ(holderOf(taken), pending);
+        addFee(late);
+
+        // B settles the write the card carries: 40.00 of energy and the
+        // 15.00 the sale took, nothing of the late fee.
+        auto b = StartSeller(
+            folderB, 2, user, 1,
+            fees + QStringList{QStringLiteral("--settle"), QStringLiteral("--users-of"), QStringLiteral("1")});
+        const QStringList outB = Finish(*b);
+        ASSERT_EQ(b->exitCode(), 0) << outB.join(u'\n').toStdString();
+        EXPECT_TRUE(outB.contains(QStringLiteral("FEES 1"))) << outB.join(u'\n').toStdString();
+        EXPECT_EQ(MainColumn(Db(), QStringLiteral("select TotFee from ClientPay where WrtIndex = %1").arg(pending)),
+                  QStringList{QStringLiteral("55")});
+        EXPECT_EQ(holderOf(taken), pending);
+        EXPECT_LE(holderOf(late).toInt(), 0) << "the late fee is no sale's";
+        if (table == QStringLiteral("ManualFee")) {
+            EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from ManualFee where ManualIndex = %1").arg(late)),
+                      QStringLiteral("未收费"));
+        }
+
+        // The meter's next sale, at B, charges the late fee and holds it.
+        auto next =
+            StartSeller(folderB, 2, user, 1, fees + QStringList{QStringLiteral("--users-of"), QStringLiteral("1")});
+        const QStringList outNext = Finish(*next);
+        ASSERT_EQ(next->exitCode(), 0) << outNext.join(u'\n').toStdString();
+        EXPECT_TRUE(outNext.contains(QStringLiteral("FEES 1"))) << outNext.join(u'\n').toStdString();
+        const QString charging =
+            MainValue(Db(), QStringLiteral("select WrtIndex from WrtRecord where MeterNo = '%1' and WrtIndex <> %2")
+                                .arg(meter, pending));
+        EXPECT_DOUBLE_EQ(
+            MainValue(Db(), QStringLiteral("select FixFee from WrtRecord where WrtIndex = %1").arg(charging))
+                .toDouble(),
+            15);
+        EXPECT_EQ(holderOf(late), charging);
+        EXPECT_EQ(holderOf(taken), pending);
+        ExpectNoHalfWrittenSale();
+    }
+}
+
+// Counter A wrote a card for a meter and could not record the write; while
+// its retry question is open, counter B sells the meter a card of its own
+// (the meter's card image moves to B's write). A's retry then finds the image
+// moved: A is told that the meter's card was written since, confirms and
+// takes nothing, and its row stays pending as the evidence of its card. The
+// image stays B's, and B's is the one payment.
+TEST_F(COUNTER_SALES, ARetriedConfirmationNeverMovesTheCardImageBackOverALaterWrite)
+{
+    const QString folderA = AddCounter(1, 1);
+    const QString folderB = AddCounter(2, 0);
+    const QString meter = CounterMeterNo(1, 1);
+    auto a = StartSeller(folderA, 1, 1, 1, {QStringLiteral("--fail-confirmation"), QStringLiteral("--hold-at-retry")});
+    ASSERT_TRUE(WaitForHold(*a));
+    const QString pendingA =
+        MainValue(Db(), QStringLiteral("select WrtIndex from WrtRecord where MeterNo = '%1'").arg(meter));
+    ASSERT_FALSE(pendingA.isEmpty());
+
+    auto b = StartSeller(
+        folderB, 2, 1, 1,
+        {QStringLiteral("--units"), QStringLiteral("30"), QStringLiteral("--users-of"), QStringLiteral("1")});
+    const QStringList outB = Finish(*b);
+    ASSERT_EQ(b->exitCode(), 0) << outB.join(u'\n').toStdString();
+    const QString soldB = outB.filter(QStringLiteral("SOLD ")).value(0).section(u' ', 2, 2);
+    ASSERT_FALSE(soldB.isEmpty()) << outB.join(u'\n').toStdString();
+    ASSERT_EQ(MainValue(Db(), QStringLiteral("select WrtIndex from PreLastWrt where MeterNo = '%1'").arg(meter)),
+              soldB);
+
+    a->write("go\n");
+    const QStringList outA = Finish(*a);
+    const QString all = outA.join(u'\n');
+    EXPECT_EQ(outA.filter(QStringLiteral("SOLD ")).size(), 0) << all.toStdString();
+    EXPECT_EQ(outA.filter(QStringLiteral("该表的卡在本机写卡之后已由其他写卡操作写入")).size(), 1) << all.toStdString();
+    EXPECT_EQ(outA.filter(QStringLiteral("是否重试？")).size(), 1) << all.toStdString();
+
+    const auto image = MainRow(Db(), QStringLiteral("select * from PreLastWrt where MeterNo = '%1'").arg(meter));
+    EXPECT_EQ(image.value("wrtindex"), soldB);
+    EXPECT_EQ(image.value("wrtvalue"), QStringLiteral("30"));
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where WrtIndex = %1").arg(pendingA)),
+              QStringLiteral("待写"));
+    EXPECT_EQ(MainColumn(Db(), QStringLiteral("select WrtIndex from ClientPay")), QStringList{soldB});
+    ExpectNoHalfWrittenSale();
+}
+
+// The server is lost while the cashier enters the payment: the counter's
+// connections are cut and no new one is let in. Everything the payment reads
+// (the payment mode of the system parameters included) is read with it, so
+// the cashier is told that the card is written and the sale recorded but its
+// payment not stored, with the reason, and asked to try again; once the
+// server is back, Yes stores the payment: one payment, one receipt number.
+TEST_F(COUNTER_SALES, AServerLostWhileThePaymentIsEnteredIsToldAsAPaymentNotStored)
+{
+    auto* server = dynamic_cast<CSharedServer*>(m_main.get());
+    if (!server)
+        GTEST_SKIP() << "the server is lost; the embedded file has none";
+    const QString folder = AddCounter(1, 1);
+    const QString database = MainValue(Db(), QStringLiteral("select current_database()"));
+    const auto letIn = [&](bool allowed) {
+        server->RunAsAdministrator(QStringLiteral("alter database \"%1\" allow_connections %2")
+                                       .arg(database, allowed ? QStringLiteral("true") : QStringLiteral("false")));
+    };
+    auto seller =
+        StartSeller(folder, 1, 1, 1, {QStringLiteral("--hold-before-payment"), QStringLiteral("--hold-at-retry")});
+    ASSERT_TRUE(WaitForHold(*seller));
+    letIn(false);
+    const QStringList cut =
+        MainColumn(Db(), QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = "
+                                        "current_database() and pid <> pg_backend_pid()"));
+    EXPECT_FALSE(cut.isEmpty());
+    seller->write("go\n");
+    const bool askedToRetry = WaitForHold(*seller);
+    letIn(true);
+    seller->write("go\n");
+    const QStringList out = Finish(*seller);
+    const QString all = out.join(u'\n');
+    EXPECT_TRUE(askedToRetry) << all.toStdString();
+    EXPECT_EQ(seller->exitCode(), 0) << all.toStdString();
+    EXPECT_EQ(out.filter(QStringLiteral("卡已写入，本次售电已记入数据库，但收款未能存入数据库！")).size(), 1)
+        << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("获取系统参数时发生错误"))) << all.toStdString();
+    EXPECT_EQ(out.filter(QStringLiteral("SOLD ")).size(), 1) << all.toStdString();
+    const QString meter = CounterMeterNo(1, 1);
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where MeterNo = '%1'").arg(meter)),
+              QStringLiteral("收讫"));
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 1);
+    ExpectNoHalfWrittenSale();
+}
+
 } // namespace

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -706,6 +708,85 @@ TEST_F(SaleDialogTest, FeesAreLinkedToTheSaleByTheirClass)
 
     subs->DeleteAllItems();
     fees->DeleteAllItems();
+}
+
+// A fee in the dialog's lists that another sale took since the card read
+// (its row now held by sale 100000001) is never moved to this sale: the link
+// fails naming it and the row stays the other sale's. A fee this sale took
+// with its pending row, or still held by no sale as read, is linked. One case
+// per kind of fee.
+TEST_F(SaleDialogTest, AFeeAnotherSaleTookMeanwhileIsNeverLinked)
+{
+    const struct
+    {
+        const char* name;
+        const char* table;
+        const char* key;
+        const char* insert; // %1 the key, %2 the holder in the database
+        int list;
+        std::function<std::unique_ptr<CKvObject>(int)> record; // as read: held by no sale
+    } cases[] = {
+        {"sub-meter reading", "SubRead", "ReadIndex", "insert into SubRead(ReadIndex, WrtIndex) values(%1, %2)", 1170,
+         [](int key) {
+             auto r = std::make_unique<CSubRead>();
+             r->SetReadIndex(key);
+             return r;
+         }},
+        {"manual item", "ManItem", "ReadIndex", "insert into ManItem(ReadIndex, WrtIndex) values(%1, %2)", 1170,
+         [](int key) {
+             auto r = std::make_unique<CManItem>();
+             r->SetReadIndex(key);
+             return r;
+         }},
+        {"other fee", "OtherItem", "FeeIndex", "insert into OtherItem(FeeIndex, WrtIndex) values(%1, %2)", 1106,
+         [](int key) {
+             auto r = std::make_unique<COtherItem>();
+             r->SetFeeIndex(key);
+             return r;
+         }},
+        {"quota fee", "FixFee", "FeeIndex", "insert into FixFee(FeeIndex, WrtIndex) values(%1, %2)", 1106,
+         [](int key) {
+             auto r = std::make_unique<CFixFee>();
+             r->SetFeeIndex(key);
+             return r;
+         }},
+        {"manual fee", "ManualFee", "ManualIndex",
+         "insert into ManualFee(ManualIndex, WrtIndex, State) values(%1, %2, '未收费')", 1106, [](int key) {
+             auto r = std::make_unique<CManualFee>();
+             r->SetManualIndex(key);
+             return r;
+         }}};
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    Open(dialog);
+    CWrtRecord sale;
+    sale.SetWrtIndex(100000009);
+    sale.SetWrtTime(QDateTime(QDate(2026, 12, 10), QTime(9, 30, 0)));
+    const struct
+    {
+        const char* holder; // in the database at the link
+        bool linked;
+    } holders[] = {{"100000001", false}, {"100000009", true}, {"-1", true}};
+    int key = 0;
+    for (const auto& c : cases) {
+        for (const auto& h : holders) {
+            SCOPED_TRACE(std::string(c.name) + " held by " + h.holder);
+            ++key;
+            exec(QString::fromUtf8(c.insert).arg(key).arg(QString::fromLatin1(h.holder)));
+            const std::unique_ptr<CKvObject> record = c.record(key);
+            CKvExtList2* list = List(dialog, c.list);
+            list->InsertRow(0, QStringLiteral("费用"), record.get());
+            const QString thrown = ThrownText([&] { dialog.LinkFeesToSale(sale); });
+            list->DeleteAllItems();
+            EXPECT_EQ(thrown.isEmpty(), h.linked) << thrown.toStdString();
+            if (!h.linked) {
+                EXPECT_TRUE(thrown.contains(QStringLiteral("已由其他售电操作收取"))) << thrown.toStdString();
+            }
+            EXPECT_EQ(fresh.Value(QStringLiteral("select WrtIndex from %1 where %2 = %3")
+                                      .arg(QString::fromLatin1(c.table), QString::fromLatin1(c.key))
+                                      .arg(key)),
+                      h.linked ? QStringLiteral("100000009") : QString::fromLatin1(h.holder));
+        }
+    }
 }
 
 } // namespace

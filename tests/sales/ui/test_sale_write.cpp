@@ -1019,6 +1019,49 @@ TEST_F(SaleWriteTest, AnOpeningLeftPendingIsSettledWhenTheSalesDialogReadsItsCar
     EXPECT_TRUE(sink.Texts().contains(QStringLiteral("该卡为未用开户卡！")));
 }
 
+// A top-up left pending that took an other fee of 15.00 with its row; since
+// then an other fee, a manual item and a manual fee of 15.00 each were left
+// for its write number. The read that settles it charges what its row
+// stored and links only the fee the sale took: the later ones stay held by
+// no sale (the manual fee not collected), owed to the next sale.
+TEST_F(SaleWriteTest, ASettlementAtTheReadLinksOnlyTheFeesItsSaleTook)
+{
+    GetMainSysPara()->SetPrintFlag(QStringLiteral("否"));
+    exec(QStringLiteral("insert into WrtRecord values(100000010, '00001234', 1, 100, '800', 30, 20, 2, 1, 250, 100, "
+                        "150, 100, 0, 0, 0, 0.52, 52, 0, 0, 15, '正常充值', '待写', '01', '2026-12-05 10:00:00')"));
+    exec(QStringLiteral("insert into WrtPrice values(100000001, 100000010, 1, 100)"));
+    for (const auto& [key, holder] : {std::pair{1, 100000010}, std::pair{2, -1}})
+        exec(QStringLiteral("insert into OtherItem (FeeIndex, ClientNo, PriceName, BeginDate, EndDate, Days, Price, "
+                            "PriceUnits, FinalFee, ReadTime, WrtIndex, WrtNum) values (%1, 'C001', '卫生费', "
+                            "'2026-11-01', '2026-11-30', 30, 0.5, 30, 15, '2026-12-01', %2, 2)")
+                 .arg(key)
+                 .arg(holder));
+    exec(QStringLiteral("insert into ManItem (ReadIndex, ClientNo, ManNo, LastRead, ThisRead, RealUse, ReadTime, "
+                        "FreeValue, BuyValue, PriceName, Price, Fee, WrtIndex, WrtNum) values (3, 'C001', 'W1', 10, "
+                        "40, 30, '2026-12-01', 0, 30, '水费', 0.5, 15, -1, 2)"));
+    exec(QStringLiteral("insert into ManualFee (ManualIndex, MeterNo, WrtNum, WrtIndex, ClientName, Department, "
+                        "ClientNo, YearMonth, SubRead, ElecRead, SubFee, ElecFee, TenementArea, Fee, TotalFee, "
+                        "TeneFee, State) values (4, '00001234', 2, -1, '李四', '', 'C001', '2026-12', 0, 0, 0, 0, 0, "
+                        "15, 15, 0, '未收费')"));
+    PutCard(QStringLiteral("03"), kMeter, 2, 100, 100, 250, 150);
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    Open(dialog);
+    CDialogScript script;
+    script.Confirm(); // the payment
+    Read(dialog);     // Yes to settling the write
+    EXPECT_TRUE(script.Exhausted());
+    ASSERT_FALSE(sink.Texts().isEmpty());
+    EXPECT_TRUE(sink.Texts().first().contains(QStringLiteral("本次应收款为：54.50元")))
+        << sink.Texts().first().toStdString();
+    EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("收讫"));
+    EXPECT_EQ(fresh.Value("select printf('%.2f', TotFee) from ClientPay where WrtIndex = 100000010"),
+              QStringLiteral("67.00"));
+    EXPECT_EQ(fresh.Value("select group_concat(WrtIndex, ',') from (select WrtIndex from OtherItem union all select "
+                          "WrtIndex from ManItem union all select WrtIndex from ManualFee)"),
+              QStringLiteral("100000010,-1,-1,-1"));
+    EXPECT_EQ(fresh.Value("select State from ManualFee"), QStringLiteral("未收费"));
+}
+
 // The receipt number cannot be drawn after the payment was stored: the
 // cashier is told that the sale and the payment are kept and that only the
 // receipt is missing, to be numbered and printed from 收据发票 (which numbers a

@@ -86,7 +86,7 @@ QString quickCheckProblem(sqlite3* db)
 CSqliteEngine::CSqliteEngine(const QString& path) : m_path(path)
 {
     if (!QFileInfo(path).isFile())
-        throw CKvException(QStringLiteral("数据库文件不存在: %1").arg(path));
+        throw CKvException(missingFileText(path));
     m_db = openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyWaitMs);
@@ -189,8 +189,15 @@ QString CSqliteEngine::fileFailureReason(int code, int systemError) const
     return FailureReason(SQLITE_READONLY) + QStringLiteral("文件：%1").arg(QDir::toNativeSeparators(named));
 }
 
+QString CSqliteEngine::missingFileText(const QString& path)
+{
+    return QStringLiteral("数据库文件不存在: %1").arg(QDir::toNativeSeparators(path));
+}
+
 bool CSqliteEngine::IsToldFailure(const QString& failureText)
 {
+    if (failureText.startsWith(missingFileText(QString())))
+        return true;
     for (int code :
          {SQLITE_FULL, SQLITE_BUSY, SQLITE_READONLY, SQLITE_CANTOPEN, SQLITE_CORRUPT, SQLITE_IOERR, SQLITE_NOMEM})
         if (failureText.startsWith(FailureReason(code)))

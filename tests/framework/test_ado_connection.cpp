@@ -108,7 +108,7 @@ TEST(CAdoConnectionOpen, MissingFileThrowsAndCreatesNothing)
     const QString path = dir.filePath("absent.db");
     CAdoConnection connection;
     EXPECT_EQ(ThrownText([&] { connection.Open(0, QStringLiteral("Data Source=%1;Mode=Share").arg(path)); }),
-              QStringLiteral("连接数据库失败"));
+              QStringLiteral("连接数据库失败\n\n数据库文件不存在: %1").arg(QDir::toNativeSeparators(path)));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(connection.IsOpen());
 }

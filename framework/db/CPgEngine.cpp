@@ -176,7 +176,8 @@ QString CPgEngine::FailureReason(const QByteArray& sqlstate)
         return QStringLiteral("业务数据库服务器只允许读取（只读事务，或备用服务器），数据没有写入。请服务器的管理员"
                               "检查服务器后重新操作。");
     if (kind == "25")
-        return QStringLiteral("本次操作所在的事务已不能执行它（如事务中前面的语句已失败），服务器没有执行。请重新操作。");
+        return QStringLiteral(
+            "本次操作所在的事务已不能执行它（如事务中前面的语句已失败），服务器没有执行。请重新操作。");
     if (kind == "23")
         return QStringLiteral("数据与数据库中已有的记录冲突（如编号重复）或不合数据库的规则，没有写入。");
     return QString();

@@ -2,10 +2,10 @@
 
 #include "CKvComboBox.h"
 #include "CKvEdit.h"
-#include "CKvRemarkEdit.h"
 #include "CKvException.h"
 #include "CKvExtList2.h"
 #include "CKvOneLineValidator.h"
+#include "CKvRemarkEdit.h"
 #include "CMenuButton.h"
 #include "CNumEdit.h"
 #include "CPriceVer.h"

@@ -2,8 +2,8 @@
 
 #include "CKvComboBox.h"
 #include "CKvEdit.h"
-#include "CKvRemarkEdit.h"
 #include "CKvOneLineValidator.h"
+#include "CKvRemarkEdit.h"
 #include "KvGuard.h"
 #include "KvMessage.h"
 #include "KvNumberField.h"

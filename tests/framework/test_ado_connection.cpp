@@ -12,16 +12,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <functional>
-#include <memory>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <memory>
 #include <sched.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -837,8 +837,8 @@ TEST(SqliteFailures, EachFailureIsToldByWhatItIsAfterTheProgramsWords)
             for (const auto& write : writes) {
                 const QString text = ThrownText(write);
                 toldAs(text, words, SQLITE_READONLY);
-                EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path))) << "the file is named: "
-                                                                           << text.toStdString();
+                EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path)))
+                    << "the file is named: " << text.toStdString();
             }
             db->Close();
             // Made immutable while the program has it open: the write into

@@ -653,9 +653,9 @@ TEST_F(PgEngineTest, EachFailureOfTheServerIsToldByWhatItIsAfterTheProgramsWords
         EXPECT_TRUE(text.startsWith(words + QStringLiteral("\n\n") + reason + QStringLiteral("\n(")))
             << text.toStdString();
     };
-    for (const char* sqlstate : {"53100", "53200", "53300", "53400", "40P01", "40001", "40000", "55P03", "57014",
-                                 "57P01", "57P02", "57P03", "57000", "08006", "22001", "22003", "22000", "25006",
-                                 "25000", "3D000"}) {
+    for (const char* sqlstate :
+         {"53100", "53200", "53300", "53400", "40P01", "40001", "40000", "55P03", "57014", "57P01",
+          "57P02", "57P03", "57000", "08006", "22001", "22003", "22000", "25006", "25000", "3D000"}) {
         SCOPED_TRACE(sqlstate);
         const QString text = ThrownText([&] {
             db.Execute(QStringLiteral("do $$ begin raise exception 'raised here' using errcode = '%1'; end $$")

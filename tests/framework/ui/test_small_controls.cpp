@@ -283,7 +283,8 @@ TEST(KvRemarkEdit, ATextHoldingALoneSurrogateIsRefusedAsAWhole)
         {QString(high), QStringLiteral("第一行\n")},
         {QStringLiteral("x") + low + QStringLiteral("y"), QStringLiteral("第一行\n")},
         {QString(low) + high, QStringLiteral("第一行\n")},
-        {QString(high) + low + QStringLiteral("\n末"), QStringLiteral("第一行\n") + high + low + QStringLiteral("\n末")},
+        {QString(high) + low + QStringLiteral("\n末"),
+         QStringLiteral("第一行\n") + high + low + QStringLiteral("\n末")},
     };
     const std::pair<const char*, std::function<void(CKvRemarkEdit&, const QString&)>> ways[] = {
         {"Ctrl+V",

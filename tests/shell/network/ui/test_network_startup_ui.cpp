@@ -1,7 +1,7 @@
 #include "CAdoConnection.h"
 #include "CMainFrame.h"
-#include "CPgEngine.h"
 #include "COperator.h"
+#include "CPgEngine.h"
 #include "CQuillmerApp.h"
 #include "CSysPara.h"
 #include "CurrentOperator.h"
@@ -98,8 +98,8 @@ TEST_F(NetworkQuillmerStartTest, TheOperatorNamesTheServerAndGetsTheNetworkEditi
     script.reset();
     ASSERT_GE(sink.Texts().size(), 2);
     EXPECT_EQ(sink.Messages().at(0).caption, QStringLiteral("请选择"));
-    EXPECT_TRUE(sink.Texts().at(0).startsWith(kServerRefused + QStringLiteral("\n\n") +
-                                              CPgEngine::FailureReason("08001")))
+    EXPECT_TRUE(
+        sink.Texts().at(0).startsWith(kServerRefused + QStringLiteral("\n\n") + CPgEngine::FailureReason("08001")))
         << "the question says why: " << sink.Texts().at(0).toStdString();
     EXPECT_TRUE(sink.Texts().at(1).startsWith(QStringLiteral("现在系统时间是 ")));
     EXPECT_EQ(GetLocalSysPara()->GetStringPara(QStringLiteral("ServerName")), qrdb->ServerName())

@@ -10,6 +10,7 @@
 #include "KvSql.h"
 #include "KvUtil.h"
 
+#include <QRegularExpression>
 #include <climits>
 #include <cmath>
 
@@ -59,6 +60,11 @@ QDateTime CHandReadImport::ParseReadTime(const QString& text)
 
 double CHandReadImport::ToNumber(const QString& text, const QString& column, int row)
 {
+    // Written out as the tool writes its figures: a sign, digits and at most
+    // one point. "1e3" is no reading of 1000, "0x10" none of 16.
+    static const QRegularExpression plain(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    if (!plain.match(text.trimmed()).hasMatch())
+        refuseFigure(text, column, row);
     bool ok = false;
     const double value = KvParseNumber(text, &ok);
     if (!ok || !std::isfinite(value))

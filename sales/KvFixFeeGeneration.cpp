@@ -79,7 +79,7 @@ bool claimMonth(int yearMonth, int nextMonth)
 {
     return GetMainDatabase()->Execute(
                KvFormatSql("update SysPara set FixYearMon = %d where FixYearMon = %d", nextMonth, yearMonth),
-               QString()) == 1;
+               QStringLiteral("向数据库更新定额收费月份时发生错误！")) == 1;
 }
 
 // FixYearMon as stored now.

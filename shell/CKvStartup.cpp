@@ -188,6 +188,15 @@ bool CKvStartup::openConnections()
     while (!GetMainDatabase()->IsOpen()) {
         try {
             GetMainDatabase()->Open(1, GetServerConnectString());
+        } catch (const CAdoServerNotOpened& e) {
+            // Not reached now (down, a wrong name, no free connection, no
+            // such database): the reason tells which, and another try may
+            // open it.
+            if (AskBox(QStringLiteral("连接业务数据库失败！是否继续.\n\n%1")
+                           .arg(CAdoConnection::OpenFailureReason(e.text()))) == IDNO)
+                return false;
+            if (!isStandAlone() && !m_host.AskServerName())
+                return false;
         } catch (const CKvException& e) {
             // A server that was reached and refused what a sale needs is
             // refused as it is: trying it again changes nothing.

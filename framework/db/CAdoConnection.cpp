@@ -106,6 +106,8 @@ int CAdoConnection::Open(int kind, const QString& connectString)
 #ifdef QUILLMER_HAVE_LIBPQ
     } catch (const CPgSessionRefused& e) {
         throw CKvException(QStringLiteral("连接数据库失败\n\n%1").arg(e.text()));
+    } catch (const CPgServerNotReached& e) {
+        throw CAdoServerNotOpened(QStringLiteral("连接数据库失败\n\n%1").arg(e.text()));
 #endif
     } catch (const CKvException& e) {
         // A file that opens no further for a reason the operator can act on

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CDbEngine.h"
+#include "CKvException.h"
 
 #include <QString>
 #include <memory>
@@ -8,6 +9,15 @@
 
 class CAdoRecordset;
 class CAdoCommand;
+
+// Thrown by Open when the server could not be connected to now (not
+// reached, no free connection, no such database): "连接数据库失败", an empty
+// line and the reason. Unlike a refusal, another try may open it.
+class CAdoServerNotOpened : public CKvException
+{
+public:
+    using CKvException::CKvException;
+};
 
 // One open database, its transactions and two pools of reusable statement
 // objects. All SQL of the program is written in the Jet dialect; ConvertSql
@@ -26,8 +36,9 @@ public:
 
     // Returns 1; every failure throws "连接数据库失败". Where the reason is one
     // the operator can act on (a damaged, read-only or held file; a server
-    // that refuses the session settings a sale needs) it follows the words
-    // after an empty line.
+    // that refuses the login or the session settings a sale needs; a server
+    // not reached, without a free connection or without the database, thrown
+    // as CAdoServerNotOpened) it follows the words after an empty line.
     int Open(int kind, const QString& connectString);
     // The reason in a failure text of Open, after its "连接数据库失败" (empty:
     // no reason the operator can act on); any other text is its own reason.

@@ -158,8 +158,26 @@ QString CPgEngine::FailureReason(const QByteArray& sqlstate)
         return QStringLiteral("业务数据库服务器正在关闭、重新启动或尚未启动完成，本次操作没有完成。请稍后重新操作。");
     if (kind == "57")
         return QStringLiteral("业务数据库服务器的管理员中止了本次操作。请稍后重新操作。");
+    if (sqlstate == "08001")
+        return QStringLiteral("连接不上业务数据库服务器：服务器没有运行、服务器名称或端口不对，或网络不通。请检查"
+                              "网络和服务器，核对服务器名称后重试。");
     if (kind == "08")
         return QStringLiteral("与业务数据库服务器的连接出错，本次操作没有完成。请检查网络和服务器后重新操作。");
+    if (kind == "3D")
+        return QStringLiteral("业务数据库服务器上没有本软件的数据库：服务器名称不对，或服务器的管理员尚未建立它。"
+                              "请核对服务器名称，或请服务器的管理员建立数据库。");
+    if (sqlstate == "22001")
+        return QStringLiteral("数据太长，超出了数据库中该项允许的长度，没有写入。请缩短后重新操作。");
+    if (sqlstate == "22003")
+        return QStringLiteral("数值超出了数据库中该项允许的范围，没有写入。请核对数值后重新操作。");
+    if (kind == "22")
+        return QStringLiteral("数据不合数据库中该项的类型、格式或范围，本次操作没有完成。请核对数据后重新操作。");
+    if (sqlstate == "25006")
+        return QStringLiteral("业务数据库服务器只允许读取（只读事务，或备用服务器），数据没有写入。请服务器的管理员"
+                              "检查服务器后重新操作。");
+    if (kind == "25")
+        return QStringLiteral(
+            "本次操作所在的事务已不能执行它（如事务中前面的语句已失败），服务器没有执行。请重新操作。");
     if (kind == "23")
         return QStringLiteral("数据与数据库中已有的记录冲突（如编号重复）或不合数据库的规则，没有写入。");
     return QString();
@@ -273,13 +291,16 @@ CPgEngine::CPgEngine(const QString& connectString) : m_connectString(connectStri
         if (verbose.isEmpty())
             verbose = QStringLiteral("timeout expired");
         close();
-        const QByteArray sqlstate = sqlstateIn(verbose);
+        // A server that was never reached gives libpq's text without a code.
+        QByteArray sqlstate = sqlstateIn(verbose);
+        if (sqlstate.isEmpty())
+            sqlstate = "08001";
         const QString text = FailureText(FailureReason(sqlstate), withoutVerboseParts(verbose));
         // A refused login is refused again at every try, whatever the
         // server's name: it is told as the server's refusal.
         if (sqlstate.startsWith("28"))
             throw CPgSessionRefused(text);
-        throw CKvException(text);
+        throw CPgServerNotReached(text);
     }
     PQsetErrorVerbosity(m_conn, PQERRORS_DEFAULT);
     // The server's notices ("already exists, skipping") are not for the operator.

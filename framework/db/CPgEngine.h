@@ -20,6 +20,16 @@ public:
     using CKvException::CKvException;
 };
 
+// Thrown when a connection could not be made now: the server was not
+// reached (down, a wrong name or port, no network), had no free connection or
+// has no such database. Its text is the reason with the server's or libpq's
+// message; another try (the server started, the name corrected) may succeed.
+class CPgServerNotReached : public CKvException
+{
+public:
+    using CKvException::CKvException;
+};
+
 // The network edition's server: a PostgreSQL database reached through libpq.
 // The connection string is the one the counters keep for the server:
 //   "Provider=SQLOLEDB;Server=host[,port];Database=qrdb;uid=<login>;pwd=<password>"
@@ -36,9 +46,9 @@ public:
 class CPgEngine : public CDbEngine
 {
 public:
-    // Connects; a refused or failed connection throws CKvException with the
-    // server's message, after its reason where FailureReason has one (a
-    // refused login as CPgSessionRefused).
+    // Connects; a refused or failed connection throws with the server's
+    // message after its reason: a refused login as CPgSessionRefused, a
+    // connection not made now as CPgServerNotReached.
     explicit CPgEngine(const QString& connectString);
     std::unique_ptr<CDbEngine> openSibling() const override;
     ~CPgEngine() override;
@@ -66,9 +76,11 @@ public:
     // The reason of a failure of the server's SQLSTATE in the operator's
     // words: a refused login, a server out of disk, memory or connections, a
     // deadlock or a serialization failure, a statement or lock time-out, a
-    // server shutting down, a broken connection, a row that breaks a
-    // constraint (told only where the caller has no words of its own); empty
-    // for the others, whose server message is kept as it is.
+    // server shutting down, a server not reached ("08001", which libpq gives
+    // no code of), a broken connection, a database that does not exist, a
+    // value too long or out of range, a read-only transaction, a row that
+    // breaks a constraint (told only where the caller has no words of its
+    // own); empty for the others, whose server message is kept as it is.
     static QString FailureReason(const QByteArray& sqlstate);
 
     // The key=value pairs of a connection string, keys in lower case.

@@ -6,9 +6,11 @@
 #include "KvSql.h"
 #include "KvSqlText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace {
@@ -84,7 +86,7 @@ QString quickCheckProblem(sqlite3* db)
 CSqliteEngine::CSqliteEngine(const QString& path) : m_path(path)
 {
     if (!QFileInfo(path).isFile())
-        throw CKvException(QStringLiteral("数据库文件不存在: %1").arg(path));
+        throw CKvException(missingFileText(path));
     m_db = openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyWaitMs);
@@ -139,7 +141,8 @@ QString CSqliteEngine::FailureReason(int code)
                    "数据库文件正被另一个程序使用，本程序等待了%1秒仍不能使用它。请关闭使用它的程序后重新操作。")
             .arg(kBusyWaitMs / 1000);
     case SQLITE_READONLY:
-        return QStringLiteral("数据库文件或其所在的文件夹是只读的，数据不能写入。请检查文件和文件夹的权限。");
+        return QStringLiteral("数据库文件或其所在的文件夹是只读的或不可更改，数据不能写入。请检查文件和文件夹的权限"
+                              "和属性。");
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
         return QStringLiteral("数据库文件或其所在的文件夹不能打开（只读或没有访问权限）。请检查文件和文件夹的权限。");
@@ -157,8 +160,44 @@ QString CSqliteEngine::FailureReason(int code)
     }
 }
 
+QString CSqliteEngine::fileFailureReason(int code, int systemError) const
+{
+    // The file, its log or its shared-memory file, whichever cannot be written.
+    const auto unwritable = [this]() -> QString {
+        for (const QString& file : {m_path, m_path + QStringLiteral("-wal"), m_path + QStringLiteral("-shm")}) {
+            const QFileInfo info(file);
+            if (info.exists() && !info.isWritable())
+                return file;
+        }
+        return QString();
+    };
+    QString named;
+    if ((code & 0xff) == SQLITE_READONLY) {
+        named = unwritable();
+        if (named.isEmpty())
+            named = m_path;
+    } else if ((code & 0xff) == SQLITE_IOERR) {
+        // A write the system refused (a file made immutable or read-only
+        // while open, a file system mounted read-only) fails as a disk
+        // error: it is a file that cannot be written, not a faulty disk.
+        named = unwritable();
+        if (named.isEmpty() && (systemError == EPERM || systemError == EACCES || systemError == EROFS))
+            named = m_path;
+    }
+    if (named.isEmpty())
+        return FailureReason(code);
+    return FailureReason(SQLITE_READONLY) + QStringLiteral("文件：%1").arg(QDir::toNativeSeparators(named));
+}
+
+QString CSqliteEngine::missingFileText(const QString& path)
+{
+    return QStringLiteral("数据库文件不存在: %1").arg(QDir::toNativeSeparators(path));
+}
+
 bool CSqliteEngine::IsToldFailure(const QString& failureText)
 {
+    if (failureText.startsWith(missingFileText(QString())))
+        return true;
     for (int code :
          {SQLITE_FULL, SQLITE_BUSY, SQLITE_READONLY, SQLITE_CANTOPEN, SQLITE_CORRUPT, SQLITE_IOERR, SQLITE_NOMEM})
         if (failureText.startsWith(FailureReason(code)))
@@ -180,8 +219,9 @@ void CSqliteEngine::fail(sqlite3_stmt* stmt) const
     }
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     const int code = sqlite3_extended_errcode(m_db);
+    const int systemError = sqlite3_system_errno(m_db);
     sqlite3_finalize(stmt);
-    throw CKvException(toldFailure(FailureReason(code), message,
+    throw CKvException(toldFailure(fileFailureReason(code, systemError), message,
                                    (code & 0xff) == SQLITE_CONSTRAINT ? ReasonReach::WithoutCallersWords
                                                                       : ReasonReach::BehindCallersWords));
 }

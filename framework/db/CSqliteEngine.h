@@ -38,7 +38,8 @@ public:
     // no words of its own); empty for the other codes, whose engine message
     // is kept as it is.
     static QString FailureReason(int code);
-    // Whether a text this engine threw begins with such a reason.
+    // Whether a text this engine threw begins with such a reason, or says
+    // that the file does not exist.
     static bool IsToldFailure(const QString& failureText);
 
     sqlite3* handle() const { return m_db; }
@@ -81,6 +82,13 @@ private:
     // Prepares the one statement of a text (null for blanks only); a second
     // statement throws and nothing is run.
     sqlite3_stmt* prepareSingle(const QByteArray& text) const;
+    // FailureReason of a failure of the handle, except that a file that
+    // cannot be written is named: SQLite's read-only codes, and a disk error
+    // where the system refused the write (`systemError`) or the file, its
+    // log or its shared-memory file cannot be written.
+    QString fileFailureReason(int code, int systemError) const;
+    // "数据库文件不存在: <path>".
+    static QString missingFileText(const QString& path);
     // Throws the handle's last message, finalising the failed statement first.
     [[noreturn]] void fail(sqlite3_stmt* stmt = nullptr) const;
     // Steps a query into the result: every row, or with `eachRow` one row at a time.

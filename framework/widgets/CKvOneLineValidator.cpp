@@ -53,17 +53,15 @@ QString ComposeWhereMarksFollow(const QString& text)
     return out;
 }
 
-// A surrogate without its other half is no character: no GBK byte holds it,
-// and it would be stored as "?".
-bool HasLoneSurrogate(const QString& text)
+} // namespace
+
+bool CKvOneLineValidator::HasLoneSurrogate(const QString& text)
 {
     for (int i = 0; i < text.size(); i += CharLength(text, i))
         if (text[i].isSurrogate() && CharLength(text, i) == 1)
             return true;
     return false;
 }
-
-} // namespace
 
 bool CKvOneLineValidator::IsInvisibleFormat(char32_t c)
 {

@@ -33,6 +33,9 @@ public:
     // A multi-line text (a 备注) as it is kept: the same control characters
     // left out, its line breaks (CR, LF) kept.
     static QString WithoutControls(const QString& text);
+    // Whether the text holds a surrogate without its other half: no
+    // character, no GBK byte holds it and it would be stored as "?".
+    static bool HasLoneSurrogate(const QString& text);
     // What a one-line field leaves out.
     static bool IsControlCharacter(char32_t c);
     // What a one-line field other than a password leaves out as well.

@@ -265,7 +265,31 @@ void CNumEdit::inputMethodEvent(QInputMethodEvent* event)
     // The composition shown while typing is left out; only committed text counts
     // (and none while read-only: FilterChar refuses it).
     event->accept();
+    if (isReadOnly())
+        return;
     const QString committed = event->commitString();
+    // An input method may replace text next to the caret (a correction, a
+    // candidate chosen for what was typed before): that text goes first, as in
+    // every edit, and the committed text is typed where it was. A selection
+    // goes before that, the offset counted from where it began.
+    const int start = event->replacementStart();
+    const int length = event->replacementLength();
+    if (length > 0 || (start != 0 && !committed.isEmpty())) {
+        if (hasSelectedText())
+            del();
+        const int caret = cursorPosition();
+        const int from = qBound(0, caret + start, int(text().size()));
+        setSelection(from, qBound(0, length, int(text().size()) - from));
+        if (hasSelectedText())
+            del();
+        setCursorPosition(from);
+        for (QChar ch : committed)
+            FilterChar(ch, 1, 0);
+        // Text replaced after the caret leaves the caret where it was.
+        if (start > 0)
+            setCursorPosition(qMin(caret, int(text().size())));
+        return;
+    }
     for (QChar ch : committed)
         FilterChar(ch, 1, 0);
 }

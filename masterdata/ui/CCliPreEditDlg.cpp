@@ -5,6 +5,7 @@
 #include "CKvException.h"
 #include "CKvExtList2.h"
 #include "CKvOneLineValidator.h"
+#include "CKvRemarkEdit.h"
 #include "CMenuButton.h"
 #include "CNumEdit.h"
 #include "CPriceVer.h"
@@ -109,7 +110,7 @@ CCliPreEditDlg::CCliPreEditDlg(QWidget* parent, const QString& caption) : CKvDia
     m_typeList = CreateControl<CKvExtList2>(1113);
     m_paramList = CreateControl<CKvExtList2>(1110);
     m_priceList = CreateControl<CKvExtList2>(1074);
-    m_descripEdit = CreateControl<QPlainTextEdit>(1014);
+    m_descripEdit = CreateControl<CKvRemarkEdit>(1014);
     m_okButton = MakeConfirmButton(this, QStringLiteral("确认(&O)"));
     QPushButton* cancel = MakeCloseButton(this, 1021, QStringLiteral("取消(&C)"));
     m_priceButton = CreateControl<CMenuButton>(1050);

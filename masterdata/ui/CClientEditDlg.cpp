@@ -3,6 +3,7 @@
 #include "CKvComboBox.h"
 #include "CKvEdit.h"
 #include "CKvOneLineValidator.h"
+#include "CKvRemarkEdit.h"
 #include "KvGuard.h"
 #include "KvMessage.h"
 #include "KvNumberField.h"
@@ -56,7 +57,7 @@ CClientEditDlg::CClientEditDlg(QWidget* parent, const QString& caption)
     m_idEdit = CreateControl<CKvEdit>(1010);
     m_addrEdit = CreateControl<CKvEdit>(1011);
     m_telEdit = CreateControl<CKvEdit>(1012);
-    m_descripEdit = CreateControl<QPlainTextEdit>(1014);
+    m_descripEdit = CreateControl<CKvRemarkEdit>(1014);
     m_memberNumEdit = CreateControl<CKvEdit>(1085);
     m_save = CreateControl<QPushButton>(1000);
     m_save->setText(QStringLiteral("保存(&S)"));

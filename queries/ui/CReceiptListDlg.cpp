@@ -258,8 +258,14 @@ bool CReceiptListDlg::AssignBillNumber(int row, bool single)
         // the receipt is not printed.
         if (dialog.DoModal() != IDOK)
             return false;
-        // A number stored meanwhile at another counter stays the sale's.
-        number = StoreFirstBillNumber(pay, dialog.GetInvoiceNo());
+        // A number stored meanwhile at another counter stays the sale's: the
+        // operator is told that the receipt carries it, not the one typed.
+        const QString typed = dialog.GetInvoiceNo();
+        number = StoreFirstBillNumber(pay, typed);
+        if (number != typed)
+            PromptBox(QStringLiteral("这笔售电已在另一工作站记下票据号%1，收据按%1打印；您输入的票据号%2没有保存。")
+                          .arg(number, typed),
+                      this);
     }
     showBillNumber(wrtIndex, number);
     return true;

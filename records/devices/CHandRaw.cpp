@@ -27,7 +27,8 @@ void CHandRaw::Delete()
 {
     // A row already gone was archived or deleted at another counter: taking
     // that for success would record the same sale twice.
-    KvExecuteRowChange(KvFormatSql(QStringLiteral("delete from HandRaw where RawIndex = %d"), m_RawIndex), QString(),
+    KvExecuteRowChange(KvFormatSql(QStringLiteral("delete from HandRaw where RawIndex = %d"), m_RawIndex),
+                       QStringLiteral("从数据库删除上传的售电记录时发生错误！"),
                        QStringLiteral("上传的售电记录已不存在，可能已在其他工作站归档或删除！"));
 }
 

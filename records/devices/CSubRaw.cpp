@@ -24,7 +24,7 @@ void CSubRaw::Delete()
 {
     // A row already gone (deleted at another station) must not let the same
     // record be archived twice.
-    KvExecuteRowChange(KvFormatSql(QStringLiteral("delete from SubRaw where RawIndex = %d"), m_RawIndex), QString(),
+    KvExecuteRowChange(KvFormatSql(QStringLiteral("delete from SubRaw where RawIndex = %d"), m_RawIndex),
                        QStringLiteral("从数据库删除附表原始读数时发生错误！"));
 }
 

@@ -46,7 +46,7 @@ void CCliFix::Insert()
 void CCliFix::Delete()
 {
     KvExecuteRowChange(KvFormatSql(QStringLiteral("delete from CliFix where CliFixIndex = %d"), m_CliFixIndex),
-                       QString(), QStringLiteral("从数据库删除定额收费项时发生错误！"));
+                       QStringLiteral("从数据库删除定额收费项时发生错误！"));
 }
 
 void CCliFix::Update()
@@ -54,7 +54,7 @@ void CCliFix::Update()
     KvExecuteRowChange(KvFormatSql(QStringLiteral("update CliFix set EndDate = CDate('%s'), OperatorNo = '%s', "
                                                   "\t\tModiTime = CDate('%s') where CliFixIndex = %d"),
                                    KvDateText(m_EndDate.date()), m_OperatorNo, KvDateText(m_ModiTime), m_CliFixIndex),
-                       QString(), QStringLiteral("向数据库更新定额收费项时发生错误！"));
+                       QStringLiteral("向数据库更新定额收费项时发生错误！"));
     SetState(StateStored);
 }
 

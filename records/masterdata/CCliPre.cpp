@@ -57,7 +57,7 @@ void CCliPre::Delete()
         CWrtRecordList::DeleteByCliPreIndex(m_CliPreIndex);
         m_prices.DeleteAll();
         KvExecuteRowChange(KvFormatSql(QStringLiteral("delete from CliPre where CliPreIndex = %d"), m_CliPreIndex),
-                           QString());
+                           QStringLiteral("向数据库删除电表时发生错误！"));
     });
 }
 
@@ -72,7 +72,7 @@ void CCliPre::CloseToday()
 {
     KvExecuteRowChange(KvFormatSql(QStringLiteral("update CliPre set EndDate = CDate('%s') where CliPreIndex = %d"),
                                    KvDateText(GetServerDate()), m_CliPreIndex),
-                       QString(), QStringLiteral("向数据库更新电表时发生错误！"));
+                       QStringLiteral("向数据库更新电表时发生错误！"));
 }
 
 bool CCliPre::IsEqual(const CCliPre& other) const
@@ -202,5 +202,5 @@ void CCliPreList::DeleteByClientAndMeter(const QString& clientNo, const QString&
 {
     KvExecuteRowChange(
         KvFormatSql(QStringLiteral("delete from CliPre where ClientNo = '%s' and MeterNo = '%s'"), clientNo, meterNo),
-        QString(), QStringLiteral("从数据库删除电表时发生错误！"));
+        QStringLiteral("从数据库删除电表时发生错误！"));
 }

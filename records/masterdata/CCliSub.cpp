@@ -53,7 +53,7 @@ void CCliSub::Insert()
 void CCliSub::Delete()
 {
     KvExecuteRowChange(KvFormatSql(QStringLiteral("delete from CliSub where CliSubIndex = %d"), m_CliSubIndex),
-                       QString(), kDeleteFailed);
+                       kDeleteFailed);
 }
 
 void CCliSub::Update()
@@ -78,7 +78,7 @@ void CCliSub::CloseToday()
 {
     KvExecuteRowChange(KvFormatSql(QStringLiteral("update CliSub set EndDate = CDate('%s') where CliSubIndex = %d"),
                                    KvDateText(GetServerDate().date()), m_CliSubIndex),
-                       QString(), kUpdateFailed);
+                       kUpdateFailed);
 }
 
 void CCliSub::UpdateReading(const SubReading& reading)
@@ -95,7 +95,7 @@ void CCliSub::UpdateReading(const SubReading& reading)
                                                   "CDate('%s') where CliSubIndex = %d"),
                                    m_WrtNum, m_WrtIndex, m_ThisPulses, m_LastPulses, m_ThisRead, m_LastRead,
                                    KvDateText(m_ReadDate.date()), m_CliSubIndex),
-                       QString(), kUpdateFailed);
+                       kUpdateFailed);
 }
 
 QList<CKvObject*>& CCliSubList::Load(const QString& sql)
@@ -167,6 +167,5 @@ bool CCliSubList::ExistsCurrentForMeterNo(const QString& meterNo)
 
 void CCliSubList::DeleteBySubNo(const QString& subNo)
 {
-    KvExecuteRowChange(KvFormatSql(QStringLiteral("delete from CliSub where SubNo = '%s'"), subNo), QString(),
-                       kDeleteFailed);
+    KvExecuteRowChange(KvFormatSql(QStringLiteral("delete from CliSub where SubNo = '%s'"), subNo), kDeleteFailed);
 }

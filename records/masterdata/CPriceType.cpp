@@ -31,7 +31,7 @@ void CPriceType::Insert()
 void CPriceType::Delete()
 {
     KvExecuteRowChange(KvFormatSql(QStringLiteral("delete from PriceType where TypeIndex = %d"), m_TypeIndex),
-                       QString());
+                       QStringLiteral("从数据库删除价目类型时发生错误！"));
 }
 
 void CPriceType::Update()
@@ -39,7 +39,7 @@ void CPriceType::Update()
     KvExecuteRowChange(KvFormatSql(QStringLiteral("update PriceType set PriceType = '%s', ReportTitle = '%s' "
                                                   "where TypeIndex = %d"),
                                    m_PriceType, m_ReportTitle, m_TypeIndex),
-                       QString());
+                       QStringLiteral("向数据库更新价目类型时发生错误！"));
     SetState(StateStored);
 }
 

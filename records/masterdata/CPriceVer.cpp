@@ -59,7 +59,7 @@ void CPriceVer::Insert()
                 KvFormatSql(QStringLiteral("update Price set PriceName = '%s', PriceType = '%s', "
                                            "PriceCycle = '%s', \t\t\t\tUnit = '%s' where PriceNo = '%s'"),
                             m_PriceName, m_PriceType, m_PriceCycle, m_Unit, m_PriceNo),
-                QString());
+                QStringLiteral("向数据库增加价目时发生错误！"));
         }
         db->Execute(KvFormatSql(QStringLiteral("insert into PriceVer(PriceIndex, PriceNo, Price, BeginDate, EndDate, "
                                                "OperatorNo, ModiTime) \t\t\tvalues(%d, '%s', %f, CDate('%s'), "
@@ -77,7 +77,7 @@ void CPriceVer::Delete()
     KvWriteWithChildren(m_tiers, QStringLiteral("向数据库删除价目时发生错误！"), [&] {
         m_tiers.DeleteAll();
         KvExecuteRowChange(KvFormatSql(QStringLiteral("delete from PriceVer where PriceIndex = %d"), m_PriceIndex),
-                           QString());
+                           QStringLiteral("从数据库删除价目时发生错误！"));
         GetMainDatabase()->Execute(
             QStringLiteral("delete from Price where PriceNo not in (select PriceNo from PriceVer)"),
             QStringLiteral("从数据库删除价目时发生错误！"));

@@ -120,7 +120,7 @@ void CFixFee::SetWrtNumAndFinalFee(int wrtNum, double finalFee)
     m_FinalFee = finalFee;
     KvExecuteRowChange(KvFormatSql(QStringLiteral("update FixFee set WrtNum = %d, FinalFee = %f where FeeIndex = %d"),
                                    m_WrtNum, m_FinalFee, m_FeeIndex),
-                       QString(), QStringLiteral("向数据库更新定额收费时发生错误！"));
+                       QStringLiteral("向数据库更新定额收费时发生错误！"));
     SetState(StateStored);
 }
 
@@ -129,7 +129,7 @@ void CFixFee::SetWrtIndex(int wrtIndex)
     m_WrtIndex = wrtIndex;
     KvExecuteRowChange(
         KvFormatSql(QStringLiteral("update FixFee set WrtIndex = %d where FeeIndex = %d"), m_WrtIndex, m_FeeIndex),
-        QString(), QStringLiteral("向数据库更新定额收费时发生错误！"));
+        QStringLiteral("向数据库更新定额收费时发生错误！"));
 }
 
 QList<CKvObject*>& CFixFeeList::Load(const QString& sql)

@@ -47,8 +47,8 @@ TEST(HandReadConversions, TheReadingTimeAndStrictFigures)
     {
         const char* text;
         bool integer;
-    } refused[] = {{"", true},     {"  ", false},  {"12abc", true}, {"x", false},
-                   {"1e12", true}, {"inf", false}, {"12.7", true},  {"-0.5", true}};
+    } refused[] = {{"", true},     {"  ", false},  {"12abc", true}, {"x", false},   {"1e12", true},   {"inf", false},
+                   {"12.7", true}, {"-0.5", true}, {"1e3", true},   {"1E3", false}, {"2.5e1", false}, {"nan", false}};
     for (const auto& r : refused) {
         const QString text = ThrownText([&] {
             if (r.integer)

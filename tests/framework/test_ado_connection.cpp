@@ -8,14 +8,20 @@
 #include "KvSumsFirst.h"
 #include "KvTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <memory>
 #include <sched.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -102,7 +108,7 @@ TEST(CAdoConnectionOpen, MissingFileThrowsAndCreatesNothing)
     const QString path = dir.filePath("absent.db");
     CAdoConnection connection;
     EXPECT_EQ(ThrownText([&] { connection.Open(0, QStringLiteral("Data Source=%1;Mode=Share").arg(path)); }),
-              QStringLiteral("连接数据库失败"));
+              QStringLiteral("连接数据库失败\n\n数据库文件不存在: %1").arg(QDir::toNativeSeparators(path)));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(connection.IsOpen());
 }
@@ -708,6 +714,39 @@ TEST_F(ConnectionTest, AGroupTheEngineRolledBackOnAFullDiskUnwindsWithTheOrigina
     EXPECT_EQ(db->GetTransDepth(), 0);
 }
 
+// Marks a file immutable (chattr +i) for its lifetime, where the file system
+// and the user's rights allow it.
+class CImmutableFile
+{
+public:
+    explicit CImmutableFile(const QString& path) : m_path(path) { m_set = setFlag(true); }
+    ~CImmutableFile()
+    {
+        if (m_set)
+            setFlag(false);
+    }
+    bool IsSet() const { return m_set; }
+
+private:
+    bool setFlag(bool on) const
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+
+    QString m_path;
+    bool m_set = false;
+};
+
 // Zeroes pages of a closed database file from `firstPage` (1-based) on, as
 // a failing disk leaves them.
 void zeroPages(const QString& path, int firstPage, int pages)
@@ -770,9 +809,54 @@ TEST(SqliteFailures, EachFailureIsToldByWhatItIsAfterTheProgramsWords)
         // Permissions do not hold the superuser back: the connection is then made read-only itself.
         if (QFileInfo(path).isWritable())
             db->Execute(QStringLiteral("PRAGMA query_only = 1"), QString());
-        toldAs(ThrownText(insert), words, SQLITE_READONLY);
+        const QString text = ThrownText(insert);
+        toldAs(text, words, SQLITE_READONLY);
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path))) << "the file is named: " << text.toStdString();
         db->Close();
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    {
+        SCOPED_TRACE("the file is immutable");
+        // Not even the superuser writes it; a file system without the flag,
+        // or a user who may not set it, skips the case.
+        std::unique_ptr<CImmutableFile> immutable = std::make_unique<CImmutableFile>(path);
+        if (immutable->IsSet()) {
+            db->Open(0, QStringLiteral("Data Source=%1").arg(path));
+            const std::function<void()> writes[] = {
+                insert,
+                [&] {
+                    CAdoTransaction transaction(*db);
+                    insert();
+                    transaction.Commit();
+                },
+                [&] {
+                    for (int i = 0; i < 3000; ++i)
+                        db->Execute(KvFormatSql("insert into Stamp (At) values ('%s')", QString(2000, u'z')), words);
+                },
+            };
+            for (const auto& write : writes) {
+                const QString text = ThrownText(write);
+                toldAs(text, words, SQLITE_READONLY);
+                EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path)))
+                    << "the file is named: " << text.toStdString();
+            }
+            db->Close();
+            // Made immutable while the program has it open: the write into
+            // the file itself (the log's pages copied back) is refused by the
+            // system, which SQLite reports as a disk error.
+            immutable.reset();
+            db->Open(0, QStringLiteral("Data Source=%1").arg(path));
+            immutable = std::make_unique<CImmutableFile>(path);
+            const QString text = ThrownText([&] {
+                for (int i = 0; i < 3000; ++i)
+                    db->Execute(KvFormatSql("insert into Stamp (At) values ('%s')", QString(2000, u'w')), words);
+                db->Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), words);
+            });
+            toldAs(text, words, SQLITE_READONLY);
+            EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path))) << "the file is named: " << text.toStdString();
+            EXPECT_FALSE(text.contains(CSqliteEngine::FailureReason(SQLITE_IOERR))) << "no disk fault";
+            db->Close();
+        }
     }
     {
         SCOPED_TRACE("the file is damaged");

@@ -2,12 +2,17 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <vector>
 
 namespace {
 
 const KvNumberField kLimit{QStringLiteral("限电值"), 0, 999};
 const KvNumberField kPrice{QStringLiteral("单价"), 0, 99999, 4, true};
 const KvNumberField kLoss{QStringLiteral("线损"), 0, 100, 2};
+// Ten decimals are more than a double holds beside eight whole digits.
+const KvNumberField kTransLoss{QStringLiteral("变损"), 0, 99999999, 10};
+const KvNumberField kTierPrice{QStringLiteral("阶梯价"), 0, 99999, 10, true};
 
 TEST(NumberField, ATextIsReadWhenItIsWhollyANumberOfTheField)
 {
@@ -30,7 +35,17 @@ TEST(NumberField, ATextIsReadWhenItIsWhollyANumberOfTheField)
         {&kLoss, "0", true, 0},         {&kLoss, "-5", false, 0},           {&kLoss, ".5", true, 0.5},
         {&kLoss, "2.", true, 2},        {&kLoss, "1.2.3", false, 0},
     };
-    for (const Case& c : cases) {
+    // The range of a field with ten decimals is checked on the digits typed,
+    // not on the nearest double.
+    const Case tenDecimals[] = {
+        {&kTransLoss, "99999999.0000000001", false, 0}, {&kTransLoss, "99999999.0000000000", true, 99999999},
+        {&kTransLoss, "099999999", true, 99999999},     {&kTransLoss, "-0.0000000001", false, 0},
+        {&kTransLoss, "-0.0000000000", true, 0},        {&kTierPrice, "0.0000000001", true, 0.0000000001},
+        {&kTierPrice, "0.0000000000", false, 0},        {&kTierPrice, "99999.0000000001", false, 0},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(tenDecimals), std::end(tenDecimals));
+    for (const Case& c : all) {
         double value = -12345;
         EXPECT_EQ(KvReadNumber(QString::fromUtf8(c.text), *c.field, &value), c.read) << c.text;
         EXPECT_DOUBLE_EQ(value, c.read ? c.value : -12345) << c.text;
@@ -70,6 +85,12 @@ TEST(NumberField, ATakenTextIsTheNumberTheCheckRead)
         {u"+7", &kLimit, true, "7"},
         {u"12.", &kLimit, true, "12"},
         {u"007", &kLimit, true, "7"},
+        {u"12345678.1234567891", &kTransLoss, true, "12345678.1234567891"},
+        {u"\u300099999998.9999999999", &kTransLoss, true, "99999998.9999999999"},
+        {u"+0.1000000000", &kTransLoss, true, "0.1000000000"},
+        {u".0000000001", &kTierPrice, true, "0.0000000001"},
+        {u"-00.0000000000", &kTransLoss, true, "0.0000000000"},
+        {u"99999999.0000000001", &kTransLoss, false, "99999999.0000000001"},
         {u"\u3000-", &kLimit, false, "\u3000-"},
         {u"１２", &kLimit, false, "１２"},
         {u"\u3000abc", &kLimit, false, "\u3000abc"},

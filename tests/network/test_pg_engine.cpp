@@ -653,8 +653,9 @@ TEST_F(PgEngineTest, EachFailureOfTheServerIsToldByWhatItIsAfterTheProgramsWords
         EXPECT_TRUE(text.startsWith(words + QStringLiteral("\n\n") + reason + QStringLiteral("\n(")))
             << text.toStdString();
     };
-    for (const char* sqlstate : {"53100", "53200", "53300", "53400", "40P01", "40001", "40000", "55P03", "57014",
-                                 "57P01", "57P02", "57P03", "57000", "08006"}) {
+    for (const char* sqlstate :
+         {"53100", "53200", "53300", "53400", "40P01", "40001", "40000", "55P03", "57014", "57P01",
+          "57P02", "57P03", "57000", "08006", "22001", "22003", "22000", "25006", "25000", "3D000"}) {
         SCOPED_TRACE(sqlstate);
         const QString text = ThrownText([&] {
             db.Execute(QStringLiteral("do $$ begin raise exception 'raised here' using errcode = '%1'; end $$")
@@ -665,6 +666,8 @@ TEST_F(PgEngineTest, EachFailureOfTheServerIsToldByWhatItIsAfterTheProgramsWords
         EXPECT_TRUE(text.contains(QStringLiteral("raised here"))) << text.toStdString();
     }
     EXPECT_NE(CPgEngine::FailureReason("53100"), CPgEngine::FailureReason("40P01"));
+    EXPECT_NE(CPgEngine::FailureReason("22001"), CPgEngine::FailureReason("22003"));
+    EXPECT_NE(CPgEngine::FailureReason("25006"), CPgEngine::FailureReason("25000"));
     EXPECT_TRUE(CPgEngine::FailureReason("42601").isEmpty()) << "a fault of the statement keeps the words alone";
     EXPECT_EQ(ThrownText([&] { db.Execute(QStringLiteral("insert into Nowhere values (1)"), words); }), words);
     ASSERT_FALSE(CPgEngine::FailureReason("23505").isEmpty());
@@ -675,6 +678,30 @@ TEST_F(PgEngineTest, EachFailureOfTheServerIsToldByWhatItIsAfterTheProgramsWords
         const QString text = ThrownText([&] { db.Execute(QStringLiteral("select pg_sleep(30)"), words); });
         db.Execute(QStringLiteral("set statement_timeout = '120s'"), QString());
         toldAs(text, "57014");
+    }
+    {
+        // Met for real: a text longer than its column, a number beyond its
+        // column's range, a write where the session reads only.
+        db.Execute(QStringLiteral("create table Narrow (Code varchar(4), Small smallint)"), QString());
+        const struct
+        {
+            const char* what;
+            const char* sql;
+            const char* sqlstate;
+        } met[] = {
+            {"a text too long", "insert into Narrow (Code) values ('12345')", "22001"},
+            {"a number out of range", "insert into Narrow (Small) values (99999)", "22003"},
+        };
+        for (const auto& m : met) {
+            SCOPED_TRACE(m.what);
+            toldAs(ThrownText([&] { db.Execute(QString::fromLatin1(m.sql), words); }), m.sqlstate);
+        }
+        SCOPED_TRACE("a read-only transaction");
+        db.Execute(QStringLiteral("set default_transaction_read_only = on"), QString());
+        const QString text =
+            ThrownText([&] { db.Execute(QStringLiteral("insert into Narrow (Code) values ('1')"), words); });
+        db.Execute(QStringLiteral("set default_transaction_read_only = off"), QString());
+        toldAs(text, "25006");
     }
     db.Execute(QStringLiteral("create table Stall (Id integer primary key)"), QString());
     {

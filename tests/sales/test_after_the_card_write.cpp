@@ -7,6 +7,7 @@
 #include "CAdoConnection.h"
 #include "CCardToolSim.h"
 #include "COperator.h"
+#include "CSqliteEngine.h"
 #include "CardToolTestHelpers.h"
 #include "CurrentOperator.h"
 #include "KvMessage.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -30,8 +32,7 @@ const QString kLeftUnpaid =
 const QString kUnpaidOffer = QStringLiteral("该卡上有一次售电尚未收款：卡已写入，售电已记入数据库，但没有收款。");
 const QString kHeld = QStringLiteral("数据库文件正被另一个程序使用，本程序等待了5秒仍不能使用它。"
                                      "请关闭使用它的程序后重新操作。");
-const QString kReadOnly =
-    QStringLiteral("数据库文件或其所在的文件夹是只读的，数据不能写入。请检查文件和文件夹的权限。");
+const QString kReadOnly = CSqliteEngine::FailureReason(SQLITE_READONLY);
 
 // Records every box and runs `beforeAnswer` with its text first: where a test
 // mends a failure before the cashier answers the question it raised.

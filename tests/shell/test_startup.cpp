@@ -210,8 +210,10 @@ TEST_F(StartupTest, WorkFolderWithoutItsDatabaseIsAFailureAndNothingIsCreated)
     CKvStartup startup(script);
 
     EXPECT_FALSE(startup.InitInstance());
-    EXPECT_EQ(script.log,
-              (QStringList{QStringLiteral("schema"), QStringLiteral("提示:连接业务数据库失败！是否继续..")}));
+    // The box says why: the file is missing, and where it was looked for.
+    EXPECT_EQ(script.log, (QStringList{QStringLiteral("schema"),
+                                       QStringLiteral("提示:连接业务数据库失败！是否继续..\n\n数据库文件不存在: %1")
+                                           .arg(QDir::toNativeSeparators(GetLocalDatabasePath()))}));
     EXPECT_FALSE(QFile::exists(GetLocalDatabasePath()));
 }
 

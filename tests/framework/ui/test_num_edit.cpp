@@ -105,6 +105,43 @@ TEST(NumEdit, InputMethodTextAndDropsPassTheFilterToo)
     EXPECT_FALSE(edit.acceptDrops());
 }
 
+// An input method that replaces text beside the caret (a correction, a
+// candidate chosen for what was typed before) replaces it here too; what it
+// commits still passes the rules.
+TEST(NumEdit, AnInputMethodsReplacementReplacesTheTextItNames)
+{
+    const struct
+    {
+        const char* what;
+        const char* text;
+        int caret;
+        int start;
+        int length;
+        const char16_t* committed;
+        const char* result;
+        int caretAfter;
+    } cases[] = {
+        {"the last decimal corrected", "12.34", 5, -1, 1, u"5", "12.35", 5},
+        {"the whole figure replaced", "123", 3, -3, 3, u"456", "456", 3},
+        {"digits after the caret replaced", "100", 1, 0, 2, u"5", "15", 2},
+        {"replaced ahead of the caret", "1234", 1, 1, 2, u"9", "129", 1},
+        {"a range reaching past the end", "12", 2, -1, 5, u"8", "18", 2},
+        {"a full-width digit is still refused", "12", 2, -1, 1, u"\uff15", "1", 1},
+        {"no replacement: typed at the caret", "12", 1, 0, 0, u"3", "132", 2},
+    };
+    for (const auto& c : cases) {
+        CNumEdit edit;
+        edit.SetDecimals(2);
+        edit.setText(QString::fromUtf8(c.text));
+        edit.setCursorPosition(c.caret);
+        QInputMethodEvent event;
+        event.setCommitString(QString::fromUtf16(c.committed), c.start, c.length);
+        QApplication::sendEvent(&edit, &event);
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.result)) << c.what;
+        EXPECT_EQ(edit.cursorPosition(), c.caretAfter) << c.what;
+    }
+}
+
 // Every way a text reaches the edit from the clipboard or the X11 selection.
 struct PasteWay
 {
@@ -244,6 +281,12 @@ TEST(NumEdit, AReadOnlyEditTakesNoKeyPasteCutOrInputMethodTextButCopies)
          [](CNumEdit& e) {
              QInputMethodEvent committed;
              committed.setCommitString(QStringLiteral("10"));
+             QApplication::sendEvent(&e, &committed);
+         }},
+        {"input-method replacement",
+         [](CNumEdit& e) {
+             QInputMethodEvent committed;
+             committed.setCommitString(QStringLiteral("1"), -2, 2);
              QApplication::sendEvent(&e, &committed);
          }},
     };

@@ -2,6 +2,7 @@
 #include "CImageButton.h"
 #include "CKvEdit.h"
 #include "CKvOneLineValidator.h"
+#include "CKvRemarkEdit.h"
 #include "CMenuButton.h"
 #include "CNumEdit.h"
 #include "KvImages.h"
@@ -12,10 +13,12 @@
 #include <QClipboard>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 #include <dlfcn.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string_view>
 
@@ -262,6 +265,50 @@ TEST(KvEdit, APasteHoldingALoneSurrogateIsRefused)
         QApplication::clipboard()->setText(c.pasted);
         PressKey(&edit, Qt::Key_V, QString(), Qt::ControlModifier);
         EXPECT_EQ(edit.text(), c.kept) << c.pasted.toUtf8().toHex().toStdString();
+    }
+}
+
+// A 备注 of several lines refuses a lone surrogate as a one-line field does,
+// whether it is pasted or committed by an input method; a whole pair and the
+// line breaks go in.
+TEST(KvRemarkEdit, ATextHoldingALoneSurrogateIsRefusedAsAWhole)
+{
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    const struct
+    {
+        QString given;
+        QString kept;
+    } cases[] = {
+        {QString(high), QStringLiteral("第一行\n")},
+        {QStringLiteral("x") + low + QStringLiteral("y"), QStringLiteral("第一行\n")},
+        {QString(low) + high, QStringLiteral("第一行\n")},
+        {QString(high) + low + QStringLiteral("\n末"),
+         QStringLiteral("第一行\n") + high + low + QStringLiteral("\n末")},
+    };
+    const std::pair<const char*, std::function<void(CKvRemarkEdit&, const QString&)>> ways[] = {
+        {"Ctrl+V",
+         [](CKvRemarkEdit& e, const QString& text) {
+             QApplication::clipboard()->setText(text);
+             PressKey(&e, Qt::Key_V, QString(), Qt::ControlModifier);
+         }},
+        {"input method",
+         [](CKvRemarkEdit& e, const QString& text) {
+             QInputMethodEvent committed;
+             committed.setCommitString(text);
+             QApplication::sendEvent(&e, &committed);
+         }},
+    };
+    for (const auto& [how, give] : ways) {
+        for (const auto& c : cases) {
+            CKvRemarkEdit edit;
+            edit.setPlainText(QStringLiteral("第一行\n"));
+            ASSERT_TRUE(ShowActive(&edit));
+            edit.setFocus();
+            edit.moveCursor(QTextCursor::End);
+            give(edit, c.given);
+            EXPECT_EQ(edit.toPlainText(), c.kept) << how << " " << c.given.toUtf8().toHex().toStdString();
+        }
     }
 }
 

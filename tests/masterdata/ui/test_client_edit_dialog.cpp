@@ -2,6 +2,7 @@
 #include "KvMasterDialogTest.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 
 namespace {
@@ -224,6 +225,33 @@ TEST_F(ClientEditDialogTest, TheNumberAndTheRemarkAreHandedOnAsChecked)
         ASSERT_EQ(add.result(), QDialog::Accepted) << sink.Texts().join(u'|').toStdString();
         EXPECT_EQ(add.m_MemberNum.toInt(), 3);
         EXPECT_EQ(add.m_Descrip, QStringLiteral("第一行\n第二行"));
+    }
+}
+
+// A 备注 pasted with a surrogate without its other half (stored as "?") is
+// refused as a one-line field refuses it: the remark keeps what it had.
+TEST_F(ClientEditDialogTest, ARemarkPasteHoldingALoneSurrogateIsRefused)
+{
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    for (const auto& [pasted, kept] : {std::pair{QString(high), QStringLiteral("备注")},
+                                       std::pair{QStringLiteral("a") + low, QStringLiteral("备注")},
+                                       std::pair{QString(high) + low, QStringLiteral("备注") + high + low}}) {
+        SCOPED_TRACE(QString::number(pasted.at(pasted.size() - 1).unicode(), 16).toStdString());
+        CClientEditDlg add(nullptr, QStringLiteral("增加用户"));
+        ShowActive(&add);
+        CModalScript::Type(&add, 1002, QStringLiteral("U1"));
+        CModalScript::Type(&add, 1009, QStringLiteral("张三"));
+        CModalScript::Type(&add, 1085, QStringLiteral("3"));
+        auto* remark = Control<QPlainTextEdit>(&add, 1014);
+        remark->setFocus();
+        TypeText(remark, QStringLiteral("备注"));
+        QApplication::clipboard()->setText(pasted);
+        PressKey(remark, Qt::Key_V, QString(), Qt::ControlModifier);
+        sink.Clear();
+        ClickButton(&add, 1000);
+        ASSERT_EQ(add.result(), QDialog::Accepted) << sink.Texts().join(u'|').toStdString();
+        EXPECT_EQ(add.m_Descrip, kept);
     }
 }
 

@@ -424,6 +424,31 @@ TEST_F(MeterEditDialogTest, PriceMixRowsAndTheSharesRead)
     EXPECT_EQ(shares, QStringList({"0:P1:70", "1:P2:20", "2:P1:10"}));
 }
 
+// A 备注 pasted with a surrogate without its other half (stored as "?") is
+// refused as a one-line field refuses it: the remark keeps what it had.
+TEST_F(MeterEditDialogTest, ARemarkPasteHoldingALoneSurrogateIsRefused)
+{
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    for (const auto& [pasted, kept] : {std::pair{QString(high), QStringLiteral("备注")},
+                                       std::pair{QStringLiteral("a") + low, QStringLiteral("备注")},
+                                       std::pair{QString(high) + low, QStringLiteral("备注") + high + low}}) {
+        SCOPED_TRACE(QString::number(pasted.at(pasted.size() - 1).unicode(), 16).toStdString());
+        auto dialog = AddDialog("QM-K3");
+        TypeInCell(Prices(dialog.get()), 0, 3, QStringLiteral("100"));
+        auto* remark = Control<QPlainTextEdit>(dialog.get(), 1014);
+        dialog->activateWindow();
+        remark->setFocus();
+        TypeText(remark, QStringLiteral("备注"));
+        QApplication::clipboard()->setText(pasted);
+        PressKey(remark, Qt::Key_V, QString(), Qt::ControlModifier);
+        sink.Clear();
+        Click(dialog.get(), 1000);
+        ASSERT_EQ(dialog->result(), QDialog::Accepted) << sink.Texts().join(' ').toStdString();
+        EXPECT_EQ(dialog->m_strDescrip, kept);
+    }
+}
+
 // A number is handed on as the check read it: a Unicode blank before it (the
 // full-width blank of a Chinese input method, a no-break or a thin blank) is
 // skipped by the store as by the check, never read as 0 (a 0 % share makes the

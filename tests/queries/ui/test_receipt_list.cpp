@@ -304,6 +304,36 @@ TEST_F(ReceiptListTest, ManualNumbersAskAndEscapeWritesNothing)
     EXPECT_EQ(billOf(102), "M'77");
 }
 
+// A number typed for a sale that another counter numbered meanwhile (after
+// the list was read) is not stored: the receipt carries the sale's own number,
+// and the operator is told which, and that the one typed was not kept.
+TEST_F(ReceiptListTest, ANumberTypedForASaleNumberedMeanwhileSaysWhichNumberWasPrinted)
+{
+    GetMainSysPara()->SetInvoiceNoMode(QStringLiteral("手工"));
+    open();
+    ASSERT_EQ(list()->GetItemText(rowOf(102), 0), "");
+    fresh.Db().Execute("update ClientPay set InvoiceNo = 'K-501' where WrtIndex = 102", QString());
+
+    CModalScript script;
+    script
+        .Then([](QWidget* ask) {
+            CModalScript::Type(ask, 1076, "M78");
+            CModalScript::Click(ask, 1000);
+        })
+        .Then([](QWidget* preview) { preview->close(); });
+    clickRow(rowOf(102));
+    sink.Clear();
+    press(1283);
+    EXPECT_TRUE(script.Exhausted());
+    EXPECT_EQ(billOf(102), "K-501");
+    EXPECT_EQ(common(0, "票据编号"), "K-501_1");
+    EXPECT_EQ(list()->GetItemText(rowOf(102), 0), "K-501");
+    const QString told = sink.Texts().join(u'|');
+    EXPECT_TRUE(told.contains(QStringLiteral("K-501")) && told.contains(QStringLiteral("M78")) &&
+                told.contains(QStringLiteral("没有保存")))
+        << told.toStdString();
+}
+
 TEST_F(ReceiptListTest, ChangeBillNumberWritesEveryRowOfTheSaleAndEscapeKeepsIt)
 {
     open();

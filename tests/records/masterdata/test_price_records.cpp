@@ -5,6 +5,7 @@
 #include "CurrentOperator.h"
 #include "KvFreshDatabase.h"
 #include "KvSql.h"
+#include "KvTestSupport.h"
 #include "MasterDataTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -360,6 +361,48 @@ TEST_F(PriceRecordTest, PriceTypesAreStoredRenamedAndDeleted)
     list.At(1)->SetState(CKvPersistance::StateChanged);
     EXPECT_THROW(list.At(1)->Save(), CKvException);
     EXPECT_EQ(CPriceType::BuiltInTypes(), QStringList({"预付费电价", "一卡抄水价", "一卡抄气价", "定额收费价"}));
+}
+
+// A change of a price type that fails is told in the program's words: a row
+// another counter deleted meanwhile (no row changed) and a statement the
+// database refuses alike, never an empty box or the layer's generic words.
+TEST_F(PriceRecordTest, AFailedChangeOfAPriceTypeIsToldInTheProgramsWords)
+{
+    const struct
+    {
+        const char* what;
+        int state;
+        const char* trigger; // refuses the statement; null: the row is gone instead
+        QString words;
+    } cases[] = {
+        {"rename, row gone", CKvPersistance::StateChanged, nullptr, QStringLiteral("向数据库更新价目类型时发生错误！")},
+        {"rename, refused", CKvPersistance::StateChanged, "before update",
+         QStringLiteral("向数据库更新价目类型时发生错误！")},
+        {"delete, row gone", CKvPersistance::StateDelete, nullptr, QStringLiteral("从数据库删除价目类型时发生错误！")},
+        {"delete, refused", CKvPersistance::StateDelete, "before delete",
+         QStringLiteral("从数据库删除价目类型时发生错误！")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().Execute("delete from PriceType", QString());
+        CPriceType garden;
+        garden.SetPriceType("绿化费");
+        garden.Save();
+        CPriceTypeList list;
+        list.LoadAll();
+        ASSERT_EQ(list.GetCount(), 1);
+        if (c.trigger)
+            db().Execute(QStringLiteral("create trigger RefusePriceType %1 on PriceType begin "
+                                        "select raise(abort, 'refused'); end")
+                             .arg(QString::fromLatin1(c.trigger)),
+                         QString());
+        else
+            db().Execute("delete from PriceType", QString()); // at another counter
+        list.At(0)->SetPriceType("保洁费");
+        list.At(0)->SetState(c.state);
+        EXPECT_EQ(ThrownText([&] { list.At(0)->Save(); }), c.words);
+        db().Execute("drop trigger if exists RefusePriceType", QString());
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "CWrtRecord.h"
 #include "KvFeeClaim.h"
 #include "KvFreshDatabase.h"
+#include "KvTestSupport.h"
 #include "SalesTestHelpers.h"
 #include "SysGlobals.h"
 
@@ -428,6 +429,37 @@ TEST_F(FeeRecordTest, AMeterDeletedWithItsSalesGivesBackTheFeesOfItsUnpaidSales)
         EXPECT_EQ(fresh.Value("select group_concat(WrtNum || '/' || WrtIndex, ' ') from (select * from FixFee order "
                               "by FeeIndex) as f"),
                   "2/100000001 -1/-1");
+    }
+}
+
+// A fee's change that the database refuses is told in the program's words,
+// not the layer's generic ones; a fee row gone meanwhile in the same words.
+TEST_F(FeeRecordTest, AFailedChangeOfAQuotaFeeIsToldInTheProgramsWords)
+{
+    const QString words = QStringLiteral("向数据库更新定额收费时发生错误！");
+    const std::pair<const char*, std::function<void(CFixFee&)>> changes[] = {
+        {"write number and amount", [](CFixFee& fee) { fee.SetWrtNumAndFinalFee(4, 7.5); }},
+        {"sale", [](CFixFee& fee) { fee.SetWrtIndex(100000001); }},
+    };
+    for (const bool gone : {false, true}) {
+        for (const auto& [what, change] : changes) {
+            SCOPED_TRACE(std::string(what) + (gone ? ", row gone" : ", refused"));
+            db().Execute("delete from FixFee", QString());
+            db().Execute("insert into FixFee values(1, 1, 202611, -1, -1, 60, 1, 9, '2026-11-01', '2026-11-30', 30, "
+                         "9, 9, '2026-12-01', '正常')",
+                         QString());
+            CFixFeeList fees;
+            fees.Load("select * from FixFee");
+            ASSERT_EQ(fees.GetCount(), 1);
+            if (gone)
+                db().Execute("delete from FixFee", QString());
+            else
+                db().Execute("create trigger RefuseFixFee before update on FixFee begin "
+                             "select raise(abort, 'refused'); end",
+                             QString());
+            EXPECT_EQ(ThrownText([&] { change(*fees.At(0)); }), words);
+            db().Execute("drop trigger if exists RefuseFixFee", QString());
+        }
     }
 }
 

@@ -141,13 +141,17 @@ protected:
         return {QStringLiteral("clock"),         QStringLiteral("login"),  QStringLiteral("window"),
                 QStringLiteral("show:") + title, QStringLiteral("rights"), QStringLiteral("setup")};
     }
-    // The log with the clock question (its time is the server's) as "clock".
+    // The log with the clock question (its time is the server's) as "clock"
+    // and the question about a server not reached without its reason.
     QStringList log() const
     {
         QStringList steps = script.log;
-        for (QString& step : steps)
+        for (QString& step : steps) {
             if (step.startsWith(QStringLiteral("请选择:现在系统时间是 ")))
                 step = QStringLiteral("clock");
+            if (step.startsWith(kServerRefused + QStringLiteral("\n\n")))
+                step = kServerRefused;
+        }
         return steps;
     }
 
@@ -255,6 +259,61 @@ TEST_F(NetworkStartupTest, AServerThatIsDownIsAskedAboutUntilTheOperatorGivesUp)
         EXPECT_EQ(GetCurrentOperator()->GetOperatorNo().isEmpty(), !c.started) << "no login before the server";
         startup.ExitInstance();
     }
+}
+
+// The question after a server that could not be connected to says why, so
+// that a server down, one without a free connection and one without the
+// database read differently; the server's or libpq's own text follows.
+TEST_F(NetworkStartupTest, TheQuestionAboutAServerNotReachedSaysWhy)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<QString()> prepare; // gives the server's name to try
+        const char* sqlstate;
+        const char* serversText;
+    };
+    const Case cases[] = {
+        {"the server is down", [] { return kServerDown; }, "08001", "Connection refused"},
+        {"no free connection",
+         [this] {
+             qrdb->RunAsAdministrator(
+                 QStringLiteral("alter database %1 connection limit 0").arg(KvServerDatabaseName()));
+             return qrdb->ServerName();
+         },
+         "53300", "too many connections"},
+        {"no such database",
+         [this] {
+             qrdb->RunAsAdministrator(
+                 QStringLiteral("drop database if exists %1 with (force)").arg(KvServerDatabaseName()));
+             return qrdb->ServerName();
+         },
+         "3D000", "does not exist"},
+    };
+    QStringList reasons;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseProcessObjects();
+        forgetLocalFile();
+        QDir(app.FilePath(QStringLiteral("work"))).removeRecursively();
+        installCounter(c.prepare());
+        script.log.clear();
+        script.answers = {IDNO};
+
+        CKvStartup startup(script);
+        EXPECT_FALSE(startup.InitInstance());
+        ASSERT_EQ(script.log.size(), 2) << script.log.join(u'|').toStdString();
+        const QString asked = script.log.at(1);
+        const QString reason = CPgEngine::FailureReason(c.sqlstate);
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_TRUE(asked.startsWith(kServerRefused + QStringLiteral("\n\n") + reason + QStringLiteral("\n(")))
+            << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QString::fromLatin1(c.serversText))) << asked.toStdString();
+        reasons << reason;
+        startup.ExitInstance();
+    }
+    reasons.removeDuplicates();
+    EXPECT_EQ(reasons.size(), 3);
 }
 
 TEST_F(NetworkStartupTest, OperatorsLogInOnlyAtTheirOwnWorkstationTheAdministratorAtAny)

@@ -1,6 +1,7 @@
 #include "CAdoConnection.h"
 #include "CMainFrame.h"
 #include "COperator.h"
+#include "CPgEngine.h"
 #include "CQuillmerApp.h"
 #include "CSysPara.h"
 #include "CurrentOperator.h"
@@ -97,7 +98,9 @@ TEST_F(NetworkQuillmerStartTest, TheOperatorNamesTheServerAndGetsTheNetworkEditi
     script.reset();
     ASSERT_GE(sink.Texts().size(), 2);
     EXPECT_EQ(sink.Messages().at(0).caption, QStringLiteral("请选择"));
-    EXPECT_EQ(sink.Texts().at(0), kServerRefused);
+    EXPECT_TRUE(
+        sink.Texts().at(0).startsWith(kServerRefused + QStringLiteral("\n\n") + CPgEngine::FailureReason("08001")))
+        << "the question says why: " << sink.Texts().at(0).toStdString();
     EXPECT_TRUE(sink.Texts().at(1).startsWith(QStringLiteral("现在系统时间是 ")));
     EXPECT_EQ(GetLocalSysPara()->GetStringPara(QStringLiteral("ServerName")), qrdb->ServerName())
         << "the name typed is kept for the next start";
@@ -129,7 +132,9 @@ TEST_F(NetworkQuillmerStartTest, CancellingTheServerDialogEndsTheStartUpBeforeTh
 
     EXPECT_FALSE(quillmer.InitInstance());
     EXPECT_EQ(script.Seen(), QStringList{"dlg225"});
-    EXPECT_EQ(sink.Texts(), QStringList{kServerRefused});
+    ASSERT_EQ(sink.Texts().size(), 1);
+    EXPECT_TRUE(sink.Texts().at(0).startsWith(kServerRefused + QStringLiteral("\n\n")))
+        << sink.Texts().at(0).toStdString();
     EXPECT_EQ(GetLocalSysPara()->GetStringPara(QStringLiteral("ServerName")), QStringLiteral("127.0.0.1,1"))
         << "a cancelled dialog stores nothing";
     EXPECT_EQ(quillmer.GetMainFrame(), nullptr);

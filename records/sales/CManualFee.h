@@ -93,6 +93,9 @@ public:
     // WrtTime and OperatorName are not read: they keep a new record's values.
     QList<CKvObject*>& Load(const QString& sql) override;
     QList<CKvObject*>& LoadByClientMeterWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum);
+    // What a sale of this meter and write number collects, read without a
+    // write: the fees RebindUnpaid would move onto it and those it holds.
+    QList<CKvObject*>& LoadDue(const QString& clientNo, const QString& meterNo, int wrtNum);
 
     // Moves every uncollected fee of the user that no sale holds to this
     // meter and write number (a fee another meter's sale has taken stays).

@@ -140,7 +140,11 @@ void KvReleaseFeesOfUnpaidSales(const QString& saleRows)
                                   KvSqlFragment{saleRows}));
 }
 
-void KvReleaseFeesOfUnsettledSales(const QString& clientNo)
+namespace {
+
+// The where-text, on a fee row's WrtIndex, of the household's sales that will
+// never collect the fees they hold.
+QString unsettledSalesOf(const QString& clientNo)
 {
     // A voided sale and a failed write collect nothing. An open sale that no
     // read can settle any more (its meter row replaced, its numbers shifted by
@@ -148,14 +152,37 @@ void KvReleaseFeesOfUnsettledSales(const QString& clientNo)
     // unless a later open sale of the same meter and write number, which took
     // its fees over, still can. A sale whose row was deleted gave its fees
     // back with the delete.
-    const QString unsettled = KvFormatSql(
+    return KvFormatSql(
         QStringLiteral("in (select w.WrtIndex from WrtRecord w where w.CliPreIndex in (select CliPreIndex from CliPre "
                        "where ClientNo = '%s') and (w.State in ('作废', '写卡失败') or (w.State in (%s) and not %s and "
                        "not exists (select * from WrtRecord v where v.MeterNo = w.MeterNo and v.WrtNum = w.WrtNum and "
                        "v.WrtIndex > w.WrtIndex and %s))))"),
         clientNo, KvSqlFragment{openStates()}, KvSqlFragment{settleableOpenSale(QStringLiteral("w"))},
         KvSqlFragment{settleableOpenSale(QStringLiteral("v"))});
+}
+
+} // namespace
+
+QString KvFeeHeldByUnsettledSale(const QString& clientNo)
+{
+    return QStringLiteral("(WrtIndex %1)").arg(unsettledSalesOf(clientNo));
+}
+
+QString KvFeeNotHeldByUnsettledSale(const QString& clientNo)
+{
+    // The key of a sale is never null, so "not in" holds for every row that
+    // no such sale holds.
+    return QStringLiteral("(WrtIndex is null or WrtIndex not %1)").arg(unsettledSalesOf(clientNo));
+}
+
+QString KvFeeHeldByNoLiveSale(const QString& clientNo)
+{
+    return QStringLiteral("(%1 or %2)").arg(KvFeeHeldByNoSale(), KvFeeHeldByUnsettledSale(clientNo));
+}
+
+void KvReleaseFeesOfUnsettledSales(const QString& clientNo)
+{
     CAdoTransaction transaction(*GetMainDatabase());
-    releaseFeesHeldBy(unsettled);
+    releaseFeesHeldBy(unsettledSalesOf(clientNo));
     transaction.Commit();
 }

@@ -680,7 +680,6 @@ void CSaleDlg::OnTestPort()
 bool CSaleDlg::LoadFeesDue(bool withManualFees)
 {
     try {
-        KvReleaseFeesOfUnsettledSales(UserNoOfList());
         LoadSubReadings();
         LoadFixFees();
         LoadManItemFees();
@@ -722,6 +721,10 @@ void CSaleDlg::SumManualFees(double& sum) const
 
 bool CSaleDlg::ClaimFeesForSale(const CWrtRecord& sale)
 {
+    // The fees that sales which will never collect them hold are given back
+    // here, inside the sale's own transaction, so that the read wrote
+    // nothing and offered them already.
+    KvReleaseFeesOfUnsettledSales(UserNoOfList());
     // The rows another sale took, by list, from the bottom up so that the
     // rows above keep their numbers while they are dropped.
     QStringList taken;

@@ -189,6 +189,8 @@ private:
     void ShowManItems(int wrtNum);
     void ShowOtherItems(int wrtNum);
     void ShowManualFees(int wrtNum);
+    // The manual fees loaded, as rows of the fee list.
+    void ShowManualFeeRows();
     CCliPre& RequireMeter() const;
     int CardWriteCount() const;
     QString UserNoOfList() const;

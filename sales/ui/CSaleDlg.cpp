@@ -19,6 +19,7 @@
 #include "KvFieldTexts.h"
 #include "KvGuard.h"
 #include "KvMessage.h"
+#include "KvRemotePayments.h"
 #include "KvRights.h"
 #include "KvSaleArithmetic.h"
 #include "KvSaleWriteMembers.h"
@@ -335,6 +336,11 @@ void CSaleDlg::OnReadCard()
         KvReportFailure(failure, this);
         return;
     }
+
+    // A remote payment a paid sale of the household holds and the library
+    // was never told of is confirmed now.
+    if (m_pClient)
+        KvConfirmSpentRemotePayments(m_pClient->GetClientNo(), this);
 
     const int state = m_nCardState;
     if (infrared) {

@@ -138,7 +138,8 @@ int CCounterSaleHost::LoadFees(const QString& kind)
     const QString clientNo = SaleClient().GetClientNo();
     const QString meterNo = SaleMeter().GetMeterNo();
     const int wrtNum = card.count + 1;
-    KvReleaseFeesOfUnsettledSales(clientNo);
+    // As the card read: nothing written, the fees of sales that will never
+    // collect them offered (the sale gives them back with its row).
     if (kind == QStringLiteral("quota")) {
         fixFees.LoadByWrtNum(clientNo, meterNo, wrtNum);
         CFixFeeList unpaid;
@@ -159,8 +160,7 @@ int CCounterSaleHost::LoadFees(const QString& kind)
         for (CKvObject* record : manItems.GetObList())
             fees.push_back({record, static_cast<CManItem*>(record)->GetFee()});
     } else if (kind == QStringLiteral("manual")) {
-        CManualFeeList::RebindUnpaid(clientNo, meterNo, wrtNum);
-        manualFees.LoadByClientMeterWrtNum(clientNo, meterNo, wrtNum);
+        manualFees.LoadDue(clientNo, meterNo, wrtNum);
         for (CKvObject* record : manualFees.GetObList())
             fees.push_back({record, static_cast<CManualFee*>(record)->GetTotalFee()});
     }
@@ -176,6 +176,7 @@ void CCounterSaleHost::SumFeeLists(double& subCharges, double& feeCharges) const
 
 bool CCounterSaleHost::ClaimFeesForSale(const CWrtRecord& sale)
 {
+    KvReleaseFeesOfUnsettledSales(SaleClient().GetClientNo());
     QStringList taken;
     for (auto it = fees.begin(); it != fees.end();) {
         if (KvClaimFeeForSale(*it->record, sale)) {
@@ -310,9 +311,9 @@ CounterSaleResult SettleCounterCard(CCounterSaleHost& host, const QString& clien
 }
 
 CounterSaleResult SellCounterTopUp(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo,
-                                   bool writeCard)
+                                   bool writeCard, SalePayment payment)
 {
-    SaleWriteDescriptor descriptor = CSaleWriteEngine::TopUp(SalePayment::Energy);
+    SaleWriteDescriptor descriptor = CSaleWriteEngine::TopUp(payment);
     if (!writeCard) {
         descriptor.writesCard = false;
         descriptor.cardWrite = nullptr;

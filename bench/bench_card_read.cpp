@@ -78,7 +78,8 @@ void layIn(int sales, CCardToolSim& sim)
     CAdoConnection& db = *GetMainDatabase();
     db.BeginTrans();
     exec(QStringLiteral("insert into Operator values('01', '张三', '', '1')"));
-    exec(QStringLiteral("insert into Price values('P1', '居民电价', '预付费电价', '', '预付', '元/度', '', '', '正常')"));
+    exec(QStringLiteral(
+        "insert into Price values('P1', '居民电价', '预付费电价', '', '预付', '元/度', '', '', '正常')"));
     exec(QStringLiteral("insert into PriceVer values(1, 'P1', 0.52, '2020-01-01', '2050-12-31', '01', '2020-01-01')"));
     exec(QStringLiteral("insert into Client values(1, 'C001', '00', '00', '1', '101', '1', '00', '李四', '', "
                         "'李四路1号', '555-C001', 3, '正常', '', '01', '2020-01-01', '2050-12-31', '2020-01-01')"));

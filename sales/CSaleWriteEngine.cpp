@@ -143,7 +143,8 @@ bool KeepRemotePaymentOfSale(const CWrtRecord& sale, const QString& clientNo, in
     const QString failed = QStringLiteral("向数据库增加远程付款记录发生错误！");
     if (db.GetServerFlag() != 0) {
         CAdoLease<CAdoRecordset> held(db.AcquireRecordset());
-        held->Open(KvFormatSql(QStringLiteral("select ClientNo from Client where ClientNo = '%s' for update"), clientNo));
+        held->Open(
+            KvFormatSql(QStringLiteral("select ClientNo from Client where ClientNo = '%s' for update"), clientNo));
     }
     return db.Execute(KvFormatSql(QStringLiteral("insert into WrtRemotePay (WrtIndex, PayIndex, Amount) select %d, %d, "
                                                  "%f where not exists (select * from WrtRemotePay r where r.PayIndex = "

@@ -33,8 +33,7 @@ bool remotePayRowExists(const QString& sql)
 // paid sale holds, confirming each that one holds. At a read (`quiet`) only
 // a failed Confirm is told; for a sale a payment held by an unpaid sale is
 // told too.
-RemotePayOffer offerRemotePayment(const QString& clientNo, QObject* parent, bool quiet, int& payIndex,
-                                  double& amount)
+RemotePayOffer offerRemotePayment(const QString& clientNo, QObject* parent, bool quiet, int& payIndex, double& amount)
 {
     QSet<int> confirmed;
     for (;;) {
@@ -49,11 +48,12 @@ RemotePayOffer offerRemotePayment(const QString& clientNo, QObject* parent, bool
             return RemotePayOffer::Free;
         case RemotePayUse::Pending:
             if (!quiet)
-                WarningBox(QStringLiteral("该用户的远程付款（付款号%1，%2元）已用于一次尚未收款的售电，不能再用于本次售电！"
-                                          "\n\n请先读该次售电的卡，结算该次售电。")
-                               .arg(offered)
-                               .arg(QString::asprintf("%0.2f", offeredAmount)),
-                           parent);
+                WarningBox(
+                    QStringLiteral("该用户的远程付款（付款号%1，%2元）已用于一次尚未收款的售电，不能再用于本次售电！"
+                                   "\n\n请先读该次售电的卡，结算该次售电。")
+                        .arg(offered)
+                        .arg(QString::asprintf("%0.2f", offeredAmount)),
+                    parent);
             return RemotePayOffer::Refused;
         case RemotePayUse::Spent:
             break;

@@ -53,7 +53,7 @@ QList<CKvObject*>& CManItemList::Load(const QString& sql)
 QList<CKvObject*>& CManItemList::LoadByClientAndWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum)
 {
     // An item held by a sale that will never collect it is owed again.
-    return Load(KvFormatSql(QStringLiteral("select * from ManItem where ClientNo = '%s' and WrtNum = %d and (%s or %s)"),
-                            clientNo, wrtNum, KvSqlFragment{KvFeeOfMeterWrite(meterNo, wrtNum)},
-                            KvSqlFragment{KvFeeHeldByUnsettledSale(clientNo)}));
+    return Load(KvFormatSql(
+        QStringLiteral("select * from ManItem where ClientNo = '%s' and WrtNum = %d and (%s or %s)"), clientNo, wrtNum,
+        KvSqlFragment{KvFeeOfMeterWrite(meterNo, wrtNum)}, KvSqlFragment{KvFeeHeldByUnsettledSale(clientNo)}));
 }

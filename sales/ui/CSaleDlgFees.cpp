@@ -275,6 +275,7 @@ void CSaleDlg::ShowManualFeeRows()
 {
     for (int i = 0; i < m_manualFees.GetCount(); ++i) {
         CManualFee* fee = m_manualFees.At(i);
-        AppendRow(m_feeList, fee, {fee->GetYearMonth(), QString(), QString(), QString(), FixedText(fee->GetTotalFee(), 2)});
+        AppendRow(m_feeList, fee,
+                  {fee->GetYearMonth(), QString(), QString(), QString(), FixedText(fee->GetTotalFee(), 2)});
     }
 }

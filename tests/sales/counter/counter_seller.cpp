@@ -167,10 +167,10 @@ int main(int argc, char** argv)
                                      QStringLiteral("n"));
     const QCommandLineOption holdSettle(QStringLiteral("hold-at-settle"),
                                         QStringLiteral("wait when the settlement is offered"));
-    parser.addOptions({folder,  operatorNo, password,         station,     first,     count,       household,
-                       noCard,  units,      rewrite,          payUnpaid,   hold,      holdPayment, holdReceipt,
-                       feeKind, holdFees,   failConfirmation, failPayment, holdRetry, giveUp,      settle,
-                       usersOf, holdSettle, remote});
+    parser.addOptions(
+        {folder,    operatorNo, password, station,     first,       count,   household, noCard,           units,
+         rewrite,   payUnpaid,  hold,     holdPayment, holdReceipt, feeKind, holdFees,  failConfirmation, failPayment,
+         holdRetry, giveUp,     settle,   usersOf,     holdSettle,  remote});
     parser.process(app);
     setvbuf(stdout, nullptr, _IOLBF, 0);
 

@@ -338,8 +338,9 @@ TEST_F(SaleWriteTest, ARemotePaymentWhoseConfirmFailedIsNeverSpentAgainAndIsConf
     writeFile("RaskellConfirm.txt", "5");
     GetMainSysPara()->SetRemoteFlag(QStringLiteral("是"));
     GetMainSysPara()->SetPrintFlag(QStringLiteral("否"));
-    const QString refused = QStringLiteral("远程付款未能确认！\n\n付款号：7\nRaskell.dll的Confirm答复：5\n\n"
-                                           "该笔付款已用于售电，不会再用于其他售电；下次读该用户的卡或远程售电时将再次确认。");
+    const QString refused =
+        QStringLiteral("远程付款未能确认！\n\n付款号：7\nRaskell.dll的Confirm答复：5\n\n"
+                       "该笔付款已用于售电，不会再用于其他售电；下次读该用户的卡或远程售电时将再次确认。");
     const auto payRemotely = [](CDialogScript& script) {
         script.Then([](QWidget* widget) { CModalScript::Click(widget, 1000); }).Confirm();
     };
@@ -841,8 +842,10 @@ TEST_F(SaleWriteTest, APaymentThatCannotBeConfirmedKeepsTheSale)
     script.Confirm().Confirm();
     Write(dialog);
     EXPECT_TRUE(script.Exhausted());
-    EXPECT_TRUE(sink.Texts().filter(QStringLiteral("远程付款未能确认！")).join(u'|').contains(
-        QStringLiteral("无法调用Raskell.dll的Confirm！")))
+    EXPECT_TRUE(sink.Texts()
+                    .filter(QStringLiteral("远程付款未能确认！"))
+                    .join(u'|')
+                    .contains(QStringLiteral("无法调用Raskell.dll的Confirm！")))
         << sink.Texts().join(u'|').toStdString();
     EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("收讫"));
     EXPECT_EQ(Count("select * from ClientPay where WrtIndex = 100000010"), 1);

@@ -14,6 +14,7 @@
 #include "CWrtRecord.h"
 #include "KvGbk.h"
 #include "KvMessage.h"
+#include "KvRemotePayments.h"
 #include "KvSql.h"
 #include "KvUtil.h"
 #include "KvWriteMemberFigures.h"
@@ -153,13 +154,25 @@ QString SalePayModeWord(QObject* parent)
 }
 
 // The remote payment a sale by remote payment was bought with, stored with
-// its pending row: settled at a later read, the sale is paid by it.
-void KeepRemotePaymentOfSale(const CWrtRecord& sale, int payIndex, double amount)
+// its pending row: settled at a later read, the sale is paid by it. Kept only
+// where no other sale of the household, paid or still to be, holds it (the
+// household's rows held on the server, so that two counters never both find
+// it free): false, nothing kept, when one does.
+bool KeepRemotePaymentOfSale(const CWrtRecord& sale, const QString& clientNo, int payIndex, double amount)
 {
-    GetMainDatabase()->Execute(
-        KvFormatSql(QStringLiteral("insert into WrtRemotePay (WrtIndex, PayIndex, Amount) values (%d, %d, %f)"),
-                    sale.GetWrtIndex(), payIndex, amount),
-        QStringLiteral("向数据库增加远程付款记录发生错误！"));
+    CAdoConnection& db = *GetMainDatabase();
+    const QString failed = QStringLiteral("向数据库增加远程付款记录发生错误！");
+    if (db.GetServerFlag() != 0) {
+        CAdoLease<CAdoRecordset> held(db.AcquireRecordset());
+        held->Open(
+            KvFormatSql(QStringLiteral("select ClientNo from Client where ClientNo = '%s' for update"), clientNo));
+    }
+    return db.Execute(KvFormatSql(QStringLiteral("insert into WrtRemotePay (WrtIndex, PayIndex, Amount) select %d, %d, "
+                                                 "%f where not exists (select * from WrtRemotePay r where r.PayIndex = "
+                                                 "%d and %s)"),
+                                  sale.GetWrtIndex(), payIndex, amount, payIndex,
+                                  KvSqlFragment{KvRemotePayHeld(clientNo)}),
+                      failed) == 1;
 }
 
 bool FindRemotePaymentOfSale(const CWrtRecord& sale, int& payIndex, double& amount)
@@ -547,8 +560,14 @@ CSaleWriteEngine::PendingRow CSaleWriteEngine::StorePendingRow()
         if (d.withRow)
             d.withRow(c);
         row->Save();
-        if (d.payment == SalePayment::Remote)
-            KeepRemotePaymentOfSale(*row, c.remotePayIndex, c.figures.entered);
+        if (d.payment == SalePayment::Remote &&
+            !KeepRemotePaymentOfSale(*row, m_host.SaleClient().GetClientNo(), c.remotePayIndex, c.figures.entered)) {
+            transaction.Rollback();
+            WarningBox(QStringLiteral("该笔远程付款（付款号%1）已用于该用户的另一次售电，本次售电没有写卡！")
+                           .arg(c.remotePayIndex),
+                       m_host.WriteParent());
+            return PendingRow::Refused;
+        }
         // The sale's fees are taken with its row, before the card is
         // written: a fee another counter's sale took meanwhile is charged
         // there, not here too.
@@ -1008,10 +1027,11 @@ void CSaleWriteEngine::RetakePayment(const CCliBalance& current)
 void CSaleWriteEngine::ConfirmRemote()
 {
     // The sale is committed: a payment that cannot be confirmed is told, the
-    // sale kept.
-    if (!RemoteConfirm(m_context.remotePayIndex))
-        PromptBox(QStringLiteral("无法调用%1的Confirm，远程付款未确认！").arg(RemotePayLibraryName()),
-                  m_host.WriteParent(), MB_OK | MB_ICONWARNING);
+    // sale kept; the payment it holds is never sold on, and is confirmed at
+    // the household's next remote sale or card read.
+    QString failure;
+    if (!RemoteConfirm(m_context.remotePayIndex, failure))
+        WarningBox(KvUnconfirmedRemotePayText(m_context.remotePayIndex, failure), m_host.WriteParent());
 }
 
 void CSaleWriteEngine::ShowBalance()
@@ -1066,13 +1086,19 @@ bool RemoteGetPay(const QString& clientNo, int& payIndex, double& amount)
     return true;
 }
 
-bool RemoteConfirm(int payIndex)
+bool RemoteConfirm(int payIndex, QString& failure)
 {
     using ConfirmFn = int (*)(int);
     CDynamicLibrary library(RemotePayLibraryName());
     const auto confirm = library.GetProc<ConfirmFn>("Confirm");
-    if (!confirm)
+    if (!confirm) {
+        failure = QStringLiteral("无法调用%1的Confirm！").arg(RemotePayLibraryName());
         return false;
-    confirm(payIndex);
-    return true;
+    }
+    // 0 is the library's yes, as GetPay's.
+    const int answer = confirm(payIndex);
+    if (answer == 0)
+        return true;
+    failure = QStringLiteral("%1的Confirm答复：%2").arg(RemotePayLibraryName()).arg(answer);
+    return false;
 }

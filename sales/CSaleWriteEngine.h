@@ -421,6 +421,7 @@ private:
 // The remote payment library (Raskell), loaded for one call at a time.
 // GetPay throws, naming the library, when it or the entry cannot be had.
 bool RemoteGetPay(const QString& clientNo, int& payIndex, double& amount);
-// False when the library or its Confirm cannot be had.
-bool RemoteConfirm(int payIndex);
+// True when Confirm answered 0; else `failure` says why: the library or its
+// Confirm cannot be had, or Confirm's answer.
+bool RemoteConfirm(int payIndex, QString& failure);
 QString RemotePayLibraryName();

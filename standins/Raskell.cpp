@@ -69,7 +69,10 @@ __attribute__((visibility("default"))) int SaveRemoteServer(const char* address,
 // Remote payments: RaskellPay.txt beside the library holds one payment a line,
 // GBK, "<user code>;<pay index>;<amount>;<0 open | 1 confirmed>". GetPay hands
 // out the user's first open payment; Confirm marks it confirmed, so no payment
-// serves two sales. Both calls are logged to Raskell.log.
+// serves two sales. Both calls are logged to Raskell.log. While
+// RaskellConfirm.txt beside the library holds a number other than 0, Confirm
+// answers that number and confirms nothing, as the remote machine does when
+// it cannot be reached.
 
 namespace {
 
@@ -136,6 +139,14 @@ __attribute__((visibility("default"))) int GetPay(const char* clientNo, int* pay
 
 __attribute__((visibility("default"))) int Confirm(int payIndex)
 {
+    QFile refusal(besideLibrary(QStringLiteral("RaskellConfirm.txt")));
+    if (refusal.open(QIODevice::ReadOnly)) {
+        const int answer = QString::fromLatin1(refusal.readAll()).trimmed().toInt();
+        if (answer != 0) {
+            logCall(QStringLiteral("Confirm %1 => %2").arg(payIndex).arg(answer));
+            return answer;
+        }
+    }
     QList<QStringList> rows = readPayments();
     for (QStringList& row : rows) {
         if (row.at(1).toInt() != payIndex || row.at(3) != QLatin1String("0"))

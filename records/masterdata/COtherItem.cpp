@@ -46,7 +46,7 @@ QList<CKvObject*>& COtherItemList::LoadByClientAndWrtNum(const QString& clientNo
                                                          KvFeeRows rows)
 {
     return Load(KvFormatSql(QStringLiteral("select * from OtherItem where ClientNo = '%s' and %s"), clientNo,
-                            KvSqlFragment{KvFeeRowsWhere(rows, meterNo, wrtNum)}));
+                            KvSqlFragment{KvFeeRowsOrReleasedWhere(rows, clientNo, meterNo, wrtNum)}));
 }
 
 bool ExistsOtherFeeOfClient(const QString& clientNo)

@@ -158,19 +158,27 @@ QList<CKvObject*>& CFixFeeList::Load(const QString& sql)
 QList<CKvObject*>& CFixFeeList::LoadUnpaid(const QString& clientNo)
 {
     // A write number below 0: never bound (-1, or less after an account was
-    // opened again with its write numbers shifted down).
-    return Load(KvFormatSql(QStringLiteral("select * from FixFee where WrtNum < 0 and %s and CliFixIndex in "
-                                           "\t\t(select CliFixIndex from CliFix where ClientNo = '%s') order by "
+    // opened again with its write numbers shifted down). A fee held by a
+    // sale that will never collect it is owed as well: the sale that takes
+    // it gives it back first.
+    return Load(KvFormatSql(QStringLiteral("select * from FixFee where ((WrtNum < 0 and %s) or %s) and CliFixIndex "
+                                           "in \t\t(select CliFixIndex from CliFix where ClientNo = '%s') order by "
                                            "FeeIndex"),
-                            KvSqlFragment{KvFeeHeldByNoSale()}, clientNo));
+                            KvSqlFragment{KvFeeHeldByNoSale()}, KvSqlFragment{KvFeeHeldByUnsettledSale(clientNo)},
+                            clientNo));
 }
 
 QList<CKvObject*>& CFixFeeList::LoadByWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum,
                                              KvFeeRows rows)
 {
+    // A fee held by a sale that will never collect it is owed again without
+    // its write number (LoadUnpaid), except to the settlement of its own sale.
+    QString where = KvFeeRowsWhere(rows, meterNo, wrtNum);
+    if (rows != KvFeeRows::HeldByWrite)
+        where = QStringLiteral("%1 and %2").arg(where, KvFeeNotHeldByUnsettledSale(clientNo));
     return Load(KvFormatSql(QStringLiteral("select * from FixFee where CliFixIndex in \t\t(select "
                                            "CliFixIndex from CliFix where ClientNo = '%s') and %s order by FeeIndex"),
-                            clientNo, KvSqlFragment{KvFeeRowsWhere(rows, meterNo, wrtNum)}));
+                            clientNo, KvSqlFragment{where}));
 }
 
 void CFixFeeList::DeleteByClientPrice(const QString& clientNo, const QString& priceNo)

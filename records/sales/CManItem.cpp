@@ -54,5 +54,5 @@ QList<CKvObject*>& CManItemList::LoadByClientAndWrtNum(const QString& clientNo, 
                                                        KvFeeRows rows)
 {
     return Load(KvFormatSql(QStringLiteral("select * from ManItem where ClientNo = '%s' and %s"), clientNo,
-                            KvSqlFragment{KvFeeRowsWhere(rows, meterNo, wrtNum)}));
+                            KvSqlFragment{KvFeeRowsOrReleasedWhere(rows, clientNo, meterNo, wrtNum)}));
 }

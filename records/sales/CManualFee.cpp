@@ -77,6 +77,16 @@ QList<CKvObject*>& CManualFeeList::LoadByClientMeterWrtNum(const QString& client
                                                    : QStringLiteral("WrtNum = %1").arg(wrtNum)}));
 }
 
+QList<CKvObject*>& CManualFeeList::LoadDue(const QString& clientNo, const QString& meterNo, int wrtNum)
+{
+    // Those of the meter's write and every fee not yet collected that no sale
+    // holds, or that a sale which will never collect it holds: the sale that
+    // takes them moves them onto its meter and write number.
+    return Load(KvFormatSql(QStringLiteral("select * from ManualFee where ClientNo = '%s' and ((MeterNo = '%s' and "
+                                           "WrtNum = %d) or (State = '未收费' and %s)) order by ManualIndex"),
+                            clientNo, meterNo, wrtNum, KvSqlFragment{KvFeeHeldByNoLiveSale(clientNo)}));
+}
+
 void CManualFeeList::RebindUnpaid(const QString& clientNo, const QString& meterNo, int wrtNum)
 {
     GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("update ManualFee set MeterNo = '%s', WrtNum = %d "

@@ -96,6 +96,9 @@ public:
     // (what a settlement of that sale links).
     QList<CKvObject*>& LoadByClientMeterWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum,
                                                bool heldOnly = false);
+    // What a sale of this meter and write number collects, read without a
+    // write: the fees RebindUnpaid would move onto it and those it holds.
+    QList<CKvObject*>& LoadDue(const QString& clientNo, const QString& meterNo, int wrtNum);
 
     // Moves every uncollected fee of the user that no sale holds to this
     // meter and write number (a fee another meter's sale has taken stays).

@@ -20,6 +20,39 @@ const QString kWritten = QStringLiteral("写卡成功");
 const QString kTransferred = QStringLiteral("补值成功");
 const QString kPaid = QStringLiteral("收讫");
 
+// A sale row's fields, without its price shares.
+std::unique_ptr<CWrtRecord> ReadSaleRow(const CAdoRecordset& rs)
+{
+    auto r = std::make_unique<CWrtRecord>();
+    r->SetWrtIndex(rs.GetFieldInt(QStringLiteral("WrtIndex")));
+    r->SetMeterNo(rs.GetFieldString(QStringLiteral("MeterNo")));
+    r->SetCliPreIndex(rs.GetFieldInt(QStringLiteral("CliPreIndex")));
+    r->SetWrtValue(rs.GetFieldInt(QStringLiteral("WrtValue")));
+    r->SetLimitValue(rs.GetFieldString(QStringLiteral("LimitValue")));
+    r->SetAlarmShold(rs.GetFieldInt(QStringLiteral("AlarmShold")));
+    r->SetCloseShold(rs.GetFieldInt(QStringLiteral("CloseShold")));
+    r->SetWrtNum(rs.GetFieldInt(QStringLiteral("WrtNum")));
+    r->SetTotalMul(rs.GetFieldInt(QStringLiteral("TotalMul")));
+    r->SetBuyValue(rs.GetFieldInt(QStringLiteral("BuyValue")));
+    r->SetFreeValue(rs.GetFieldInt(QStringLiteral("FreeValue")));
+    r->SetAccuBuy(rs.GetFieldInt(QStringLiteral("AccuBuy")));
+    r->SetAccuUse(rs.GetFieldDouble(QStringLiteral("AccuUse")));
+    r->SetAccuRemain(rs.GetFieldDouble(QStringLiteral("AccuRemain")));
+    r->SetLWaste(rs.GetFieldDouble(QStringLiteral("LWaste")));
+    r->SetTWaste(rs.GetFieldDouble(QStringLiteral("TWaste")));
+    r->SetPrice(rs.GetFieldDouble(QStringLiteral("Price")));
+    r->SetFee(rs.GetFieldDouble(QStringLiteral("Fee")));
+    r->SetPrePay(rs.GetFieldDouble(QStringLiteral("PrePay")));
+    r->SetSubFee(rs.GetFieldDouble(QStringLiteral("SubFee")));
+    r->SetFixFee(rs.GetFieldDouble(QStringLiteral("FixFee")));
+    r->SetOpMode(rs.GetFieldString(QStringLiteral("OpMode")));
+    r->SetState(rs.GetFieldString(QStringLiteral("State")));
+    r->SetStoredStateWord(r->GetStateWord());
+    r->SetOperatorNo(rs.GetFieldString(QStringLiteral("OperatorNo")));
+    r->SetWrtTime(rs.GetFieldDateTime(QStringLiteral("WrtTime")));
+    return r;
+}
+
 } // namespace
 
 CWrtRecord::CWrtRecord()
@@ -195,37 +228,37 @@ bool CWrtRecord::GetClientPay(CClientPay& pay) const
 
 QList<CKvObject*>& CWrtRecordList::Load(const QString& sql)
 {
-    return LoadRows(*GetMainDatabase(), sql, [](const CAdoRecordset& rs) {
-        auto r = std::make_unique<CWrtRecord>();
-        r->SetWrtIndex(rs.GetFieldInt(QStringLiteral("WrtIndex")));
-        r->SetMeterNo(rs.GetFieldString(QStringLiteral("MeterNo")));
-        r->SetCliPreIndex(rs.GetFieldInt(QStringLiteral("CliPreIndex")));
-        r->SetWrtValue(rs.GetFieldInt(QStringLiteral("WrtValue")));
-        r->SetLimitValue(rs.GetFieldString(QStringLiteral("LimitValue")));
-        r->SetAlarmShold(rs.GetFieldInt(QStringLiteral("AlarmShold")));
-        r->SetCloseShold(rs.GetFieldInt(QStringLiteral("CloseShold")));
-        r->SetWrtNum(rs.GetFieldInt(QStringLiteral("WrtNum")));
-        r->SetTotalMul(rs.GetFieldInt(QStringLiteral("TotalMul")));
-        r->SetBuyValue(rs.GetFieldInt(QStringLiteral("BuyValue")));
-        r->SetFreeValue(rs.GetFieldInt(QStringLiteral("FreeValue")));
-        r->SetAccuBuy(rs.GetFieldInt(QStringLiteral("AccuBuy")));
-        r->SetAccuUse(rs.GetFieldDouble(QStringLiteral("AccuUse")));
-        r->SetAccuRemain(rs.GetFieldDouble(QStringLiteral("AccuRemain")));
-        r->SetLWaste(rs.GetFieldDouble(QStringLiteral("LWaste")));
-        r->SetTWaste(rs.GetFieldDouble(QStringLiteral("TWaste")));
-        r->SetPrice(rs.GetFieldDouble(QStringLiteral("Price")));
-        r->SetFee(rs.GetFieldDouble(QStringLiteral("Fee")));
-        r->SetPrePay(rs.GetFieldDouble(QStringLiteral("PrePay")));
-        r->SetSubFee(rs.GetFieldDouble(QStringLiteral("SubFee")));
-        r->SetFixFee(rs.GetFieldDouble(QStringLiteral("FixFee")));
-        r->SetOpMode(rs.GetFieldString(QStringLiteral("OpMode")));
-        r->SetState(rs.GetFieldString(QStringLiteral("State")));
-        r->SetStoredStateWord(r->GetStateWord());
-        r->SetOperatorNo(rs.GetFieldString(QStringLiteral("OperatorNo")));
-        r->SetWrtTime(rs.GetFieldDateTime(QStringLiteral("WrtTime")));
-        r->GetPriceList().LoadByWrtIndex(r->GetWrtIndex());
-        return r.release();
-    });
+    LoadRows(*GetMainDatabase(), sql, [](const CAdoRecordset& rs) { return ReadSaleRow(rs).release(); });
+    LoadSharesOfSales();
+    return GetObList();
+}
+
+void CWrtRecordList::LoadSharesOfSales()
+{
+    // The shares of many sales in a few statements, not one a sale: a long
+    // list reads as fast as a short one.
+    constexpr int kKeysAStatement = 500;
+    QHash<int, CWrtRecord*> byIndex;
+    QStringList keys;
+    for (int i = 0; i < GetCount(); ++i) {
+        byIndex.insert(At(i)->GetWrtIndex(), At(i));
+        keys << QString::number(At(i)->GetWrtIndex());
+    }
+    for (int first = 0; first < keys.size(); first += kKeysAStatement) {
+        CWrtPriceList shares;
+        shares.Load(QStringLiteral("select * from WrtPrice where WrtIndex in (%1) order by WrtIndex, WrtPriceIndex")
+                        .arg(keys.mid(first, kKeysAStatement).join(u',')));
+        QList<CKvObject*>& loaded = shares.GetObList();
+        for (CKvObject* object : loaded) {
+            auto* share = static_cast<CWrtPrice*>(object);
+            if (CWrtRecord* sale = byIndex.value(share->GetWrtIndex()))
+                sale->GetPriceList().GetObList().append(share);
+            else
+                delete share;
+        }
+        loaded.clear();
+        shares.SetCurrent(nullptr);
+    }
 }
 
 CWrtRecord* CWrtRecordList::LoadByWrtIndex(int wrtIndex)
@@ -234,13 +267,30 @@ CWrtRecord* CWrtRecordList::LoadByWrtIndex(int wrtIndex)
     return static_cast<CWrtRecord*>(GetHead());
 }
 
-QList<CKvObject*>& CWrtRecordList::LoadMeterHistory(const QString& clientNo, const QString& meterNo)
+QList<CKvObject*>& CWrtRecordList::LoadMeterHistory(const QString& clientNo, const QString& meterNo,
+                                                    QHash<int, QString>* payModes)
 {
-    return Load(KvFormatSql(QStringLiteral("select * from WrtRecord where MeterNo = '%s' and WrtNum >= 0 and "
-                                           "\t\t(State = '收讫' or State = '写卡成功') and CliPreIndex in "
-                                           "\t\t(select CliPreIndex from CliPre where ClientNo = '%s') "
-                                           "\t\torder by WrtIndex"),
-                            meterNo, clientNo));
+    // The sales with the pay mode of their payment in one statement, then
+    // the price shares of them all.
+    const QString sales =
+        KvFormatSql(QStringLiteral("w.MeterNo = '%s' and w.WrtNum >= 0 and \t\t(w.State = '收讫' or w.State = "
+                                   "'写卡成功') and w.CliPreIndex in \t\t(select CliPreIndex from CliPre where "
+                                   "ClientNo = '%s')"),
+                    meterNo, clientNo);
+    if (payModes)
+        payModes->clear();
+    LoadRows(*GetMainDatabase(),
+             QStringLiteral("select w.*, p.PayIndex as HistoryPayIndex, p.PayMode as HistoryPayMode from WrtRecord w "
+                            "left join ClientPay p on p.WrtIndex = w.WrtIndex where %1 \t\torder by w.WrtIndex")
+                 .arg(sales),
+             [payModes](const CAdoRecordset& rs) {
+                 std::unique_ptr<CWrtRecord> r = ReadSaleRow(rs);
+                 if (payModes && !rs.IsFieldNull(QStringLiteral("HistoryPayIndex")))
+                     payModes->insert(r->GetWrtIndex(), rs.GetFieldString(QStringLiteral("HistoryPayMode")));
+                 return r.release();
+             });
+    LoadSharesOfSales();
+    return GetObList();
 }
 
 void CWrtRecordList::DeleteRecord(CWrtRecord* record)

@@ -5,6 +5,7 @@
 #include "CWrtPrice.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 class CClientPay;
@@ -151,10 +152,19 @@ public:
     // Each sale comes with its price shares.
     QList<CKvObject*>& Load(const QString& sql) override;
     CWrtRecord* LoadByWrtIndex(int wrtIndex);
-    // The meter's paid or written sales of the current account of this user.
-    QList<CKvObject*>& LoadMeterHistory(const QString& clientNo, const QString& meterNo);
+    // The meter's paid or written sales of the current account of this user,
+    // each with its price shares; `payModes`, when given, receives the pay
+    // mode of each sale that has a payment, by its key.
+    QList<CKvObject*>& LoadMeterHistory(const QString& clientNo, const QString& meterNo,
+                                        QHash<int, QString>* payModes = nullptr);
 
     void DeleteRecord(CWrtRecord* record);
+
+private:
+    // The price shares of every loaded sale, by their keys.
+    void LoadSharesOfSales();
+
+public:
     void UpdateState(CWrtRecord* record, const QString& state);
 
     // The sales of a meter deleted with it: the fees a sale that was not paid

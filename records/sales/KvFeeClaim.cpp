@@ -140,7 +140,11 @@ void KvReleaseFeesOfUnpaidSales(const QString& saleRows)
                                   KvSqlFragment{saleRows}));
 }
 
-void KvReleaseFeesOfUnsettledSales(const QString& clientNo)
+namespace {
+
+// The where-text, on a fee row's WrtIndex, of the household's sales that will
+// never collect the fees they hold.
+QString unsettledSalesOf(const QString& clientNo)
 {
     // A voided sale and a failed write collect nothing. An open sale that no
     // read can settle any more (its meter row replaced, its numbers shifted by
@@ -148,15 +152,38 @@ void KvReleaseFeesOfUnsettledSales(const QString& clientNo)
     // unless a later open sale of the same meter and write number, which took
     // its fees over, still can. A sale whose row was deleted gave its fees
     // back with the delete.
-    const QString unsettled = KvFormatSql(
+    return KvFormatSql(
         QStringLiteral("in (select w.WrtIndex from WrtRecord w where w.CliPreIndex in (select CliPreIndex from CliPre "
                        "where ClientNo = '%s') and (w.State in ('作废', '写卡失败') or (w.State in (%s) and not %s and "
                        "not exists (select * from WrtRecord v where v.MeterNo = w.MeterNo and v.WrtNum = w.WrtNum and "
                        "v.WrtIndex > w.WrtIndex and %s))))"),
         clientNo, KvSqlFragment{openStates()}, KvSqlFragment{settleableOpenSale(QStringLiteral("w"))},
         KvSqlFragment{settleableOpenSale(QStringLiteral("v"))});
+}
+
+} // namespace
+
+QString KvFeeHeldByUnsettledSale(const QString& clientNo)
+{
+    return QStringLiteral("(WrtIndex %1)").arg(unsettledSalesOf(clientNo));
+}
+
+QString KvFeeNotHeldByUnsettledSale(const QString& clientNo)
+{
+    // The key of a sale is never null, so "not in" holds for every row that
+    // no such sale holds.
+    return QStringLiteral("(WrtIndex is null or WrtIndex not %1)").arg(unsettledSalesOf(clientNo));
+}
+
+QString KvFeeHeldByNoLiveSale(const QString& clientNo)
+{
+    return QStringLiteral("(%1 or %2)").arg(KvFeeHeldByNoSale(), KvFeeHeldByUnsettledSale(clientNo));
+}
+
+void KvReleaseFeesOfUnsettledSales(const QString& clientNo)
+{
     CAdoTransaction transaction(*GetMainDatabase());
-    releaseFeesHeldBy(unsettled);
+    releaseFeesHeldBy(unsettledSalesOf(clientNo));
     transaction.Commit();
 }
 
@@ -202,6 +229,16 @@ QString KvFeeRowsWhere(KvFeeRows rows, const QString& meterNo, int wrtNum)
     }
     return KvFormatSql(QStringLiteral("(WrtNum = %d and %s)"), wrtNum,
                        KvSqlFragment{KvFeeOfMeterWrite(meterNo, wrtNum)});
+}
+
+QString KvFeeRowsOrReleasedWhere(KvFeeRows rows, const QString& clientNo, const QString& meterNo, int wrtNum)
+{
+    const QString held = KvFeeRowsWhere(rows, meterNo, wrtNum);
+    if (rows == KvFeeRows::HeldByWrite)
+        return held;
+    const QString numbers = rows == KvFeeRows::Owed ? QStringLiteral("WrtNum >= 0 and WrtNum <= %1").arg(wrtNum)
+                                                    : QStringLiteral("WrtNum = %1").arg(wrtNum);
+    return QStringLiteral("(%1 or (%2 and %3))").arg(held, numbers, KvFeeHeldByUnsettledSale(clientNo));
 }
 
 void KvLinkFeeToSale(const CKvObject& fee, const CWrtRecord& sale, const QString& operatorName)

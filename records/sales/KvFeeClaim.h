@@ -45,10 +45,10 @@ void KvReleaseFeesOfUnpaidSales(const QString& saleRows);
 // Gives back the fees held by the household's sales that will never collect
 // them: voided, failed, or left open where no read of a card can settle them
 // any more (after a replacement card, a new account, a meter change, a later
-// write of the meter). Run before a sale gathers the household's fees, on any
-// of its meters, so that such fees are offered again. On the server a sale
-// stored meanwhile is never taken for one of those: the statement sees the
-// sales as they were when it started. One transaction of its own.
+// write of the meter). Run by a sale, inside the transaction that takes its
+// fees (nested, or one transaction of its own), so that such fees are taken
+// by it. On the server a sale stored meanwhile is never taken for one of
+// those: the statement sees the sales as they were when it started.
 void KvReleaseFeesOfUnsettledSales(const QString& clientNo);
 
 // Which fee rows of a household a fee list loads for a write number of a
@@ -75,3 +75,17 @@ QString KvFeeRowsWhere(KvFeeRows rows, const QString& meterNo, int wrtNum);
 // sale took meanwhile is never moved, and the link fails naming it. Runs in
 // the caller's transaction; a record of another class is left alone.
 void KvLinkFeeToSale(const CKvObject& fee, const CWrtRecord& sale, const QString& operatorName);
+
+// A card read writes nothing: it offers the fees that the release above
+// would give back as if it had. The where-texts of a fee row held by one of
+// the household's sales that will never collect it, of one held by none of
+// those, and of one held by no sale or by such a sale.
+QString KvFeeHeldByUnsettledSale(const QString& clientNo);
+QString KvFeeNotHeldByUnsettledSale(const QString& clientNo);
+QString KvFeeHeldByNoLiveSale(const QString& clientNo);
+
+// KvFeeRowsWhere for a table whose rows keep their write number when given
+// back (other fees, manual items): where `rows` gathers more than what a sale
+// holds, the rows of those numbers that the household's sales which will
+// never collect them hold are offered too, as the sale gives them back first.
+QString KvFeeRowsOrReleasedWhere(KvFeeRows rows, const QString& clientNo, const QString& meterNo, int wrtNum);

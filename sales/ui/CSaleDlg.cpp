@@ -1,6 +1,7 @@
 #include "CSaleDlg.h"
 
 #include "CAdoConnection.h"
+#include "CAdoRecordset.h"
 #include "CCardWriter.h"
 #include "CClientPay.h"
 #include "CKvException.h"
@@ -18,6 +19,7 @@
 #include "KvFieldTexts.h"
 #include "KvGuard.h"
 #include "KvMessage.h"
+#include "KvRemotePayments.h"
 #include "KvRights.h"
 #include "KvSaleArithmetic.h"
 #include "KvSaleWriteMembers.h"
@@ -61,6 +63,30 @@ bool ReadGaveCard(const QString& reply, const QStringList& fields)
 {
     const QString code = fields.value(1);
     return code.size() == 2 && code.at(0).isDigit() && code.at(1).isDigit() && reply.count(u';') >= 9;
+}
+
+// An operator's code as the table compares it: without regard to the case
+// of its ASCII letters.
+QString OperatorCodeKey(const QString& code)
+{
+    QString key = code;
+    for (QChar& c : key)
+        if (c.unicode() < 128)
+            c = c.toLower();
+    return key;
+}
+
+// The name of every operator by its code, in one statement: a deleted
+// operator's sales show no name.
+QHash<QString, QString> HistoryOperatorNames()
+{
+    QHash<QString, QString> names;
+    CAdoLease<CAdoRecordset> rs(GetMainDatabase()->AcquireRecordset());
+    rs->Open(QStringLiteral("select OperatorNo, OperatorName from Operator"));
+    for (; !rs->IsEOF(); rs->MoveNext())
+        names.insert(OperatorCodeKey(rs->GetFieldText(QStringLiteral("OperatorNo"))),
+                     rs->GetFieldText(QStringLiteral("OperatorName")));
+    return names;
 }
 
 } // namespace
@@ -310,6 +336,11 @@ void CSaleDlg::OnReadCard()
         KvReportFailure(failure, this);
         return;
     }
+
+    // A remote payment a paid sale of the household holds and the library
+    // was never told of is confirmed now.
+    if (m_pClient)
+        KvConfirmSpentRemotePayments(m_pClient->GetClientNo(), this);
 
     const int state = m_nCardState;
     if (infrared) {
@@ -591,14 +622,17 @@ void CSaleDlg::FillWriteHistory()
     m_historyList->DeleteAllItems();
     if (!m_pMeter)
         return;
-    m_history.LoadMeterHistory(m_pMeter->GetClientNo(), m_pMeter->GetMeterNo());
+    // The sales with their pay modes in one statement, and each operator's
+    // name asked once: a long history reads as fast as a short one.
+    QHash<int, QString> payModes;
+    m_history.LoadMeterHistory(m_pMeter->GetClientNo(), m_pMeter->GetMeterNo(), &payModes);
+    const QHash<QString, QString> operatorNames = HistoryOperatorNames();
     int wrtValue = 0;
     int buyValue = 0;
     int freeValue = 0;
     double lWaste = 0;
     double tWaste = 0;
     double fee = 0;
-    COperatorList operators;
     for (int i = 0; i < m_history.GetCount(); ++i) {
         CWrtRecord* sale = m_history.At(i);
         m_historyList->InsertRow(i, IntText(sale->GetWrtNum()), sale);
@@ -611,10 +645,8 @@ void CSaleDlg::FillWriteHistory()
         SetCell(m_historyList, i, 7, FixedText(sale->GetPrice(), 4));
         SetCell(m_historyList, i, 8, FixedText(sale->GetFee(), 2));
         SetCell(m_historyList, i, 9, sale->GetOpMode());
-        CClientPay pay;
-        SetCell(m_historyList, i, 10, sale->GetClientPay(pay) ? pay.GetPayMode() : QStringLiteral("未付款"));
-        const COperator* op = operators.FindByNo(sale->GetOperatorNo());
-        SetCell(m_historyList, i, 11, op ? op->GetOperatorName() : QString());
+        SetCell(m_historyList, i, 10, payModes.value(sale->GetWrtIndex(), QStringLiteral("未付款")));
+        SetCell(m_historyList, i, 11, operatorNames.value(OperatorCodeKey(sale->GetOperatorNo())));
         SetCell(m_historyList, i, 12, sale->GetWrtTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         wrtValue += sale->GetWrtValue();
         buyValue += sale->GetBuyValue();
@@ -680,7 +712,6 @@ void CSaleDlg::OnTestPort()
 bool CSaleDlg::LoadFeesDue(bool withManualFees)
 {
     try {
-        KvReleaseFeesOfUnsettledSales(UserNoOfList());
         LoadSubReadings();
         LoadFixFees();
         LoadManItemFees();
@@ -722,6 +753,10 @@ void CSaleDlg::SumManualFees(double& sum) const
 
 bool CSaleDlg::ClaimFeesForSale(const CWrtRecord& sale)
 {
+    // The fees that sales which will never collect them hold are given back
+    // here, inside the sale's own transaction, so that the read wrote
+    // nothing and offered them already.
+    KvReleaseFeesOfUnsettledSales(UserNoOfList());
     // The rows another sale took, by list, from the bottom up so that the
     // rows above keep their numbers while they are dropped.
     QStringList taken;

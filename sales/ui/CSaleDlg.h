@@ -194,6 +194,8 @@ private:
     void ShowManItems(int wrtNum, KvFeeRows rows = KvFeeRows::OfWrite);
     void ShowOtherItems(int wrtNum, KvFeeRows rows = KvFeeRows::OfWrite);
     void ShowManualFees(int wrtNum, KvFeeRows rows = KvFeeRows::OfWrite);
+    // The manual fees loaded, as rows of the fee list.
+    void ShowManualFeeRows();
     CCliPre& RequireMeter() const;
     int CardWriteCount() const;
     QString UserNoOfList() const;

@@ -256,11 +256,16 @@ void CSaleDlg::ShowOtherItems(int wrtNum, KvFeeRows rows)
 
 void CSaleDlg::LoadManualFees()
 {
-    RequireMeter();
+    const CCliPre& meter = RequireMeter();
     const FeeWriteNumber n = FeeWriteNumberOf(m_nCardState, CardWriteCount());
-    if (n.gathers)
-        CManualFeeList::RebindUnpaid(UserNoOfList(), m_cardList->GetItemText(1, 1), n.wrtNum);
-    ShowManualFees(n.wrtNum);
+    if (!n.gathers) {
+        ShowManualFees(n.wrtNum);
+        return;
+    }
+    // A read writes nothing: the fees are moved onto the sale's meter and
+    // write number when the sale takes them with its row.
+    m_manualFees.LoadDue(UserNoOfList(), meter.GetMeterNo(), n.wrtNum);
+    ShowManualFeeRows();
 }
 
 void CSaleDlg::ShowManualFees(int wrtNum, KvFeeRows rows)
@@ -268,8 +273,14 @@ void CSaleDlg::ShowManualFees(int wrtNum, KvFeeRows rows)
     const CCliPre& meter = RequireMeter();
     m_manualFees.LoadByClientMeterWrtNum(m_pClient ? m_pClient->GetClientNo() : QString(), meter.GetMeterNo(), wrtNum,
                                          rows == KvFeeRows::HeldByWrite);
+    ShowManualFeeRows();
+}
+
+void CSaleDlg::ShowManualFeeRows()
+{
     for (int i = 0; i < m_manualFees.GetCount(); ++i) {
         CManualFee* fee = m_manualFees.At(i);
-        AppendRow(m_feeList, fee, {fee->GetYearMonth(), QString(), QString(), QString(), FixedText(fee->GetTotalFee(), 2)});
+        AppendRow(m_feeList, fee,
+                  {fee->GetYearMonth(), QString(), QString(), QString(), FixedText(fee->GetTotalFee(), 2)});
     }
 }

@@ -16,6 +16,7 @@
 #include "KvFieldTexts.h"
 #include "KvGuard.h"
 #include "KvMessage.h"
+#include "KvRemotePayments.h"
 #include "KvSaleDialogSteps.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
@@ -204,9 +205,14 @@ int CSaleDlg::InputPurchaseRemote(PurchaseFigures& figures)
 {
     int payIndex = -1;
     double amount = 0;
-    if (!RemoteGetPay(m_pClient->GetClientNo(), payIndex, amount)) {
+    switch (KvNextRemotePayment(m_pClient->GetClientNo(), this, payIndex, amount)) {
+    case RemotePayOffer::None:
         ErrorBox(QStringLiteral("没有付款记录！"), this);
         return 0;
+    case RemotePayOffer::Refused:
+        return 0;
+    case RemotePayOffer::Free:
+        break;
     }
     m_nRemotePayIndex = payIndex;
     // The payment is bought with as shown, never read back from its read-only field.

@@ -138,8 +138,9 @@ int CCounterSaleHost::LoadFees(const QString& kind)
     const QString clientNo = SaleClient().GetClientNo();
     const QString meterNo = SaleMeter().GetMeterNo();
     const int wrtNum = card.count + 1;
-    KvReleaseFeesOfUnsettledSales(clientNo);
-    // A new purchase gathers what is owed, as the dialog's fee steps do.
+    // As the card read: nothing written, the fees of sales that will never
+    // collect them offered (the sale gives them back with its row). A new
+    // purchase gathers what is owed, as the dialog's fee steps do.
     if (kind != QStringLiteral("quota"))
         return ListFees(kind, wrtNum, KvFeeRows::Owed);
     fixFees.LoadByWrtNum(clientNo, meterNo, wrtNum, KvFeeRows::Owed);
@@ -178,9 +179,10 @@ int CCounterSaleHost::ListFees(const QString& kind, int wrtNum, KvFeeRows rows)
         for (CKvObject* record : manItems.GetObList())
             fees.push_back({record, static_cast<CManItem*>(record)->GetFee()});
     } else if (kind == QStringLiteral("manual")) {
-        if (rows != KvFeeRows::HeldByWrite)
-            CManualFeeList::RebindUnpaid(clientNo, meterNo, wrtNum);
-        manualFees.LoadByClientMeterWrtNum(clientNo, meterNo, wrtNum, rows == KvFeeRows::HeldByWrite);
+        if (rows == KvFeeRows::HeldByWrite)
+            manualFees.LoadByClientMeterWrtNum(clientNo, meterNo, wrtNum, true);
+        else
+            manualFees.LoadDue(clientNo, meterNo, wrtNum);
         for (CKvObject* record : manualFees.GetObList())
             fees.push_back({record, static_cast<CManualFee*>(record)->GetTotalFee()});
     }
@@ -196,6 +198,7 @@ void CCounterSaleHost::SumFeeLists(double& subCharges, double& feeCharges) const
 
 bool CCounterSaleHost::ClaimFeesForSale(const CWrtRecord& sale)
 {
+    KvReleaseFeesOfUnsettledSales(SaleClient().GetClientNo());
     QStringList taken;
     for (auto it = fees.begin(); it != fees.end();) {
         if (KvClaimFeeForSale(*it->record, sale)) {
@@ -324,9 +327,9 @@ CounterSaleResult SettleCounterCard(CCounterSaleHost& host, const QString& clien
 }
 
 CounterSaleResult SellCounterTopUp(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo,
-                                   bool writeCard)
+                                   bool writeCard, SalePayment payment)
 {
-    SaleWriteDescriptor descriptor = CSaleWriteEngine::TopUp(SalePayment::Energy);
+    SaleWriteDescriptor descriptor = CSaleWriteEngine::TopUp(payment);
     if (!writeCard) {
         descriptor.writesCard = false;
         descriptor.cardWrite = nullptr;

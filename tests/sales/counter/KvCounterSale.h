@@ -106,10 +106,11 @@ struct CounterSaleResult
     bool settledElsewhere = false;
 };
 
-// One top-up of the host's units by kWh to a user. With `writeCard` off no
-// card command runs (the database part of the sale alone).
+// One top-up of the host's units to a user, by kWh unless `payment` says
+// otherwise. With `writeCard` off no card command runs (the database part of
+// the sale alone).
 CounterSaleResult SellCounterTopUp(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo,
-                                   bool writeCard = true);
+                                   bool writeCard = true, SalePayment payment = SalePayment::Energy);
 
 // The next read of the card of a sale written and recorded but never paid
 // (写卡成功 without its payment): its payment offered, taken and numbered.

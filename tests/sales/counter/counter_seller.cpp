@@ -7,7 +7,7 @@
 //
 //   counter_seller --folder DIR --operator NO [--password PW] --station N
 //                  --first U --count N [--client NO] [--no-card]
-//                  [--units N] [--rewrite | --pay-unpaid]
+//                  [--units N] [--rewrite | --pay-unpaid | --remote]
 //                  [--hold-in-confirmation | --hold-before-payment |
 //                   --hold-before-receipt] [--fees KIND [--hold-after-fees]]
 //                  [--fail-confirmation | --fail-payment]
@@ -19,6 +19,8 @@
 // with 0; the first failure prints "FAILED <what>: <text>" and ends with 1. A
 // sale another counter settled meanwhile prints "LOST <client>" in place of
 // "SOLD" (after its TOLD lines).
+// --remote sells on the household's remote payment 7 of 60.00 (no payment
+// library in the folder: its confirmation fails and is told).
 // --client sells every meter to that user (a household with meters of
 // several workstations' numbers). --units sells that many kWh (80 without).
 // --rewrite sells each as a rewrite (修改充值) of the meter's unused top-up
@@ -147,6 +149,8 @@ int main(int argc, char** argv)
                                          QStringLiteral("wait before the first receipt"));
     const QCommandLineOption units(QStringLiteral("units"), QStringLiteral("kWh a sale"), QStringLiteral("n"), "80");
     const QCommandLineOption rewrite(QStringLiteral("rewrite"), QStringLiteral("rewrite the unused card"));
+    const QCommandLineOption remote(QStringLiteral("remote"),
+                                    QStringLiteral("sell on the household's remote payment 7 of 60.00"));
     const QCommandLineOption payUnpaid(QStringLiteral("pay-unpaid"), QStringLiteral("pay the card's unpaid sale"));
     const QCommandLineOption feeKind(QStringLiteral("fees"), QStringLiteral("the kind of fees gathered"),
                                      QStringLiteral("kind"));
@@ -163,10 +167,10 @@ int main(int argc, char** argv)
                                      QStringLiteral("n"));
     const QCommandLineOption holdSettle(QStringLiteral("hold-at-settle"),
                                         QStringLiteral("wait when the settlement is offered"));
-    parser.addOptions({folder,  operatorNo, password,         station,     first,     count,       household,
-                       noCard,  units,      rewrite,          payUnpaid,   hold,      holdPayment, holdReceipt,
-                       feeKind, holdFees,   failConfirmation, failPayment, holdRetry, giveUp,      settle,
-                       usersOf, holdSettle});
+    parser.addOptions(
+        {folder,    operatorNo, password, station,     first,       count,   household, noCard,           units,
+         rewrite,   payUnpaid,  hold,     holdPayment, holdReceipt, feeKind, holdFees,  failConfirmation, failPayment,
+         holdRetry, giveUp,     settle,   usersOf,     holdSettle,  remote});
     parser.process(app);
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -201,6 +205,8 @@ int main(int argc, char** argv)
         };
     };
     host.units = parser.value(units).toInt();
+    if (parser.isSet(remote))
+        host.money = 60;
     host.insideConfirmation = holdOnce(parser.isSet(hold));
     if (parser.isSet(failConfirmation)) {
         // Inside the confirmation's transaction, the card written.
@@ -250,7 +256,8 @@ int main(int argc, char** argv)
         else if (parser.isSet(rewrite))
             sale = SellCounterRewrite(host, clientNo, meterNo);
         else
-            sale = SellCounterTopUp(host, clientNo, meterNo, !parser.isSet(noCard));
+            sale = SellCounterTopUp(host, clientNo, meterNo, !parser.isSet(noCard),
+                                    parser.isSet(remote) ? SalePayment::Remote : SalePayment::Energy);
         if (!sale.failure.isEmpty())
             return fail(clientNo, sale.failure, sink);
         for (const QString& text : sink.Texts())

@@ -1138,6 +1138,38 @@ TEST_F(COUNTER_SALES, AFeeGatheredByTwoCountersAtOnceIsChargedByOneSale)
     }
 }
 
+// A household with two meters, each sold at its own counter at the same
+// moment on the household's one remote payment: the payment pays one sale.
+// The other counter is told and writes no card; one sale holds the payment.
+TEST_F(COUNTER_SALES, ARemotePaymentSoldAtTwoCountersAtOncePaysOneSale)
+{
+    const QString folder1 = AddCounter(1, 1);
+    const QString folder2 = AddCounter(2, 1);
+    const QString household = CounterClientNo(1, 1);
+    JoinHousehold(household, CounterMeterNo(2, 1));
+    const QStringList hold{QStringLiteral("--remote"), QStringLiteral("--fees"), QStringLiteral("quota"),
+                           QStringLiteral("--hold-after-fees")};
+    auto first = StartSeller(folder1, 1, 1, 1, hold);
+    ASSERT_TRUE(WaitForHold(*first));
+    auto second = StartSeller(folder2, 2, 1, 1, QStringList{QStringLiteral("--client"), household} + hold);
+    ASSERT_TRUE(WaitForHold(*second));
+    first->write("go\n");
+    second->write("go\n");
+    const QStringList out = Finish(*first) + Finish(*second);
+    EXPECT_EQ(first->exitCode() + second->exitCode(), 1) << out.join(u'\n').toStdString();
+    EXPECT_EQ(out.filter(QStringLiteral("SOLD ")).size(), 1) << out.join(u'\n').toStdString();
+    EXPECT_EQ(out.filter(QStringLiteral("该笔远程付款（付款号7）已用于该用户的另一次售电，本次售电没有写卡")).size(), 1)
+        << out.join(u'\n').toStdString();
+    const QString sales = QStringLiteral("select WrtIndex from WrtRecord where MeterNo in ('%1', '%2') and WrtIndex "
+                                         "in (select WrtIndex from ClientPay)")
+                              .arg(CounterMeterNo(1, 1), CounterMeterNo(2, 1));
+    const QStringList paid = MainColumn(Db(), sales);
+    ASSERT_EQ(paid.size(), 1);
+    EXPECT_EQ(MainColumn(Db(), QStringLiteral("select WrtIndex || '/' || PayIndex from WrtRemotePay")),
+              QStringList{paid.at(0) + QStringLiteral("/7")});
+    ExpectNoHalfWrittenSale();
+}
+
 // The household's two meters sold one after the other at one counter, both
 // with write number 2: the fee the first meter's sale charged is not shown or
 // charged again by the second meter's sale of the same write number. One

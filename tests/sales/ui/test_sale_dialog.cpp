@@ -3,6 +3,7 @@
 
 #include "CCardWriter.h"
 #include "CMainFrame.h"
+#include "CSqliteEngine.h"
 #include "CSubLastReadDlg.h"
 #include "CSysPara.h"
 #include "KvMainCommands.h"
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <functional>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -243,6 +245,63 @@ TEST_F(SaleDialogFlowTest, HistoryShowsUnpaidSalesAndDeletedOperatorsAndItsTotal
                            "2|40|1|40|0|0.3|0.5|0.5200|20.80|正常充值|未付款||2026-12-03 10:00:00",
                            "累  计|90||90|0|0.6|1.0||46.80||||"}));
     EXPECT_EQ(List(dialog, 1152)->GetRowObject(2), nullptr);
+}
+
+// A meter's history is read in the same statements whatever its length: its
+// sales with their payments and price shares, each operator's name once.
+TEST_F(SaleDialogFlowTest, AMetersHistoryIsReadInTheSameStatementsWhateverItsLength)
+{
+    AddOperator(QStringLiteral("02"), QStringLiteral("王五"));
+    exec("insert into WrtPrice values(100000001, 100000001, 1, 100)");
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    Open(dialog);
+    int statements = 0;
+    sqlite3* handle = dynamic_cast<CSqliteEngine&>(*db().GetEngine()).handle();
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* count, void*, void*) {
+            ++*static_cast<int*>(count);
+            return 0;
+        },
+        &statements);
+    const auto statementsToShow = [&] {
+        statements = 0;
+        QStringList fields{"", "04", kMeter, "1", "50", "100", "150", "50", "800", ""};
+        dialog.ShowCard(fields);
+        return statements;
+    };
+    const int forOne = statementsToShow();
+    // 29 more sales by two operators, every third unpaid, each with two shares.
+    for (int n = 2; n <= 30; ++n) {
+        const int key = 100000000 + n;
+        exec(KvFormatSql("insert into WrtRecord values(%d, '%s', 1, 10, '800', 30, 20, %d, 1, 10, 0, 100, 0, 0, 0, 0, "
+                         "0.52, 5.2, 0, 0, 0, '正常充值', '%s', '%s', '2026-12-05 10:%02d:00')",
+                         key, kMeter, n, n % 3 == 0 ? "写卡成功" : "收讫", n % 2 ? "02" : "01", n));
+        exec(KvFormatSql("insert into WrtPrice values(%d, %d, 1, 60)", 2 * key, key));
+        exec(KvFormatSql("insert into WrtPrice values(%d, %d, 1, 40)", 2 * key + 1, key));
+        if (n % 3 != 0)
+            exec(KvFormatSql("insert into ClientPay values(%d, %d, %d, 5.2, 5.2, '%s', 0, 0, '', '收讫')", key + 500,
+                             key, n, n % 2 ? "支票" : "现金"));
+    }
+    const int forThirty = statementsToShow();
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    EXPECT_EQ(forThirty, forOne);
+
+    const QStringList rows = Rows(dialog, 1152);
+    ASSERT_EQ(rows.size(), 31);
+    const auto columns = [&rows](int i) { return rows.at(i).section(u'|', 9, 11); };
+    EXPECT_EQ(columns(0), QStringLiteral("正常充值|现金|张三"));
+    EXPECT_EQ(columns(1), QStringLiteral("正常充值|现金|张三"));
+    EXPECT_EQ(columns(2), QStringLiteral("正常充值|未付款|王五"));
+    EXPECT_EQ(columns(4), QStringLiteral("正常充值|支票|王五"));
+    for (int i = 0; i < 30; ++i) {
+        const auto* sale = static_cast<const CWrtRecord*>(List(dialog, 1152)->GetRowObject(i));
+        ASSERT_NE(sale, nullptr);
+        QStringList shares;
+        for (int k = 0; k < sale->GetPriceList().GetCount(); ++k)
+            shares << QString::number(sale->GetPriceList().At(k)->GetPricePercent());
+        EXPECT_EQ(shares.join(u','), i == 0 ? QStringLiteral("100") : QStringLiteral("60,40")) << i;
+    }
 }
 
 // A meter with no sales shows its totals row alone, and a card that disagrees

@@ -4,6 +4,7 @@
 // fees from the library, and the manual fees moved onto the card's meter.
 
 #include "../FeeTestHelpers.h"
+#include "CAdoConnection.h"
 #include "CSubReadingDlg.h"
 #include "CSubSubsidyDlg.h"
 #include "CSysPara.h"
@@ -191,8 +192,10 @@ TEST_F(SaleFeeTest, AUsedTopUpCardGathersEveryFeeOnceAndShowsThemAgain)
     // The quota fees confirmed are taken only with the sale's own row.
     EXPECT_EQ(Count("select * from FixFee where WrtNum = -1 and WrtIndex = -1"), 2);
     EXPECT_EQ(Count("select * from OtherItem where ClientNo = 'C001' and WrtNum = 2"), 1);
+    // A read writes nothing: the manual fee is moved onto the meter's write
+    // by the sale that takes it.
     EXPECT_EQ(Value("select MeterNo || '/' || WrtNum || '/' || State from ManualFee"),
-              QStringLiteral("00001234/2/未收费"));
+              QStringLiteral("00005678/0/未收费"));
 
     // The same card again: only the quota fees, still owed, are offered
     // again; the same rows stand.
@@ -713,16 +716,12 @@ TEST_F(SaleFeeTest, AFailedFeeLoadingLeavesNothingToWrite)
     {
         const char* breakage;
         const char* repair;
-        bool manualFee; // an unpaid manual fee to move onto the card's meter
     } cases[] = {
-        {"alter table OtherItem rename to OtherItemGone", "alter table OtherItemGone rename to OtherItem", false},
-        {"create trigger Fail before update on ManualFee begin select raise(abort, 'no'); end", "drop trigger Fail",
-         true},
+        {"alter table OtherItem rename to OtherItemGone", "alter table OtherItemGone rename to OtherItem"},
+        {"alter table ManualFee rename to ManualFeeGone", "alter table ManualFeeGone rename to ManualFee"},
     };
     for (const auto& c : cases) {
         exec(QString::fromLatin1(c.breakage));
-        if (c.manualFee)
-            AddManualFee(1, kOther, -1, QStringLiteral("未收费"), 8);
         Read(dialog);
         EXPECT_EQ(dialog.m_nCardState, -1) << c.breakage;
         EXPECT_FALSE(Button(dialog, 1132)->isEnabled()) << c.breakage;
@@ -735,8 +734,8 @@ TEST_F(SaleFeeTest, AFailedFeeLoadingLeavesNothingToWrite)
 }
 
 // A quota fee held by a sale that was voided (its money handed back) is owed
-// again: the next read of the household's card offers it in dialog 217, and
-// it is no longer held.
+// again: the next read of the household's card offers it in dialog 217. The
+// read writes nothing: the sale that takes the fee gives it back first.
 TEST_F(SaleFeeTest, AFeeOfAVoidedSaleIsOfferedAgain)
 {
     exec("insert into WrtRecord(WrtIndex, MeterNo, CliPreIndex, WrtNum, OpMode, State) values(100000000, '00001234', "
@@ -750,7 +749,67 @@ TEST_F(SaleFeeTest, AFeeOfAVoidedSaleIsOfferedAgain)
     script.Cancel();
     Read(dialog);
     EXPECT_EQ(script.Seen(), QStringList{"dlg217 定额收费项目"});
-    EXPECT_EQ(Value("select WrtNum || '/' || WrtIndex from FixFee"), QStringLiteral("-1/-1"));
+    EXPECT_EQ(Value("select WrtNum || '/' || WrtIndex from FixFee"), QStringLiteral("1/100000000"));
+}
+
+// Another program writing to the file (its write transaction held open)
+// does not stop a card read, which writes nothing: the card is shown with the
+// fees owed, among them a quota fee and a manual fee that a voided sale holds
+// and a manual fee of the household's other meter, and the sale is possible.
+// Once the file is free, the sale gives those fees back and takes them with
+// its own row.
+TEST_F(SaleFeeTest, AReadUnderAnotherProgramsWriteShowsTheCardAndItsFeesAndWritesNothing)
+{
+    exec(QStringLiteral("insert into PreModel values('M1', 'DDSY', '5(20)A', 1, '预付费电表', '红外遥控卡', "
+                        "'单相', 20, 5, 1.5, '正常', 1, '否', '否')"));
+    exec("update SysPara set WrtIndex = 10, WrtPriceIndex = 10, PayIndex = 10");
+    exec("insert into WrtRecord(WrtIndex, MeterNo, CliPreIndex, WrtNum, OpMode, State) values(100000005, '00001234', "
+         "1, 1, '补卡充值2', '作废')");
+    AddFixFee(1, 202611, 1, 13, QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30"), 30);
+    exec("update FixFee set WrtIndex = 100000005");
+    AddManualFee(1, kMeter, 1, QStringLiteral("未收费"), 4);
+    exec("update ManualFee set WrtIndex = 100000005 where ManualIndex = 1");
+    AddManualFee(2, kOther, 0, QStringLiteral("未收费"), 7.5);
+    PutUsedTopUpCard();
+    const auto fees = [this] {
+        return Value("select group_concat(x, ' ') from (select 'F' || WrtNum || '/' || WrtIndex as x from FixFee "
+                     "union all select * from (select 'M' || MeterNo || '/' || WrtNum || '/' || WrtIndex || '/' || "
+                     "State from ManualFee order by ManualIndex))");
+    };
+    const QString before = fees();
+
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    Open(dialog);
+    {
+        CAdoConnection holder;
+        holder.Open(0, QStringLiteral("Data Source=%1").arg(GetMainDatabase()->GetFilePath()));
+        holder.BeginTrans();
+        holder.Execute(QStringLiteral("update SysPara set WrtIndex = WrtIndex"), QString());
+        CDialogScript script;
+        script.Then([](QWidget* d) { CModalScript::Click(d, 1000); });
+        Read(dialog);
+        EXPECT_EQ(script.Seen(), QStringList{"dlg217 定额收费项目"});
+        holder.RollbackTrans();
+        holder.Close();
+    }
+    EXPECT_EQ(dialog.m_nCardState, 4);
+    EXPECT_TRUE(Button(dialog, 1132)->isEnabled());
+    EXPECT_EQ(sink.Texts(), (QStringList{"该卡为已用充值卡！",
+                                         "应缴附表计费：0.00元\n\n应缴定额收费：24.50元\n\n用户余额：12.50元\n\n"
+                                         "用户欠缴非电费为：12.00元"}));
+    EXPECT_EQ(Rows(dialog, 1106),
+              (QStringList{"卫生费|2026-11-01|2026-11-30|30|13.00", "2026-11||||4.00", "2026-11||||7.50"}));
+    EXPECT_EQ(fees(), before);
+
+    // The sale: 100 kWh at 0.52 and the 24.50 of fees, less the balance.
+    CDialogScript script;
+    script.Confirm({{1029, QStringLiteral("100")}}).Confirm().Then([](QWidget* w) { CModalScript::Click(w, 1001); });
+    MouseClick(Button(dialog, 1132));
+    ASSERT_FALSE(sink.Texts().isEmpty());
+    EXPECT_TRUE(sink.Texts().contains(QStringLiteral("写卡成功！"))) << sink.Texts().join(u'\n').toStdString();
+    const QString sale = Value("select WrtIndex from WrtRecord where State = '收讫' and WrtNum = 2");
+    ASSERT_FALSE(sale.isEmpty());
+    EXPECT_EQ(fees(), QStringLiteral("F2/%1 M00001234/2/%1/已收费 M00001234/2/%1/已收费").arg(sale));
 }
 
 } // namespace

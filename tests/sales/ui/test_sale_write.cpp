@@ -313,6 +313,100 @@ TEST_F(SaleWriteTest, ARemoteTopUpConfirmsThePaymentOnce)
     EXPECT_EQ(Count("select * from WrtRecord"), 2);
 }
 
+// A remote payment pays one sale. The library refuses the sale's Confirm
+// (answer 5): the cashier is told with that answer; at the household's next
+// read and remote sale Confirm is tried again and, still refused, told, and
+// nothing is sold on that payment; once the library answers, the next read
+// confirms it. A payment a paid sale holds whose Confirm never ran (the
+// program ended first) is confirmed by the next remote sale, which then
+// sells on the payment after it.
+TEST_F(SaleWriteTest, ARemotePaymentWhoseConfirmFailedIsNeverSpentAgainAndIsConfirmedAtTheNextTouch)
+{
+    const QString folder = fresh.AppDir();
+    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(QUILLMER_BUILD_APP_DIR)).filePath(QStringLiteral("libRaskell.so")),
+                            folder + QStringLiteral("/libRaskell.so")));
+    const auto writeFile = [&folder](const char* name, const QByteArray& text) {
+        QFile file(folder + u'/' + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    const auto readFile = [&folder](const char* name) {
+        QFile file(folder + u'/' + QString::fromLatin1(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    writeFile("RaskellPay.txt", "C001;7;30;0\r\n");
+    writeFile("RaskellConfirm.txt", "5");
+    EXPECT_TRUE(GetMainSysPara()->SetRemoteFlag(QStringLiteral("是")));
+    GetMainSysPara()->SetPrintFlag(QStringLiteral("否"));
+    const QString refused =
+        QStringLiteral("远程付款未能确认！\n\n付款号：7\nRaskell.dll的Confirm答复：5\n\n"
+                       "该笔付款已用于售电，不会再用于其他售电；下次读该用户的卡或远程售电时将再次确认。");
+    const auto payRemotely = [](CDialogScript& script) {
+        script.Then([](QWidget* widget) { CModalScript::Click(widget, 1000); }).Confirm();
+    };
+
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    ReadCard(dialog);
+    {
+        CDialogScript script;
+        payRemotely(script);
+        Write(dialog);
+        EXPECT_EQ(script.Seen(), (QStringList{"dlg191 付款情况", "dlg192 确认交款额"}));
+    }
+    EXPECT_TRUE(sink.Texts().contains(refused)) << sink.Texts().join(u'|').toStdString();
+    EXPECT_EQ(fresh.Value("select State || '/' || PayIndex from WrtRecord w, WrtRemotePay r where w.WrtIndex = "
+                          "r.WrtIndex and w.WrtIndex = 100000010"),
+              QStringLiteral("收讫/7"));
+
+    // The next read and the next remote sale: Confirm refused again, told;
+    // no sale on payment 7.
+    PutCard(QStringLiteral("04"), kMeter, 2, 81, 100, 231, 131);
+    Read(dialog);
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("远程付款未能确认")), QStringList{refused});
+    ASSERT_TRUE(Button(dialog, 1132)->isEnabled());
+    sink.Clear();
+    {
+        CDialogScript script;
+        Write(dialog);
+        EXPECT_EQ(script.Seen(), QStringList());
+    }
+    EXPECT_EQ(sink.Texts(), QStringList{refused + QStringLiteral("\n\n本次售电不能使用该笔付款。")});
+    EXPECT_EQ(Count("select * from WrtRecord"), 2);
+    EXPECT_EQ(Count("select * from WrtRemotePay"), 1);
+
+    // The library answers again: the next read confirms payment 7.
+    QFile::remove(folder + QStringLiteral("/RaskellConfirm.txt"));
+    Read(dialog);
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("远程付款")), QStringList());
+    EXPECT_EQ(readFile("RaskellPay.txt"), QStringLiteral("C001;7;30;1\r\n"));
+    EXPECT_TRUE(readFile("Raskell.log").endsWith(QStringLiteral("Confirm 7 => 0\nGetPay C001 => 1\n")))
+        << readFile("Raskell.log").toStdString();
+
+    // The program ended between a paid sale of the household's other meter
+    // (payment 8) and its Confirm; payment 9 is new.
+    exec(KvFormatSql("insert into CliPre values(2, 'C001', '%s', 'M1', 1, 1, 0, 0, 2, '', '', '800', 30, 20, 0, "
+                     "'常闭', '', '正常', '01', '2020-01-01', '2050-12-31', '2020-01-01')",
+                     kOther));
+    exec(KvFormatSql("insert into WrtRecord values(100000005, '%s', 2, 38, '800', 30, 20, 1, 1, 38, 0, 38, 0, 38, "
+                     "0, 0, 0.52, 19.76, 0, 0, 0, '正常充值', '收讫', '01', '2026-12-09 10:00:00')",
+                     kOther));
+    exec("insert into WrtRemotePay values(100000005, 8, 20)");
+    exec("insert into ClientPay values(100000005, 100000005, 1, 19.76, 20, '现金', 0.24, 0, '', '收讫')");
+    writeFile("RaskellPay.txt", "C001;7;30;1\r\nC001;8;20;0\r\nC001;9;25;0\r\n");
+    sink.Clear();
+    {
+        CDialogScript script;
+        payRemotely(script);
+        Write(dialog);
+        EXPECT_EQ(script.Seen(), (QStringList{"dlg191 付款情况", "dlg192 确认交款额"}));
+    }
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("远程付款")), QStringList());
+    EXPECT_EQ(fresh.Value("select group_concat(WrtIndex || '/' || PayIndex, ' ') from (select * from WrtRemotePay "
+                          "order by WrtIndex)"),
+              QStringLiteral("100000005/8 100000010/7 100000011/9"));
+    EXPECT_EQ(readFile("RaskellPay.txt"), QStringLiteral("C001;7;30;1\r\nC001;8;20;1\r\nC001;9;25;1\r\n"));
+}
+
 TEST_F(SaleWriteTest, WithoutThePaymentLibraryTheSaleNamesIt)
 {
     EXPECT_TRUE(GetMainSysPara()->SetRemoteFlag(QStringLiteral("是")));
@@ -748,7 +842,11 @@ TEST_F(SaleWriteTest, APaymentThatCannotBeConfirmedKeepsTheSale)
     script.Confirm().Confirm();
     Write(dialog);
     EXPECT_TRUE(script.Exhausted());
-    EXPECT_TRUE(sink.Texts().contains(QStringLiteral("无法调用Raskell.dll的Confirm，远程付款未确认！")));
+    EXPECT_TRUE(sink.Texts()
+                    .filter(QStringLiteral("远程付款未能确认！"))
+                    .join(u'|')
+                    .contains(QStringLiteral("无法调用Raskell.dll的Confirm！")))
+        << sink.Texts().join(u'|').toStdString();
     EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("收讫"));
     EXPECT_EQ(Count("select * from ClientPay where WrtIndex = 100000010"), 1);
 }

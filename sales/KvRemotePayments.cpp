@@ -1,0 +1,124 @@
+#include "KvRemotePayments.h"
+
+#include "CAdoConnection.h"
+#include "CAdoRecordset.h"
+#include "CKvException.h"
+#include "CSaleWriteEngine.h"
+#include "KvMessage.h"
+#include "KvSql.h"
+#include "SysGlobals.h"
+
+#include <QSet>
+
+namespace {
+
+// The household's sales that are paid (whatever became of them since) or not
+// voided nor failed: their remote payment serves no other sale.
+QString householdSalesHolding(const QString& clientNo)
+{
+    return KvFormatSql(QStringLiteral("select w.WrtIndex from WrtRecord w where w.CliPreIndex in (select CliPreIndex "
+                                      "from CliPre where ClientNo = '%s') and (w.State not in ('作废', '写卡失败') or "
+                                      "exists (select * from ClientPay p where p.WrtIndex = w.WrtIndex))"),
+                       clientNo);
+}
+
+bool remotePayRowExists(const QString& sql)
+{
+    CAdoLease<CAdoRecordset> rs(GetMainDatabase()->AcquireRecordset());
+    rs->Open(sql);
+    return !rs->IsEOF();
+}
+
+// Asks the library for the household's payments until it offers one that no
+// paid sale holds, confirming each that one holds. At a read (`quiet`) only
+// a failed Confirm is told; for a sale a payment held by an unpaid sale is
+// told too.
+RemotePayOffer offerRemotePayment(const QString& clientNo, QObject* parent, bool quiet, int& payIndex, double& amount)
+{
+    QSet<int> confirmed;
+    for (;;) {
+        int offered = -1;
+        double offeredAmount = 0;
+        if (!RemoteGetPay(clientNo, offered, offeredAmount))
+            return RemotePayOffer::None;
+        switch (KvRemotePayUse(clientNo, offered)) {
+        case RemotePayUse::Free:
+            payIndex = offered;
+            amount = offeredAmount;
+            return RemotePayOffer::Free;
+        case RemotePayUse::Pending:
+            if (!quiet)
+                WarningBox(
+                    QStringLiteral("该用户的远程付款（付款号%1，%2元）已用于一次尚未收款的售电，不能再用于本次售电！"
+                                   "\n\n请先读该次售电的卡，结算该次售电。")
+                        .arg(offered)
+                        .arg(QString::asprintf("%0.2f", offeredAmount)),
+                    parent);
+            return RemotePayOffer::Refused;
+        case RemotePayUse::Spent:
+            break;
+        }
+        QString failure;
+        if (confirmed.contains(offered))
+            failure = QStringLiteral("%1的Confirm已答复确认，却仍提供该笔付款。").arg(RemotePayLibraryName());
+        else if (RemoteConfirm(offered, failure)) {
+            confirmed.insert(offered);
+            continue;
+        }
+        WarningBox(KvUnconfirmedRemotePayText(offered, failure) +
+                       (quiet ? QString() : QStringLiteral("\n\n本次售电不能使用该笔付款。")),
+                   parent);
+        return RemotePayOffer::Refused;
+    }
+}
+
+} // namespace
+
+QString KvRemotePayHeld(const QString& clientNo)
+{
+    return QStringLiteral("r.WrtIndex in (%1)").arg(householdSalesHolding(clientNo));
+}
+
+RemotePayUse KvRemotePayUse(const QString& clientNo, int payIndex)
+{
+    const QString rows =
+        KvFormatSql(QStringLiteral("select r.WrtIndex from WrtRemotePay r where r.PayIndex = %d and %s"), payIndex,
+                    KvSqlFragment{KvRemotePayHeld(clientNo)});
+    if (!remotePayRowExists(rows))
+        return RemotePayUse::Free;
+    return remotePayRowExists(rows + QStringLiteral(" and exists (select * from ClientPay p where p.WrtIndex = "
+                                                    "r.WrtIndex)"))
+               ? RemotePayUse::Spent
+               : RemotePayUse::Pending;
+}
+
+QString KvUnconfirmedRemotePayText(int payIndex, const QString& failure)
+{
+    return QStringLiteral("远程付款未能确认！\n\n付款号：%1\n%2\n\n该笔付款已用于售电，不会再用于其他售电；"
+                          "下次读该用户的卡或远程售电时将再次确认。")
+        .arg(payIndex)
+        .arg(failure);
+}
+
+RemotePayOffer KvNextRemotePayment(const QString& clientNo, QObject* parent, int& payIndex, double& amount)
+{
+    return offerRemotePayment(clientNo, parent, false, payIndex, amount);
+}
+
+void KvConfirmSpentRemotePayments(const QString& clientNo, QObject* parent)
+{
+    int payIndex = -1;
+    double amount = 0;
+    try {
+        // Only a household whose paid sales hold remote payments asks the
+        // library at a read.
+        if (remotePayRowExists(KvFormatSql(
+                QStringLiteral("select r.WrtIndex from WrtRemotePay r where r.WrtIndex in (%s) and exists (select * "
+                               "from ClientPay p where p.WrtIndex = r.WrtIndex)"),
+                KvSqlFragment{householdSalesHolding(clientNo)})))
+            offerRemotePayment(clientNo, parent, true, payIndex, amount);
+    } catch (const CKvException&) {
+        // The library cannot be had here: the next remote sale says so; the
+        // card read goes on.
+    }
+}

@@ -18,8 +18,10 @@
 #include "CWrtRecord.h"
 #include "KvArchiveRepair.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class CKvCellDC;
@@ -156,6 +158,13 @@ private:
     // take its payment, or to take its payment, before the card is
     // classified (CSaleDlgSettle.cpp).
     void SettleUnsettledWrite();
+    // Every sale of the meter recorded as written and never paid, oldest
+    // first, offered for its payment, but those in `offered` (offered at this
+    // read already); true when none is left owed.
+    bool OfferUnpaidSales(QList<int> offered = {});
+    // A sale's settlement (`recorded`: its payment) with its fee lists;
+    // true when it is paid, here or at another counter.
+    bool CollectSale(std::unique_ptr<CWrtRecord> row, bool recorded);
     // The fee lists as the sale of that write number collected them.
     void ShowFeesOfWrite(int wrtNum);
     void ClearFeeLists();

@@ -1059,22 +1059,30 @@ TEST_F(SaleWriteTest, AReadThatSettlesAWriteGoesOnFromTheArchiveAsTheSettlementL
         const char* code;
         bool stored;
         int state;
+        bool recorded = false; // the write confirmed (写卡成功), its payment never stored
     } cases[] = {
         {"unused, paid", "03", true, 3},
         {"unused, its payment left unstored", "03", false, 3},
         {"used, paid", "04", true, 4},
         {"used, its payment left unstored", "04", false, 4},
+        {"recorded, unused, paid", "03", true, 3, true},
+        {"recorded, used, paid", "04", true, 4, true},
+        {"recorded, used, its payment left unstored", "04", false, 4, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const char* table : {"ClientPay", "WrtRecord", "CliFix", "FixFee", "CliBalance", "PreLastWrt"})
             exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
-        AddImage(kMeter, 1, 50, 150);
+        if (c.recorded)
+            AddImage(kMeter, 2, 100, 250);
+        else
+            AddImage(kMeter, 1, 50, 150);
         AddSale(100000001, 1, kMeter, 1, 50, 26);
         AddBalance(QStringLiteral("C001"), 12.5, 3);
         exec(QStringLiteral("insert into WrtRecord values(100000009, '00001234', 1, 100, '800', 30, 20, 2, 1, 100, 0, "
-                            "250, 100, 150, 0, 0, 0.52, 52, 0, 0, 40, '正常充值', '待写', '01', "
-                            "'2026-12-05 10:00:00')"));
+                            "250, 100, 150, 0, 0, 0.52, 52, 0, 0, 40, '正常充值', '%1', '01', "
+                            "'2026-12-05 10:00:00')")
+                 .arg(c.recorded ? QStringLiteral("写卡成功") : QStringLiteral("待写")));
         exec(QStringLiteral("insert into CliFix(CliFixIndex, ClientNo, PriceNo, Units, BeginDate, EndDate) "
                             "values(1, 'C001', 'Q1', 1, '2020-01-01', '2050-12-31')"));
         exec(QStringLiteral("insert into FixFee values(1, 1, 202611, 2, 100000009, 60, 1, 1, '2026-11-01', "

@@ -208,6 +208,11 @@ struct SaleWriteContext
 // The steps of one sale write, in order. Each is a member function named
 // below; a descriptor changes them through its fields and hooks.
 //
+//   owed sales    RefusedForUnpaidSale  a sale of the meter recorded as
+//                                   written and never paid (but the one a
+//                                   rewrite voids) stops the write before
+//                                   anything is asked: the cashier is told
+//                                   which sale and what it charges
 //   card figures  ReadCardFigures   the card list's figures, the total
 //                                   multiplier, the withholding rate, the
 //                                   balance; then the write's own checks

@@ -352,6 +352,9 @@ bool CCardWriteDlg::OfferUnpaidSales(QList<int> offered)
 {
     // Oldest first, each once a read: a sale the cashier does not collect
     // now ends the offers (the write that would follow is refused anyway).
+    // A sale is paid on its household's balance.
+    if (!m_pClient)
+        return false;
     for (;;) {
         std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnpaidWrite(*m_pMeter);
         if (!row)
@@ -371,7 +374,7 @@ void CCardWriteDlg::RunSaleWrite(const SaleWriteDescriptor& descriptor)
 {
     CSaleWriteEngine engine(*this);
     engine.Run(descriptor);
-    if (engine.UnpaidSaleFirst() != 0 && m_pClient)
+    if (engine.UnpaidSaleFirst() != 0)
         OfferUnpaidSales();
 }
 

@@ -9,6 +9,7 @@
 #include "COperator.h"
 #include "CardToolTestHelpers.h"
 #include "CurrentOperator.h"
+#include "KvFeeClaim.h"
 #include "KvMessage.h"
 #include "KvSaleWriteMembers.h"
 #include "KvSql.h"
@@ -1047,6 +1048,11 @@ TEST_F(UnsettledWriteTest, EverySaleOfTheMeterLeftUnpaidIsOfferedOldestFirstUnti
     exec(QStringLiteral("update WrtRecord set CliPreIndex = 2 where WrtIndex > 100001001"));
     exec(QStringLiteral("insert into ClientPay values(100000503, 100001003, 7, 35, 35, '现金', 10, 10, '', '收讫')"));
     exec(QStringLiteral("update PreLastWrt set WrtIndex = 100001003, WrtNum = 7, WrtValue = 70"));
+    // Sale 5 charged a quota fee of 13.00, which it holds.
+    exec(QStringLiteral("update WrtRecord set FixFee = 13 where WrtIndex = 100001001"));
+    exec(QStringLiteral("insert into CliFix(CliFixIndex, ClientNo, PriceNo, Units) values(1, 'C001', 'Q1', 1)"));
+    exec(QStringLiteral("insert into FixFee values(1, 1, 202611, 5, 100001001, 60, 1, 1, '2026-11-01', "
+                        "'2026-11-30', 30, 13, 13, '2026-12-01', '正常')"));
     Load(7, 70);
 
     // Not now: told, and still owed.
@@ -1066,8 +1072,8 @@ TEST_F(UnsettledWriteTest, EverySaleOfTheMeterLeftUnpaidIsOfferedOldestFirstUnti
         int sale;
         const char* offered; // the offer's figures
     } paidInTurn[] = {
-        {100001001, "写卡次数：5\n\n写卡量：80"},
-        {100001002, "写卡次数：6\n\n写卡量：60"},
+        {100001001, "写卡次数：5\n\n写卡量：80\n\n用户余额：10.00元\n\n本次应收款为：43.00元"},
+        {100001002, "写卡次数：6\n\n写卡量：60\n\n用户余额：0.00元\n\n本次应收款为：40.00元"},
     };
     for (const auto& p : paidInTurn) {
         SCOPED_TRACE(p.sale);
@@ -1089,6 +1095,11 @@ TEST_F(UnsettledWriteTest, EverySaleOfTheMeterLeftUnpaidIsOfferedOldestFirstUnti
     Load(7, 70);
     EXPECT_FALSE(CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter()));
     EXPECT_EQ(Count(QStringLiteral("select * from ClientPay")), 4);
+    // The fee stayed with its sale and was collected with it.
+    KvReleaseFeesOfUnsettledSales(kClient);
+    EXPECT_EQ(Value(QStringLiteral("select WrtIndex from FixFee")), QStringLiteral("100001001"));
+    EXPECT_EQ(Value(QStringLiteral("select printf('%.2f', TotFee) from ClientPay where WrtIndex = 100001001")),
+              QStringLiteral("53.00"));
 }
 
 // The meter's archive changed (修改配表 makes a new row of the meter, here

@@ -153,10 +153,11 @@ private:
     // Reads the card of the family, shows it and classifies it.
     void ClassifyCard(bool ic);
     CardFigures CardFiguresFromList(const QStringList& fields) const;
-    // A card that carries a write the database never recorded, or a
-    // recorded write never paid: the cashier is offered to confirm it and
-    // take its payment, or to take its payment, before the card is
-    // classified (CSaleDlgSettle.cpp).
+    // A card that carries a write the database never recorded: the cashier
+    // is offered to confirm it and take its payment; then every recorded
+    // sale of the meter never paid, whatever the card shows: its payment is
+    // offered. Before the card is classified, against the card image as
+    // that left it (CSaleDlgSettle.cpp).
     void SettleUnsettledWrite();
     // Every sale of the meter recorded as written and never paid, oldest
     // first, offered for its payment, but those in `offered` (offered at this

@@ -1,8 +1,8 @@
 // A card read that finds a write the database never recorded (the card was
-// written, its confirmation could not be stored) or a recorded write never
-// paid (its payment could not be stored): the write is offered for settling,
-// confirmed and paid, or for its payment, before the card is classified as
-// usual.
+// written, its confirmation could not be stored) offers it for settling,
+// confirmed and paid; every sale of the meter recorded and never paid (its
+// payment could not be stored) is offered for its payment, oldest first.
+// Then the card is classified as usual.
 
 #include "CSaleDlg.h"
 

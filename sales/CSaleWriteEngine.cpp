@@ -441,9 +441,9 @@ std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnpaidWrite(const CCliPre& met
     for (const QString& kind : PaidWriteKinds())
         kinds << KvFormatSql(QStringLiteral("'%s'"), kind);
     CWrtRecordList rows;
-    rows.Load(KvFormatSql(QStringLiteral("select * from WrtRecord w where %s and w.State = '写卡成功' and w.OpMode "
-                                         " in (%s) and w.WrtIndex <> %d and not exists (select * from "
-                                         "ClientPay p where p.WrtIndex = w.WrtIndex) order by w.WrtIndex"),
+    rows.Load(KvFormatSql(QStringLiteral("select * from WrtRecord w where %s and w.State = '写卡成功' and w.OpMode in "
+                                         "(%s) and w.WrtIndex <> %d and not exists (select * from ClientPay p "
+                                         "where p.WrtIndex = w.WrtIndex) order by w.WrtIndex"),
                           KvSqlFragment{SalesOfHouseholdMeter(meter.GetClientNo(), meter.GetMeterNo())},
                           KvSqlFragment{kinds.join(QStringLiteral(", "))}, except));
     if (rows.GetCount() == 0)

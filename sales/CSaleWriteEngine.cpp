@@ -217,6 +217,26 @@ std::unique_ptr<CWrtRecord> TakeSaleOutOfList(CWrtRecordList& rows, int i)
     return std::unique_ptr<CWrtRecord>(row);
 }
 
+// The paid writes that put energy on a card. A restore (补卡补值, 补卡补值2)
+// copies a write the archive has already and is never paid; a refund writes no
+// card.
+const QStringList& PaidWriteKinds()
+{
+    static const QStringList kinds = {
+        QStringLiteral("正常充值"), QStringLiteral("增容充值"), QStringLiteral("续用充值"), QStringLiteral("补卡充值"),
+        QStringLiteral("修改充值"), QStringLiteral("开户"),     QStringLiteral("补卡充值2")};
+    return kinds;
+}
+
+// The where-text of the sales of a household's meter on any of its rows of
+// that meter number, as the meter's history lists them.
+QString SalesOfHouseholdMeter(const QString& clientNo, const QString& meterNo)
+{
+    return KvFormatSql(QStringLiteral("MeterNo = '%s' and CliPreIndex in (select CliPreIndex from CliPre where "
+                                      "ClientNo = '%s' and MeterNo = '%s')"),
+                       meterNo, clientNo, meterNo);
+}
+
 // The amounts of a stored sale paid by its remote payment: those of the sale
 // on the balance as it is now, what the payment brings beyond the total left
 // on the balance.
@@ -281,6 +301,10 @@ void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
     m_context = SaleWriteContext();
     m_context.host = &m_host;
     m_context.descriptor = &d;
+    m_unpaidFirst = 0;
+    // A write of the meter waits for every sale of it that is owed.
+    if (RefusedForUnpaidSale())
+        return;
 
     if (!ReadCardFigures())
         return;
@@ -306,13 +330,7 @@ void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
 
 bool CSaleWriteEngine::CanSettle(const QString& opMode)
 {
-    // The paid writes that put energy on a card. A restore (补卡补值,
-    // 补卡补值2) copies a write the archive has already and is never paid; a
-    // refund writes no card.
-    static const QStringList settled = {
-        QStringLiteral("正常充值"), QStringLiteral("增容充值"), QStringLiteral("续用充值"), QStringLiteral("补卡充值"),
-        QStringLiteral("修改充值"), QStringLiteral("开户"),     QStringLiteral("补卡充值2")};
-    return settled.contains(opMode);
+    return PaidWriteKinds().contains(opMode);
 }
 
 std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnsettledWrite(const CCliPre& meter, const CPreLastWrt& image,
@@ -324,10 +342,11 @@ std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnsettledWrite(const CCliPre& 
     // The answers after which a card may hold the write: none at all (the
     // confirmation failed), or one the read-back did not settle.
     CWrtRecordList rows;
-    rows.Load(KvFormatSql(QStringLiteral("select * from WrtRecord where MeterNo = '%s' and CliPreIndex = %d and "
-                                         "WrtNum = %d and WrtValue = %d and WrtIndex > %d and State in ('待写', "
-                                         "'未知错误', '应答信号错误', '无应答信号') order by WrtIndex desc"),
-                          meter.GetMeterNo(), meter.GetCliPreIndex(), cardCount, cardAmount, image.GetWrtIndex()));
+    rows.Load(KvFormatSql(QStringLiteral("select * from WrtRecord where %s and WrtNum = %d and WrtValue = %d and "
+                                         "WrtIndex > %d and State in ('待写', '未知错误', '应答信号错误', "
+                                         "'无应答信号') order by WrtIndex desc"),
+                          KvSqlFragment{SalesOfHouseholdMeter(meter.GetClientNo(), meter.GetMeterNo())}, cardCount,
+                          cardAmount, image.GetWrtIndex()));
     for (int i = 0; i < rows.GetCount(); ++i)
         if (CanSettle(rows.At(i)->GetOpMode()))
             return TakeSaleOutOfList(rows, i);
@@ -444,22 +463,55 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
     return paid;
 }
 
-std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnpaidWrite(const CCliPre& meter, int cardCount, int cardAmount)
+std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnpaidWrite(const CCliPre& meter, int except)
 {
-    // The meter's latest sale, as its history lists it: a sale the card
-    // shows, recorded as written, and never paid.
+    // Energy the household has received, owed whatever the card shows now:
+    // the sales of the meter recorded as written, of a kind that is paid, with
+    // no payment, on any of the household's rows of that meter number (a
+    // meter's row is replaced when its archive changes), whatever write
+    // number a reopened account gave it since. A handful of rows at most:
+    // only those are read.
+    QStringList kinds;
+    for (const QString& kind : PaidWriteKinds())
+        kinds << KvFormatSql(QStringLiteral("'%s'"), kind);
     CWrtRecordList rows;
-    rows.Load(KvFormatSql(QStringLiteral("select * from WrtRecord where MeterNo = '%s' and CliPreIndex = %d and "
-                                         "WrtNum >= 0 and State in ('写卡成功', '收讫') order by WrtIndex desc"),
-                          meter.GetMeterNo(), meter.GetCliPreIndex()));
+    rows.Load(KvFormatSql(QStringLiteral("select * from WrtRecord w where %s and w.State = '写卡成功' and w.OpMode in "
+                                         "(%s) and w.WrtIndex <> %d and not exists (select * from ClientPay p "
+                                         "where p.WrtIndex = w.WrtIndex) order by w.WrtIndex"),
+                          KvSqlFragment{SalesOfHouseholdMeter(meter.GetClientNo(), meter.GetMeterNo())},
+                          KvSqlFragment{kinds.join(QStringLiteral(", "))}, except));
     if (rows.GetCount() == 0)
         return nullptr;
-    CWrtRecord* row = rows.At(0);
-    CClientPay pay;
-    if (row->GetStateWord() != QStringLiteral("写卡成功") || !CanSettle(row->GetOpMode()) ||
-        row->GetWrtNum() != cardCount || row->GetWrtValue() != cardAmount || row->GetClientPay(pay))
-        return nullptr;
     return TakeSaleOutOfList(rows, 0);
+}
+
+QString CSaleWriteEngine::UnpaidSaleText(const CWrtRecord& row)
+{
+    const double owed = row.GetFee() + row.GetPrePay() + row.GetSubFee() + row.GetFixFee();
+    return QStringLiteral("写卡时间：%1\n\n写卡次数：%2\n\n写卡量：%3\n\n该次售电金额：%4元")
+        .arg(row.GetWrtTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+        .arg(row.GetWrtNum())
+        .arg(row.GetWrtValue())
+        .arg(QString::asprintf("%0.2f", owed));
+}
+
+bool CSaleWriteEngine::RefusedForUnpaidSale()
+{
+    // A rewrite of the card's own sale voids it: that sale is owed nothing.
+    int voided = 0;
+    if (m_context.descriptor->rebase) {
+        const auto* last = static_cast<const CWrtRecord*>(m_host.SaleHistory().GetTail());
+        if (last && last->GetWrtNum() == m_host.ReadSaleCard().count)
+            voided = last->GetWrtIndex();
+    }
+    std::unique_ptr<CWrtRecord> unpaid = FindUnpaidWrite(m_host.SaleMeter(), voided);
+    if (!unpaid)
+        return false;
+    m_unpaidFirst = unpaid->GetWrtIndex();
+    PromptBoxStr(QStringLiteral("该电表有一次售电尚未收款，收款前不能再向该电表写卡或返卡退费！\n\n") +
+                     UnpaidSaleText(*unpaid),
+                 m_host.WriteParent());
+    return true;
 }
 
 bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written)
@@ -468,10 +520,11 @@ bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWri
     if (written.rebase) {
         // A rewrite's payment starts from what the sale it voided left.
         CWrtRecordList voided;
-        voided.Load(KvFormatSql(QStringLiteral("select * from WrtRecord where MeterNo = '%s' and CliPreIndex = %d "
-                                               "and WrtNum = %d and WrtIndex < %d and State = '作废' "
-                                               "order by WrtIndex desc"),
-                                row->GetMeterNo(), row->GetCliPreIndex(), row->GetWrtNum(), row->GetWrtIndex()));
+        voided.Load(KvFormatSql(QStringLiteral("select * from WrtRecord where %s and WrtNum = %d and WrtIndex < %d "
+                                               "and State = '作废' order by WrtIndex desc"),
+                                KvSqlFragment{SalesOfHouseholdMeter(m_host.SaleMeter().GetClientNo(),
+                                                                    row->GetMeterNo())},
+                                row->GetWrtNum(), row->GetWrtIndex()));
         if (voided.GetCount() == 0) {
             PromptBox(QStringLiteral("找不到上次写卡记录！"), m_host.WriteParent());
             return false;
@@ -481,8 +534,11 @@ bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWri
     if (!StartSettlement(*row, written, earlier.get()))
         return false;
     if (!AskSettlement(*row, QStringLiteral("该卡上有一次售电尚未收款：卡已写入，售电已记入数据库，但没有收款。"),
-                       QStringLiteral("是否现在收款？")))
+                       QStringLiteral("是否现在收款？"))) {
+        PromptBox(QStringLiteral("该次售电尚未收款！收款前不能再向该电表写卡或返卡退费，下次读卡时将再次提示收款。"),
+                  m_host.WriteParent());
         return false;
+    }
     // Kept by the engine while it is paid: the history is read again after.
     m_unpaid = std::move(row);
     m_earlier = std::move(earlier);
@@ -902,9 +958,12 @@ bool CSaleWriteEngine::StorePayment()
                 continue;
         }
         // The sale stays written and unpaid, as the history shows it: the
-        // next read of the card offers its payment.
-        const QString next = CanSettle(c.row->GetOpMode()) ? QStringLiteral("下次读该卡时，将提示收取本次售电的款项。")
-                                                           : QStringLiteral("读卡时不能补收本次款项，请告知管理员。");
+        // next read of the card offers its payment. What the cashier took
+        // for it is in no record: it goes back to the user until then.
+        const QString next = CanSettle(c.row->GetOpMode())
+                                 ? QStringLiteral("本次所收款项没有记入数据库，请将其退还用户。下次读该卡时，"
+                                                  "将再次提示收取本次售电的款项。")
+                                 : QStringLiteral("读卡时不能补收本次款项，请告知管理员。");
         WarningBox(QStringLiteral("本次售电记录为“写卡成功”，收款没有保存！\n\n") + next, m_host.WriteParent());
         return false;
     }

@@ -208,6 +208,11 @@ struct SaleWriteContext
 // The steps of one sale write, in order. Each is a member function named
 // below; a descriptor changes them through its fields and hooks.
 //
+//   owed sales    RefusedForUnpaidSale  a sale of the meter recorded as
+//                                   written and never paid (but the one a
+//                                   rewrite voids) stops the write before
+//                                   anything is asked: the cashier is told
+//                                   which sale and what it charges
 //   card figures  ReadCardFigures   the card list's figures, the total
 //                                   multiplier, the withholding rate, the
 //                                   balance; then the write's own checks
@@ -300,11 +305,15 @@ public:
     // unpaid), another counter paid it meanwhile (told, as SettledElsewhere
     // says) or a rewrite's voided sale is not there.
     bool PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written = SaleWriteDescriptor());
-    // The sale a read card carries that was recorded as written and never
-    // paid: the meter's latest sale, of a kind that is paid, in 写卡成功
-    // without a payment, whose write number and amount the card shows. Null
-    // otherwise.
-    static std::unique_ptr<CWrtRecord> FindUnpaidWrite(const CCliPre& meter, int cardCount, int cardAmount);
+    // The oldest sale of the meter recorded as written (写卡成功) and never
+    // paid, of a kind that is paid, on any of the household's rows of that
+    // meter number: energy the household has received, owed whatever the
+    // card shows now, until paid. `except` is a sale left out (the one a
+    // rewrite voids). Null when there is none.
+    static std::unique_ptr<CWrtRecord> FindUnpaidWrite(const CCliPre& meter, int except = 0);
+    // The lines that name an unpaid sale to the cashier: its write time,
+    // write number, amount written and what it charges.
+    static QString UnpaidSaleText(const CWrtRecord& row);
     // Whether a row of that operation word can be settled so: the paid
     // writes of the sales dialog and of the card dialog (an opening, a
     // replacement top-up).
@@ -327,6 +336,11 @@ public:
     // settled the write, or a later write of the meter had moved its card
     // image past it: the dialog then shows the card image as it is now.
     bool SettledElsewhere() const { return m_settledElsewhere; }
+    // The sale of the meter still owed that stopped the last run before
+    // anything was asked (told to the cashier); 0 when none did. No write of
+    // the meter and no refund of its card runs while one is owed: the
+    // dialog offers its payment.
+    int UnpaidSaleFirst() const { return m_unpaidFirst; }
 
     // The ordinary steps, for hooks that add to them. The lines of the
     // breakdown can be changed before they are turned into its text.
@@ -348,6 +362,9 @@ private:
     // command or a command without a card write, a refund without its purchase.
     static void CheckDescriptor(const SaleWriteDescriptor& descriptor);
     // The steps; those that return false end the write there.
+    // True (told, nothing done) when a sale of the meter is owed that this
+    // write does not void.
+    bool RefusedForUnpaidSale();
     bool ReadCardFigures();
     void SumCharges();
     bool Purchase();
@@ -416,6 +433,7 @@ private:
     std::unique_ptr<CWrtRecord> m_unpaid;
     std::unique_ptr<CWrtRecord> m_earlier;
     bool m_settledElsewhere = false;
+    int m_unpaidFirst = 0;
 };
 
 // The remote payment library (Raskell), loaded for one call at a time.

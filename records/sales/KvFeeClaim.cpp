@@ -56,12 +56,15 @@ QString openStates()
 
 // The where-text of an open sale row `a` that a read of its card can still
 // settle, as the sales dialog looks for one (CSaleWriteEngine::
-// FindUnsettledWrite): of a meter row still current, under a write number a
-// card can show, and later than the meter's last card image.
+// FindUnsettledWrite): of a meter its household still has (on whatever row
+// of that meter number: a change of the meter's archive makes a new row),
+// under a write number a card can show, and later than the meter's last card
+// image.
 QString settleableOpenSale(const QString& a)
 {
-    return QStringLiteral("(%1.State in (%2) and %1.WrtNum >= 0 and %1.CliPreIndex in (select CliPreIndex from "
-                          "CliPre where EndDate = CDate('2050-12-31')) and not exists (select * from PreLastWrt l "
+    return QStringLiteral("(%1.State in (%2) and %1.WrtNum >= 0 and exists (select * from CliPre c, CliPre o where "
+                          "o.CliPreIndex = %1.CliPreIndex and c.ClientNo = o.ClientNo and c.MeterNo = %1.MeterNo and "
+                          "c.EndDate = CDate('2050-12-31')) and not exists (select * from PreLastWrt l "
                           "where l.MeterNo = %1.MeterNo and l.WrtIndex >= %1.WrtIndex))")
         .arg(a, openStates());
 }
@@ -147,8 +150,9 @@ namespace {
 QString unsettledSalesOf(const QString& clientNo)
 {
     // A voided sale and a failed write collect nothing. An open sale that no
-    // read can settle any more (its meter row replaced, its numbers shifted by
-    // a new account, its card image moved past it) collects nothing either,
+    // read can settle any more (its meter gone from the household, its
+    // numbers shifted by a new account, its card image moved past it)
+    // collects nothing either,
     // unless a later open sale of the same meter and write number, which took
     // its fees over, still can. A sale whose row was deleted gave its fees
     // back with the delete.

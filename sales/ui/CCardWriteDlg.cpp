@@ -333,21 +333,49 @@ void CCardWriteDlg::SettleUnsettledWrite(const QStringList& fields)
         return;
     const int cardCount = CCardClassifier::CellInt(fields.value(3));
     const int cardAmount = CCardClassifier::CellInt(fields.value(4));
+    QList<int> offered;
     std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnsettledWrite(*m_pMeter, m_LastWrt, cardCount, cardAmount);
-    // A write recorded but never paid is paid at the read as well.
-    const bool recorded = !row;
-    if (recorded)
-        row = CSaleWriteEngine::FindUnpaidWrite(*m_pMeter, cardCount, cardAmount);
     // The sales dialog's writes are settled where their fees are: at its read.
-    if (!row || (row->GetOpMode() != QStringLiteral("开户") && row->GetOpMode() != QStringLiteral("补卡充值2")))
-        return;
-    const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
-    m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
-    CSaleWriteEngine engine(*this);
-    if (recorded)
-        engine.PayWritten(std::move(row), written);
-    else
+    if (row && (row->GetOpMode() == QStringLiteral("开户") || row->GetOpMode() == QStringLiteral("补卡充值2"))) {
+        offered << row->GetWrtIndex();
+        const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
+        m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
+        CSaleWriteEngine engine(*this);
         engine.Settle(std::move(row), written);
+    }
+    // A sale recorded as written and never paid is owed whichever dialog
+    // reads the meter's card: its fees were linked when it was confirmed.
+    OfferUnpaidSales(offered);
+}
+
+bool CCardWriteDlg::OfferUnpaidSales(QList<int> offered)
+{
+    // Oldest first, each once a read: a sale the cashier does not collect
+    // now ends the offers (the write that would follow is refused anyway).
+    // A sale is paid on its household's balance.
+    if (!m_pClient)
+        return false;
+    for (;;) {
+        std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnpaidWrite(*m_pMeter);
+        if (!row)
+            return true;
+        if (offered.contains(row->GetWrtIndex()))
+            return false;
+        offered << row->GetWrtIndex();
+        const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
+        m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
+        CSaleWriteEngine engine(*this);
+        if (!engine.PayWritten(std::move(row), written) && !engine.SettledElsewhere())
+            return false;
+    }
+}
+
+void CCardWriteDlg::RunSaleWrite(const SaleWriteDescriptor& descriptor)
+{
+    CSaleWriteEngine engine(*this);
+    engine.Run(descriptor);
+    if (engine.UnpaidSaleFirst() != 0)
+        OfferUnpaidSales();
 }
 
 // ---------------------------------------------------------------- write

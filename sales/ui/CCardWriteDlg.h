@@ -7,6 +7,7 @@
 #include "CSaleWriteEngine.h"
 #include "CWrtRecord.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -117,9 +118,17 @@ private:
     void ReadIcCard(CCardWriter& writer);
     // A card of this meter read here that carries an opening or replacement
     // top-up of this dialog whose confirmation was never stored: offered for
-    // settling as the write would have been confirmed, and paid; one whose
-    // payment was never stored: offered for its payment.
+    // settling as the write would have been confirmed, and paid; then every
+    // sale of the meter whose payment was never stored: offered for its
+    // payment.
     void SettleUnsettledWrite(const QStringList& fields);
+    // Every sale of the meter recorded as written and never paid, oldest
+    // first, offered for its payment, but those in `offered`; true when none
+    // is left owed.
+    bool OfferUnpaidSales(QList<int> offered = {});
+    // The dialog's own write of the meter, whose engine offers the payment of
+    // a sale still owed when it refused the write for it.
+    void RunSaleWrite(const SaleWriteDescriptor& descriptor);
     // The open card of an attached or reading card for `cardNo` (amount 0),
     // then a read and the used card; nothing after a failed open.
     void WriteOpenAndUsedCard(CCardWriter& writer, const QString& cardNo);

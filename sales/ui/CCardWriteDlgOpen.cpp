@@ -345,6 +345,5 @@ void CCardWriteDlg::RunOpening(bool ic, bool byEnergy)
         };
     }
 
-    CSaleWriteEngine engine(*this);
-    engine.Run(d);
+    RunSaleWrite(d);
 }

@@ -119,8 +119,7 @@ void CCardWriteDlg::RunReplacementTopUp(SalePayment payment)
     };
     d.cardWrite = &WriteReplacementTopUpCard;
 
-    CSaleWriteEngine engine(*this);
-    engine.Run(d);
+    RunSaleWrite(d);
 }
 
 void CCardWriteDlg::ResupplyLastPurchase(int flag)
@@ -166,8 +165,7 @@ void CCardWriteDlg::ResupplyLastPurchase(int flag)
     if (failed)
         d.beforeConfirm = [failed](SaleWriteContext&) { failed->SetVoid(); };
 
-    CSaleWriteEngine engine(*this);
-    engine.Run(d);
+    RunSaleWrite(d);
     if (failed && failed->GetStateWord() == QStringLiteral("作废"))
         PromptBox(QStringLiteral("请将上次补卡充值所收款项返还用户！"), this);
 }

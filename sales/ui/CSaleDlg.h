@@ -18,8 +18,10 @@
 #include "CWrtRecord.h"
 #include "KvArchiveRepair.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class CKvCellDC;
@@ -151,11 +153,19 @@ private:
     // Reads the card of the family, shows it and classifies it.
     void ClassifyCard(bool ic);
     CardFigures CardFiguresFromList(const QStringList& fields) const;
-    // A card that carries a write the database never recorded, or a
-    // recorded write never paid: the cashier is offered to confirm it and
-    // take its payment, or to take its payment, before the card is
-    // classified (CSaleDlgSettle.cpp).
+    // A card that carries a write the database never recorded: the cashier
+    // is offered to confirm it and take its payment; then every recorded
+    // sale of the meter never paid, whatever the card shows: its payment is
+    // offered. Before the card is classified, against the card image as
+    // that left it (CSaleDlgSettle.cpp).
     void SettleUnsettledWrite();
+    // Every sale of the meter recorded as written and never paid, oldest
+    // first, offered for its payment, but those in `offered` (offered at this
+    // read already); true when none is left owed.
+    bool OfferUnpaidSales(QList<int> offered = {});
+    // A sale's settlement (`recorded`: its payment) with its fee lists;
+    // true when it is paid, here or at another counter.
+    bool CollectSale(std::unique_ptr<CWrtRecord> row, bool recorded);
     // The fee lists as the sale of that write number collected them: the
     // fees a sale of the meter with that number holds, taken with its
     // pending row. A fee loaded for that number since is no sale's yet and

@@ -19,9 +19,9 @@ void CSaleDlg::PrintReceipt(CWrtRecord& sale, CClientPay& pay)
 
 void CSaleDlg::FillReceipt(CWrtRecord& sale)
 {
-    // The sale shown is the history's last row, the one just written.
-    auto* last = static_cast<CWrtRecord*>(m_history.GetTail());
-    const CWrtRecord& shown = last ? *last : sale;
+    // The sale paid, which is not the history's last where an older sale
+    // of the meter is collected.
+    const CWrtRecord& shown = sale;
     const COperator* op = GetCurrentOperator();
 
     SaleReceiptHeader header;

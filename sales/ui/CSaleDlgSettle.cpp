@@ -1,27 +1,52 @@
 // A card read that finds a write the database never recorded (the card was
-// written, its confirmation could not be stored) or a recorded write never
-// paid (its payment could not be stored): the write is offered for settling,
-// confirmed and paid, or for its payment, before the card is classified as
-// usual.
+// written, its confirmation could not be stored) offers it for settling,
+// confirmed and paid; every sale of the meter recorded and never paid (its
+// payment could not be stored) is offered for its payment, oldest first.
+// Then the card is classified as usual.
 
 #include "CSaleDlg.h"
 
 #include "CKvExtList2.h"
 #include "KvSaleWriteMembers.h"
 
+#include <QList>
 #include <memory>
 
 void CSaleDlg::SettleUnsettledWrite()
 {
     const SaleCard card = ReadSaleCard();
+    QList<int> offered;
     std::unique_ptr<CWrtRecord> row =
         CSaleWriteEngine::FindUnsettledWrite(*m_pMeter, m_LastWrt, card.count, card.lastAmount);
-    const bool recorded = !row;
-    if (recorded)
-        row = CSaleWriteEngine::FindUnpaidWrite(*m_pMeter, card.count, card.lastAmount);
-    // No such write, or one the card does not show: any row stays as it is.
-    if (!row)
-        return;
+    if (row) {
+        offered << row->GetWrtIndex();
+        CollectSale(std::move(row), false);
+    }
+    OfferUnpaidSales(offered);
+    // The card now reads against the image as it is: a settlement confirms
+    // the write even where its payment is then left unstored.
+    ShowArchiveImage();
+    FillWriteHistory();
+}
+
+bool CSaleDlg::OfferUnpaidSales(QList<int> offered)
+{
+    // Oldest first, each once a read: a sale the cashier does not collect
+    // now ends the offers (the write that would follow is refused anyway).
+    for (;;) {
+        std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnpaidWrite(*m_pMeter);
+        if (!row)
+            return true;
+        if (offered.contains(row->GetWrtIndex()))
+            return false;
+        offered << row->GetWrtIndex();
+        if (!CollectSale(std::move(row), true))
+            return false;
+    }
+}
+
+bool CSaleDlg::CollectSale(std::unique_ptr<CWrtRecord> row, bool recorded)
+{
     // Settled as the write kind that wrote it would have confirmed it: a
     // rewrite voids the sale it replaced, the card dialog's writes link no fees.
     const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
@@ -41,12 +66,7 @@ void CSaleDlg::SettleUnsettledWrite()
         throw;
     }
     ClearFeeLists();
-    // The card now reads against the write it carries; a write left
-    // unsettled leaves the history as the meter's stored sales.
-    if (settled)
-        ShowArchiveImage();
-    else
-        FillWriteHistory();
+    return settled;
 }
 
 void CSaleDlg::ShowFeesOfWrite(int wrtNum)

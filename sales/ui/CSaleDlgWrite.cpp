@@ -116,6 +116,14 @@ void CSaleDlg::RunWrite(const SaleWriteDescriptor& descriptor)
     // Another counter settled the write: the card reads against its image.
     if (engine.SettledElsewhere())
         ShowArchiveImage();
+    // A sale of the meter is owed: the write was refused and told; its
+    // payment is offered here. The lists then hold no sale's fees: the card
+    // is read again before the next write.
+    if (engine.UnpaidSaleFirst() != 0) {
+        OfferUnpaidSales();
+        ShowArchiveImage();
+        FillWriteHistory();
+    }
 }
 
 // ---------------------------------------------------------------- what the engine reads

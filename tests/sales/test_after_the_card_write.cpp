@@ -10,6 +10,7 @@
 #include "CSqliteEngine.h"
 #include "CardToolTestHelpers.h"
 #include "CurrentOperator.h"
+#include "KvFeeClaim.h"
 #include "KvMessage.h"
 #include "KvSaleWriteMembers.h"
 #include "KvSql.h"
@@ -27,8 +28,11 @@ namespace {
 
 const QString kUnrecorded = QStringLiteral("卡已写入，但本次写卡未能记入数据库，尚未收款！");
 const QString kUnstored = QStringLiteral("卡已写入，本次售电已记入数据库，但收款未能存入数据库！");
-const QString kLeftUnpaid =
-    QStringLiteral("本次售电记录为“写卡成功”，收款没有保存！\n\n下次读该卡时，将提示收取本次售电的款项。");
+const QString kLeftUnpaid = QStringLiteral("本次售电记录为“写卡成功”，收款没有保存！\n\n本次所收款项没有记入"
+                                           "数据库，请将其退还用户。下次读该卡时，将再次提示收取本次售电的款项。");
+const QString kOwedFirst = QStringLiteral("该电表有一次售电尚未收款，收款前不能再向该电表写卡或返卡退费！");
+const QString kNotCollected =
+    QStringLiteral("该次售电尚未收款！收款前不能再向该电表写卡或返卡退费，下次读卡时将再次提示收款。");
 const QString kUnpaidOffer = QStringLiteral("该卡上有一次售电尚未收款：卡已写入，售电已记入数据库，但没有收款。");
 const QString kHeld = QStringLiteral("数据库文件正被另一个程序使用，本程序等待了5秒仍不能使用它。"
                                      "请关闭使用它的程序后重新操作。");
@@ -550,9 +554,8 @@ TEST_F(UnsettledWriteTest, ACardDialogWriteLeftPendingIsSettledWhenTheCardShowsI
 }
 
 // The card dialog's paid writes recorded as written (写卡成功) but never paid:
-// a later read that finds the write on the card pays it as the card dialog
-// would have (the withholding paid at the counter and credited), once. A
-// card that shows another write, or a sale already paid, offers nothing.
+// a later read pays it as the card dialog would have (the withholding paid at
+// the counter and credited), once. A sale already paid offers nothing.
 TEST_F(UnsettledWriteTest, ACardDialogWriteRecordedButUnpaidIsPaidWhenTheCardShowsIt)
 {
     const struct
@@ -575,8 +578,7 @@ TEST_F(UnsettledWriteTest, ACardDialogWriteRecordedButUnpaidIsPaidWhenTheCardSho
                          "0, 0, 0.5, 40, 4, 0, 0, '%s', '写卡成功', '01', '2026-12-05 10:00:00')",
                          written, kMeter, c.wrtNum, QString::fromUtf8(c.opMode)));
         Load(c.wrtNum, 80);
-        EXPECT_FALSE(CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter(), c.wrtNum, 70));
-        std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter(), c.wrtNum, 80);
+        std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter());
         ASSERT_TRUE(row);
         CRecordingMessageSink answers;
         CSaleWriteEngine engine(host);
@@ -591,7 +593,7 @@ TEST_F(UnsettledWriteTest, ACardDialogWriteRecordedButUnpaidIsPaidWhenTheCardSho
                             .arg(written)),
                   QString::fromUtf8(c.paid));
         EXPECT_TRUE(host.calls.contains(QStringLiteral("receipt")));
-        EXPECT_FALSE(CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter(), c.wrtNum, 80));
+        EXPECT_FALSE(CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter()));
     }
 }
 
@@ -827,7 +829,7 @@ TEST_F(UnsettledWriteTest, APaymentThatCannotBeStoredIsTriedAgainOrPaidAtTheNext
             continue;
         }
         std::unique_ptr<CWrtRecord> unpaid =
-            CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter(), sim.Card(1).count, sim.Card(1).amount);
+            CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter());
         ASSERT_TRUE(unpaid);
         EXPECT_EQ(unpaid->GetWrtIndex(), wrtIndex);
         CRecordingMessageSink later;
@@ -847,7 +849,7 @@ TEST_F(UnsettledWriteTest, APaymentThatCannotBeStoredIsTriedAgainOrPaidAtTheNext
         EXPECT_TRUE(host.calls.contains(QStringLiteral("receipt")));
         // Paid once: the next read finds nothing to pay.
         Load(sim.Card(1).count, sim.Card(1).amount);
-        EXPECT_FALSE(CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter(), sim.Card(1).count, sim.Card(1).amount));
+        EXPECT_FALSE(CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter()));
     }
 }
 
@@ -917,7 +919,7 @@ TEST_F(UnsettledWriteTest, ARemotePaymentSaleSettledLaterIsPaidByItsRemotePaymen
         // The next read.
         Load(sim.Card(1).count, sim.Card(1).amount);
         std::unique_ptr<CWrtRecord> row =
-            c.recorded ? CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter(), sim.Card(1).count, sim.Card(1).amount)
+            c.recorded ? CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter())
                        : Unsettled(sim.Card(1).count, sim.Card(1).amount);
         ASSERT_TRUE(row);
         CRecordingMessageSink later;
@@ -943,6 +945,187 @@ TEST_F(UnsettledWriteTest, ARemotePaymentSaleSettledLaterIsPaidByItsRemotePaymen
         ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(calls.readAll()), QString::fromUtf8(c.log));
     }
+}
+
+// A sale recorded as written (写卡成功) and never paid is energy the
+// household has received. While it is owed, no write of its meter runs and
+// its card is not bought back: the write is refused before anything is asked
+// or stored, and the cashier is told which sale it is and what it charges.
+// The card shows a later write (sold before the refusal existed) or the
+// unpaid one itself. A rewrite of the card's own unpaid sale, which voids it,
+// still runs; one that would leave an older sale owed does not.
+TEST_F(UnsettledWriteTest, NoWriteOfTheMeterRunsWhileASaleOfItIsOwed)
+{
+    const int unpaid = 100001001;
+    const int later = 100001002;
+    const struct
+    {
+        const char* name;
+        std::function<SaleWriteDescriptor()> write;
+        const char* code; // the card in the reader
+        bool laterSale;   // a later sale 6 of 60 units, paid, which the card shows
+        bool refused;
+    } cases[] = {
+        {"a top-up by kWh", [] { return CSaleWriteEngine::TopUp(SalePayment::Energy); }, "04", true, true},
+        {"a top-up by money", [] { return CSaleWriteEngine::TopUp(SalePayment::Money); }, "04", false, true},
+        {"a continued use", [] { return ContinuedUseWrite(SalePayment::Energy); }, "04", true, true},
+        {"a replacement top-up", [] { return ReissueTopUpWrite(SalePayment::Energy); }, "06", false, true},
+        {"the last purchase again", [] { return ReissueRestoreWrite(); }, "06", true, true},
+        {"a return-card refund", [] { return ReturnCardRefundWrite(QStringLiteral("返卡退费"), kMeter, 4); }, "04",
+         false, true},
+        {"a rewrite of the later sale, the older one owed", [] { return ModifyTopUpWrite(SalePayment::Energy); }, "03",
+         true, true},
+        {"a rewrite of the card's own unpaid sale", [] { return ModifyTopUpWrite(SalePayment::Energy); }, "03", false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"WrtPrice", "ClientPay", "WrtRecord"})
+            exec(QStringLiteral("delete from %1 where WrtIndex > %2").arg(QString::fromLatin1(table)).arg(kEarlier));
+        exec(QStringLiteral("delete from CliBalance"));
+        exec(QStringLiteral("insert into CliBalance values('C001', 100000501, 4, 25, 35, '现金', 10, 0, '')"));
+        AddRow(unpaid, QStringLiteral("写卡成功"));
+        exec(QStringLiteral("insert into WrtPrice values(100001101, %1, 3, 100)").arg(unpaid));
+        int count = 5;
+        int amount = 80;
+        if (c.laterSale) {
+            AddRow(later, QStringLiteral("收讫"), 6, 60);
+            exec(QStringLiteral("insert into WrtPrice values(100001102, %1, 3, 100)").arg(later));
+            exec(QStringLiteral("insert into ClientPay values(100000502, %1, 6, 30, 30, '现金', 10, 10, '', '收讫')")
+                     .arg(later));
+            count = 6;
+            amount = 60;
+        }
+        exec(QStringLiteral("update PreLastWrt set WrtIndex = %1, WrtNum = %2, WrtValue = %3")
+                 .arg(c.laterSale ? later : unpaid)
+                 .arg(count)
+                 .arg(amount));
+        Load(count, amount);
+        PutCard(QString::fromUtf8(c.code));
+        const int rows = Count(QStringLiteral("select * from WrtRecord"));
+
+        CRecordingMessageSink answers;
+        for (int answer : {IDYES, IDYES, IDYES, IDOK}) // a rewrite's questions, the breakdown, the card written
+            answers.QueueAnswer(answer);
+        CSaleWriteEngine engine(host);
+        engine.Run(c.write());
+        if (!c.refused) {
+            EXPECT_EQ(engine.UnpaidSaleFirst(), 0);
+            EXPECT_TRUE(answers.Texts().contains(QStringLiteral("未用充值尚未付款，确认吗？")))
+                << answers.Texts().join(u'|').toStdString();
+            EXPECT_EQ(State(unpaid), QStringLiteral("作废"));
+            EXPECT_FALSE(CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter()));
+            continue;
+        }
+        EXPECT_EQ(engine.UnpaidSaleFirst(), unpaid);
+        ASSERT_FALSE(answers.Texts().isEmpty());
+        EXPECT_EQ(answers.Texts().first(),
+                  kOwedFirst + QStringLiteral("\n\n写卡时间：2026-12-05 10:00:00\n\n写卡次数：5\n\n写卡量：80\n\n"
+                                              "该次售电金额：40.00元"));
+        EXPECT_EQ(answers.Texts().size(), 1) << answers.Texts().join(u'|').toStdString();
+        EXPECT_EQ(Count(QStringLiteral("select * from WrtRecord")), rows);
+        EXPECT_EQ(sim.Card(1).count, count);
+        EXPECT_EQ(sim.Card(1).amount, amount);
+        EXPECT_EQ(State(unpaid), QStringLiteral("写卡成功"));
+    }
+}
+
+// Every sale of the meter left written and unpaid is offered, oldest first,
+// whatever the card shows and on whichever of the household's rows of the
+// meter it was sold (the meter's archive changed in between), each paid once
+// with its own payment row and receipt. A sale the cashier does not collect
+// is told to block the meter's writes and stays owed for the next read.
+TEST_F(UnsettledWriteTest, EverySaleOfTheMeterLeftUnpaidIsOfferedOldestFirstUntilPaid)
+{
+    // Sale 5 on the meter's first row; its archive then changed (a new row
+    // 2, as 修改配表 leaves it); sale 6 on that row, a paid sale 7 after.
+    AddRow(100001001, QStringLiteral("写卡成功"));
+    exec(QStringLiteral("update CliPre set EndDate = '2026-12-06' where CliPreIndex = 1"));
+    exec(KvFormatSql("insert into CliPre values(2, 'C001', '%s', 'M1', 1, 1, 0, 0, 0, '', '', '80', 25, 15, 0, "
+                     "'常闭', '', '正常', '01', '2026-12-06', '2050-12-31', '2026-12-06')",
+                     kMeter));
+    AddRow(100001002, QStringLiteral("写卡成功"), 6, 60);
+    AddRow(100001003, QStringLiteral("收讫"), 7, 70);
+    exec(QStringLiteral("update WrtRecord set CliPreIndex = 2 where WrtIndex > 100001001"));
+    exec(QStringLiteral("insert into ClientPay values(100000503, 100001003, 7, 35, 35, '现金', 10, 10, '', '收讫')"));
+    exec(QStringLiteral("update PreLastWrt set WrtIndex = 100001003, WrtNum = 7, WrtValue = 70"));
+    // Sale 5 charged a quota fee of 13.00, which it holds.
+    exec(QStringLiteral("update WrtRecord set FixFee = 13 where WrtIndex = 100001001"));
+    exec(QStringLiteral("insert into CliFix(CliFixIndex, ClientNo, PriceNo, Units) values(1, 'C001', 'Q1', 1)"));
+    exec(QStringLiteral("insert into FixFee values(1, 1, 202611, 5, 100001001, 60, 1, 1, '2026-11-01', "
+                        "'2026-11-30', 30, 13, 13, '2026-12-01', '正常')"));
+    Load(7, 70);
+
+    // Not now: told, and still owed.
+    {
+        std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter());
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->GetWrtIndex(), 100001001);
+        CRecordingMessageSink answers;
+        answers.QueueAnswer(IDNO);
+        CSaleWriteEngine engine(host);
+        EXPECT_FALSE(engine.PayWritten(std::move(row)));
+        EXPECT_EQ(answers.Texts().value(1), kNotCollected) << answers.Texts().join(u'|').toStdString();
+        EXPECT_EQ(State(100001001), QStringLiteral("写卡成功"));
+    }
+    const struct
+    {
+        int sale;
+        const char* offered; // the offer's figures
+    } paidInTurn[] = {
+        {100001001, "写卡次数：5\n\n写卡量：80\n\n用户余额：10.00元\n\n本次应收款为：43.00元"},
+        {100001002, "写卡次数：6\n\n写卡量：60\n\n用户余额：0.00元\n\n本次应收款为：40.00元"},
+    };
+    for (const auto& p : paidInTurn) {
+        SCOPED_TRACE(p.sale);
+        Load(7, 70);
+        std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter());
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->GetWrtIndex(), p.sale);
+        CRecordingMessageSink answers;
+        CSaleWriteEngine engine(host);
+        ASSERT_TRUE(engine.PayWritten(std::move(row)));
+        ASSERT_FALSE(answers.Texts().isEmpty());
+        EXPECT_TRUE(answers.Texts().first().startsWith(kUnpaidOffer));
+        EXPECT_TRUE(answers.Texts().first().contains(QString::fromUtf8(p.offered)))
+            << answers.Texts().first().toStdString();
+        EXPECT_EQ(State(p.sale), QStringLiteral("收讫"));
+        EXPECT_EQ(Count(QStringLiteral("select * from ClientPay where WrtIndex = %1").arg(p.sale)), 1);
+        EXPECT_TRUE(host.calls.contains(QStringLiteral("receipt")));
+    }
+    Load(7, 70);
+    EXPECT_FALSE(CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter()));
+    EXPECT_EQ(Count(QStringLiteral("select * from ClientPay")), 4);
+    // The fee stayed with its sale and was collected with it.
+    KvReleaseFeesOfUnsettledSales(kClient);
+    EXPECT_EQ(Value(QStringLiteral("select WrtIndex from FixFee")), QStringLiteral("100001001"));
+    EXPECT_EQ(Value(QStringLiteral("select printf('%.2f', TotFee) from ClientPay where WrtIndex = 100001001")),
+              QStringLiteral("53.00"));
+}
+
+// The meter's archive changed (修改配表 makes a new row of the meter, here
+// only its remark) after a write the card holds was left pending: the next
+// read of the card finds the write on the meter's earlier row and settles
+// it, once.
+TEST_F(UnsettledWriteTest, AWriteLeftPendingIsSettledAfterTheMetersArchiveChanged)
+{
+    AddRow(100001001, QStringLiteral("待写"));
+    exec(QStringLiteral("update CliPre set EndDate = '2026-12-06' where CliPreIndex = 1"));
+    exec(KvFormatSql("insert into CliPre values(2, 'C001', '%s', 'M1', 1, 1, 0, 0, 0, '', '', '80', 25, 15, 0, "
+                     "'常闭', '', '正常', '01', '2026-12-06', '2050-12-31', '2026-12-06')",
+                     kMeter));
+    exec(QStringLiteral("update CliPre set Descrip = '表箱已换' where CliPreIndex = 2"));
+    std::unique_ptr<CWrtRecord> row = Unsettled(5, 80);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->GetWrtIndex(), 100001001);
+    CRecordingMessageSink answers;
+    CSaleWriteEngine engine(host);
+    ASSERT_TRUE(engine.Settle(std::move(row)));
+    EXPECT_EQ(State(100001001), QStringLiteral("收讫"));
+    EXPECT_EQ(Value(QStringLiteral("select WrtIndex || ',' || WrtNum || ',' || WrtValue from PreLastWrt")),
+              QStringLiteral("100001001,5,80"));
+    EXPECT_EQ(Count(QStringLiteral("select * from ClientPay where WrtIndex = 100001001")), 1);
+    EXPECT_FALSE(Unsettled(5, 80));
 }
 
 // A settled sale is figured again from what its row stored (energy charge,

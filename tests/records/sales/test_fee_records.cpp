@@ -328,11 +328,13 @@ TEST_F(FeeRecordTest, AFeeIsTakenByOneSaleAndFoundAgainByThatSaleAlone)
 // stays where it is. One quota fee per sale, the fee's key the case's number.
 TEST_F(FeeRecordTest, FeesOfSalesThatCanNoLongerBeSettledAreGivenBackToTheHousehold)
 {
-    // C001's meters M1 (row 1; its earlier row 3 closed by a replacement) and
-    // M2 (row 2); C002's meter M9. The card images of M1, M2 and M9.
+    // C001's meters M1 (row 1; its earlier row 3 closed by a change of its
+    // archive) and M2 (row 2), and M3 (row 4), changed for M2 since; C002's
+    // meter M9. The card images of M1, M2 and M9.
     for (const auto& [row, client, meter, end] : {std::tuple{1, "C001", "M1", "2050-12-31"},
                                                   {2, "C001", "M2", "2050-12-31"},
                                                   {3, "C001", "M1", "2026-11-30"},
+                                                  {4, "C001", "M3", "2026-11-30"},
                                                   {9, "C002", "M9", "2050-12-31"}})
         db().Execute(KvFormatSql("insert into CliPre(CliPreIndex, ClientNo, MeterNo, BeginDate, EndDate) values(%d, "
                                  "'%s', '%s', CDate('2020-01-01'), CDate('%s'))",
@@ -358,7 +360,9 @@ TEST_F(FeeRecordTest, FeesOfSalesThatCanNoLongerBeSettledAreGivenBackToTheHouseh
         {"a confirmed sale, its payment owed", 100000009, "M1", 1, 4, "写卡成功", false},
         {"a paid sale", 100000008, "M1", 1, 3, "收讫", false},
         {"an open sale the card image has moved past", 100000007, "M1", 1, 4, "待写", true},
-        {"an open sale of a meter row replaced since", 100000012, "M1", 3, 6, "应答信号错误", true},
+        {"an open sale of the meter's earlier row, its card still to read", 100000012, "M1", 3, 6, "应答信号错误",
+         false},
+        {"an open sale of a meter the household no longer has", 100000031, "M3", 4, 6, "应答信号错误", true},
         {"an open sale whose numbers a new account shifted", 100000022, "M2", 2, -103, "无应答信号", true},
         {"a voided sale", 100000006, "M1", 1, 3, "作废", true},
         {"an open sale whose fees a later open sale of the meter and number took over", 100000013, "M1", 3, 7, "待写",

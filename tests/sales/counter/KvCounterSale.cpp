@@ -344,9 +344,7 @@ CounterSaleResult SellCounterRewrite(CCounterSaleHost& host, const QString& clie
 
 CounterSaleResult PayCounterUnpaidWrite(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo)
 {
-    const auto find = [&host] {
-        return CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter(), host.card.count, host.card.lastAmount);
-    };
+    const auto find = [&host] { return CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter()); };
     return SettleCardSale(host, clientNo, meterNo, find, QStringLiteral("the card carries no unpaid sale"),
                           &CSaleWriteEngine::PayWritten);
 }

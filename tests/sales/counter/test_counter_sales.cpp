@@ -418,6 +418,45 @@ TEST_F(COUNTER_SALES, ACounterKilledAtThePaymentLeavesTheSaleForTheNextReadToPay
     EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 1);
 }
 
+// A sale left unpaid at one counter (killed at its payment, the card written
+// and the sale recorded) is owed before anything else is written on its
+// meter: another counter's top-up of the meter is refused and names the sale
+// and its amount, nothing stored; that counter collects it at the card's
+// read, and only then sells. Each sale ends with one payment.
+TEST_F(COUNTER_SALES, ASaleLeftUnpaidAtOneCounterIsCollectedBeforeAnotherCounterWritesItsMeter)
+{
+    const QString folder1 = AddCounter(1, 1);
+    const QString folder2 = AddCounter(2, 1);
+    auto seller = StartSeller(folder1, 1, 1, 1, {QStringLiteral("--hold-before-payment")});
+    ASSERT_TRUE(WaitForHold(*seller));
+    seller->kill();
+    Finish(*seller);
+    ASSERT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord")), QStringLiteral("写卡成功"));
+    const QStringList ofMeter1{QStringLiteral("--users-of"), QStringLiteral("1")};
+
+    auto refused = StartSeller(folder2, 2, 1, 1, ofMeter1);
+    const QStringList told = Finish(*refused);
+    EXPECT_EQ(refused->exitCode(), 1) << told.join(u'\n').toStdString();
+    const QStringList owed = told.filter(QStringLiteral("该电表有一次售电尚未收款"));
+    ASSERT_EQ(owed.size(), 1) << told.join(u'\n').toStdString();
+    EXPECT_TRUE(owed.first().contains(QStringLiteral("写卡次数：2 写卡量：80 该次售电金额：40.00元")))
+        << owed.first().toStdString();
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from WrtRecord")), 1);
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 0);
+
+    auto payer = StartSeller(folder2, 2, 1, 1, ofMeter1 + QStringList{QStringLiteral("--pay-unpaid")});
+    const QStringList paid = Finish(*payer);
+    EXPECT_EQ(payer->exitCode(), 0) << paid.join(u'\n').toStdString();
+    auto next = StartSeller(folder2, 2, 1, 1, ofMeter1);
+    const QStringList sold = Finish(*next);
+    EXPECT_EQ(next->exitCode(), 0) << sold.join(u'\n').toStdString();
+
+    EXPECT_EQ(MainColumn(Db(), QStringLiteral("select w.State || ' ' || (select count(*) from ClientPay p where "
+                                              "p.WrtIndex = w.WrtIndex) from WrtRecord w order by w.WrtIndex")),
+              (QStringList{QStringLiteral("收讫 1"), QStringLiteral("收讫 1")}));
+    ExpectNoHalfWrittenSale();
+}
+
 // A counter whose server connection is cut in the middle of a sale (the
 // server's backend terminated, as a lost network would) at each transaction
 // of the sale: the counter reports the failure, not the sale (what failed in
@@ -1203,10 +1242,10 @@ TEST_F(COUNTER_SALES, AFeeChargedByOneMeterIsNotChargedAgainByTheOtherMeter)
     }
 }
 
-// A fee held by a sale of the household's first meter that no read can settle
-// any more (its write left unknown, and the meter replaced since): when the
-// household's other meter buys, the fee is owed again and charged by that
-// sale, which then holds it. One case per kind of fee.
+// A fee held by a sale of a meter of the household that no read can settle
+// any more (its write left unknown, and the meter changed for another since):
+// when the household's other meter buys, the fee is owed again and charged by
+// that sale, which then holds it. One case per kind of fee.
 TEST_F(COUNTER_SALES, AFeeHeldByASaleThatCanNoLongerBeSettledIsChargedByTheHouseholdsOtherMeter)
 {
     const int kinds = static_cast<int>(std::size(kFeeKinds));
@@ -1216,9 +1255,10 @@ TEST_F(COUNTER_SALES, AFeeHeldByASaleThatCanNoLongerBeSettledIsChargedByTheHouse
         SCOPED_TRACE(fee.kind);
         user += 2;
         const QString household = CounterClientNo(1, user - 1);
-        const QString replaced = CounterMeterNo(1, user - 1);
+        // A meter number the household no longer has.
+        const QString replaced = QStringLiteral("G") + household;
         AddHouseholdWithFee(household, CounterMeterNo(1, user), user, fee.insert);
-        // The unsettled sale, of a row of the first meter that is no longer current.
+        // The unsettled sale, of that meter's row, which is no longer current.
         const int held = 190000000 + user;
         Db().Execute(QStringLiteral("insert into WrtRecord (WrtIndex, MeterNo, CliPreIndex, WrtValue, WrtNum, OpMode, "
                                     "State, OperatorNo, WrtTime) values (%1, '%2', %3, 80, 2, '正常充值', '未知错误', "

@@ -98,6 +98,38 @@ TEST_F(AccountOpeningTest, AnInfraredOpeningInKwhWritesTheOpenCardAndStartsANewH
     EXPECT_EQ(Carrier(), QStringList{"ReOpenAccountInCarrier 00001234 150.00 0 0 => 1"});
 }
 
+// The meter's last sale (3 of 50 kWh, 26.00) was recorded and never paid: a
+// new account on the meter writes nothing, shifts no history and names that
+// sale and what it charges, and its payment is offered and taken there; the
+// opening after it is written and paid.
+TEST_F(AccountOpeningTest, AnOpeningWaitsForTheUnpaidSaleOfItsMeter)
+{
+    AddReadingBase(-1);
+    AddImage(kMeter, 3, 50, 150);
+    AddSale(100000001, 1, kMeter, 3, 50, 26, QStringLiteral("01"), QString());
+    exec(QStringLiteral("update WrtRecord set State = '写卡成功'"));
+
+    CDialogScript owed;
+    owed.Confirm(); // the owed sale's payment
+    OpenAccount();
+    EXPECT_TRUE(owed.Exhausted());
+    EXPECT_EQ(owed.Seen(), QStringList{"dlg173 输入交款额"});
+    ASSERT_FALSE(sink.Texts().isEmpty());
+    EXPECT_EQ(sink.Texts().first(), QStringLiteral("该电表有一次售电尚未收款，收款前不能再向该电表写卡或返卡退费！\n\n"
+                                                   "写卡时间：2026-12-04 10:00:00\n\n写卡次数：3\n\n写卡量：50\n\n"
+                                                   "该次售电金额：26.00元"));
+    EXPECT_EQ(Sales(), QStringLiteral("3:正常充值:收讫"));
+    EXPECT_EQ(fresh.Value("select count(*) from ClientPay where WrtIndex = 100000001"), QStringLiteral("1"));
+    EXPECT_EQ(sim.Card(1).code, QStringLiteral("00"));
+
+    CDialogScript opening;
+    opening.Confirm({{1029, QStringLiteral("100")}}).Confirm();
+    OpenAccount();
+    EXPECT_TRUE(opening.Exhausted());
+    EXPECT_TRUE(Sales().endsWith(QStringLiteral(",0:开户:收讫"))) << Sales().toStdString();
+    EXPECT_EQ(sim.Card(1).code, QStringLiteral("01"));
+}
+
 // Another counter's payment to the household lands while the opening's
 // payment is asked for (balance 10.00 -> 30.00): the cashier is told, the due
 // is figured again on 30.00 and asked again, and the payment stored starts

@@ -437,6 +437,74 @@ TEST_F(MeterManagementTest, TheRefundHandsOnlyThisUsersBalanceBack)
     EXPECT_EQ(sink.Texts(), QStringList{"该卡已退费！"});
 }
 
+// A write of the meter left open (its card written, the confirmation never
+// stored) or recorded and never paid; then its remark is changed with
+// 修改配表, which makes a new row of the meter. The next read of the card in
+// the sales dialog still finds the write, settles or collects it, once.
+TEST_F(MeterManagementTest, AWriteOfTheMeterIsSettledAtTheReadAfterItsArchiveChanged)
+{
+    const struct
+    {
+        const char* state;
+        const char* offer;
+    } cases[] = {
+        {"待写", "该卡上有一次写卡尚未结算"},
+        {"写卡成功", "该卡上有一次售电尚未收款"},
+    };
+    GetMainSysPara()->SetPrintFlag(QStringLiteral("否"));
+    // The meter's first row, clear of the keys 修改配表 draws.
+    int row = 50;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        for (const char* table : {"CliPre", "PrePrice", "WrtRecord", "ClientPay", "PreLastWrt", "CliBalance"})
+            exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
+        AddMeter(++row, QStringLiteral("C001"), kMeter);
+        SetModel(row, QStringLiteral("QM-H1"));
+        exec(QStringLiteral("update CliPre set LimitValue = '20', Ct = 1, Pt = 1, MeterLevel = '二级'"));
+        AddBalance(QStringLiteral("C001"), 12.5, 3);
+        AddSale(100000001, row, kMeter, 1, 50, 26);
+        const bool recorded = QString::fromUtf8(c.state) == QStringLiteral("写卡成功");
+        AddImage(kMeter, recorded ? 2 : 1, recorded ? 100 : 50, recorded ? 250 : 150);
+        exec(QStringLiteral("insert into WrtRecord values(100000009, '%1', %2, 100, '800', 30, 20, 2, 24, 100, 0, 250, "
+                            "100, 150, 0, 0, 0.52, 52, 0, 0, 0, '正常充值', '%3', '01', '2026-12-05 10:00:00')")
+                     .arg(kMeter)
+                     .arg(row)
+                     .arg(QString::fromUtf8(c.state)));
+
+        auto meters = Open();
+        Select(*meters, kMeter);
+        CDialogScript modify;
+        modify.Then([](QWidget* widget) {
+            auto* edit = widget->findChild<QPlainTextEdit*>(QStringLiteral("c1014"));
+            ASSERT_NE(edit, nullptr);
+            edit->setPlainText(QStringLiteral("换表箱"));
+            CModalScript::Click(widget, 1000);
+        });
+        Press(*meters, 1025);
+        EXPECT_TRUE(modify.Exhausted());
+        ASSERT_EQ(fresh.Count(QStringLiteral("select * from CliPre where MeterNo = '%1'").arg(kMeter)), 2)
+            << sink.Texts().join(u'|').toStdString();
+
+        PutCard(QStringLiteral("03"), kMeter, 2, 100, 100, 150, 50);
+        CSaleDlg sale(nullptr, QStringLiteral("售电服务"));
+        sale.show();
+        auto* type = sale.findChild<QComboBox*>(CKvDialog::ControlName(1153));
+        ASSERT_NE(type, nullptr);
+        type->setCurrentIndex(type->findText(QStringLiteral("红外遥控卡")));
+        CDialogScript payment;
+        payment.Confirm();
+        sink.Clear();
+        MouseClick(Button(sale, 1135));
+        EXPECT_TRUE(payment.Exhausted());
+        EXPECT_EQ(sink.Texts().filter(QString::fromUtf8(c.offer)).size(), 1) << sink.Texts().join(u'|').toStdString();
+        EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000009"), QStringLiteral("收讫"));
+        EXPECT_EQ(fresh.Count("select * from ClientPay where WrtIndex = 100000009"), 1);
+        EXPECT_EQ(fresh.Value("select WrtIndex from PreLastWrt"), recorded ? QStringLiteral("1")
+                                                                            : QStringLiteral("100000009"));
+        EXPECT_EQ(sink.Texts().filter(QStringLiteral("不一致")), QStringList()) << sink.Texts().join(u'|').toStdString();
+    }
+}
+
 TEST_F(MeterManagementTest, CardButtonsOpenTheCardDialogWithTheirOperation)
 {
     AddMeter(1, QStringLiteral("C001"), kMeter);

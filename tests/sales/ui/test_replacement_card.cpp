@@ -120,6 +120,53 @@ TEST_F(ReplacementCardTest, ANewTopUpGoesOnFromTheLastWriteUnderTheNextNumber)
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
+// The last write (3 of 50 kWh, 26.00) was recorded and never paid. A read of
+// the meter's card in the card dialog offers its payment (declined here, and
+// told so). The card then lost, a replacement with a new top-up writes
+// nothing: it names the sale and what it charges and offers its payment,
+// taken there; the replacement after it is written and paid.
+TEST_F(ReplacementCardTest, AnUnpaidLastWriteIsCollectedBeforeTheReplacementIsWritten)
+{
+    AddWrite(100000001, 3, 50, QStringLiteral("正常充值"));
+    exec(QStringLiteral("update WrtRecord set State = '写卡成功' where WrtIndex = 100000001"));
+    exec(QStringLiteral("delete from ClientPay"));
+    AddImage(kMeter, 3, 50, 150);
+    {
+        CCardWriteDlg reader(nullptr, QStringLiteral("写补卡"));
+        reader.m_pMeter = m_meters.FindCurrentByMeterNo(kMeter);
+        reader.m_pClient = m_users.FindByClientNo(QStringLiteral("C001"));
+        reader.show();
+        PutCard(QStringLiteral("04"), kMeter, 3, 50, 90, 150, 60);
+        sink.QueueAnswer(IDNO);
+        MouseClick(Button(reader, 1135));
+        EXPECT_EQ(sink.Texts().filter(QStringLiteral("该卡上有一次售电尚未收款")).size(), 1)
+            << sink.Texts().join(u'|').toStdString();
+        EXPECT_TRUE(sink.Texts().contains(
+            QStringLiteral("该次售电尚未收款！收款前不能再向该电表写卡或返卡退费，下次读卡时将再次提示收款。")));
+        EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000001"), QStringLiteral("写卡成功"));
+    }
+
+    CDialogScript script;
+    script.Confirm().Confirm(); // the new top-up chosen; the owed sale's payment
+    auto dialog = Replace();
+    EXPECT_TRUE(script.Exhausted());
+    EXPECT_EQ(script.Seen(), (QStringList{"dlg228 选择补卡背景情况", "dlg173 输入交款额"}));
+    ASSERT_FALSE(sink.Texts().isEmpty());
+    EXPECT_EQ(sink.Texts().first(), QStringLiteral("该电表有一次售电尚未收款，收款前不能再向该电表写卡或返卡退费！\n\n"
+                                                   "写卡时间：2026-12-04 10:00:00\n\n写卡次数：3\n\n写卡量：50\n\n"
+                                                   "该次售电金额：26.00元"));
+    EXPECT_EQ(Writes(), QStringLiteral("3:50:正常充值:收讫"));
+    EXPECT_EQ(fresh.Value("select count(*) from ClientPay where WrtIndex = 100000001"), QStringLiteral("1"));
+    EXPECT_EQ(sim.Card(1).code, QStringLiteral("00"));
+
+    CDialogScript again;
+    again.Confirm().Confirm({{1029, QStringLiteral("100")}}).Confirm();
+    auto next = Replace();
+    EXPECT_TRUE(again.Exhausted());
+    EXPECT_EQ(Writes(), QStringLiteral("3:50:正常充值:收讫,4:100:补卡充值2:收讫"));
+    EXPECT_EQ(sim.Card(1).code, QStringLiteral("05"));
+}
+
 // Background 0: the last write, whatever it was, again under its own number;
 // nothing is paid.
 TEST_F(ReplacementCardTest, BackgroundZeroWritesTheLastPurchaseAgainUnpaid)

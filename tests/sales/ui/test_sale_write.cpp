@@ -1185,4 +1185,143 @@ TEST_F(SaleWriteTest, AReceiptNumberThatCannotBeDrawnLeavesThePaidSaleForTheRece
     EXPECT_EQ(fresh.Value("select InvoiceNo from SysPara"), QStringLiteral("123"));
 }
 
+// A read that settles a pending write with a quota fee of 40.00 (write 2,
+// 100 kWh at 0.52; the card still unused, or put into the meter since):
+// whether its payment is stored or left unstored (No to the retry), the card
+// is then read against the card image as the settlement left it (no "write
+// counts differ"), and the balance box shows the fees and the balance as a
+// fresh read of the card shows them.
+TEST_F(SaleWriteTest, AReadThatSettlesAWriteGoesOnFromTheArchiveAsTheSettlementLeftIt)
+{
+    GetMainSysPara()->SetPrintFlag(QStringLiteral("否"));
+    const struct
+    {
+        const char* name;
+        const char* code;
+        bool stored;
+        int state;
+        bool recorded = false; // the write confirmed (写卡成功), its payment never stored
+    } cases[] = {
+        {"unused, paid", "03", true, 3},
+        {"unused, its payment left unstored", "03", false, 3},
+        {"used, paid", "04", true, 4},
+        {"used, its payment left unstored", "04", false, 4},
+        {"recorded, unused, paid", "03", true, 3, true},
+        {"recorded, used, paid", "04", true, 4, true},
+        {"recorded, used, its payment left unstored", "04", false, 4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"ClientPay", "WrtRecord", "CliFix", "FixFee", "CliBalance", "PreLastWrt"})
+            exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
+        if (c.recorded)
+            AddImage(kMeter, 2, 100, 250);
+        else
+            AddImage(kMeter, 1, 50, 150);
+        AddSale(100000001, 1, kMeter, 1, 50, 26);
+        AddBalance(QStringLiteral("C001"), 12.5, 3);
+        exec(QStringLiteral("insert into WrtRecord values(100000009, '00001234', 1, 100, '800', 30, 20, 2, 1, 100, 0, "
+                            "250, 100, 150, 0, 0, 0.52, 52, 0, 0, 40, '正常充值', '%1', '01', "
+                            "'2026-12-05 10:00:00')")
+                 .arg(c.recorded ? QStringLiteral("写卡成功") : QStringLiteral("待写")));
+        exec(QStringLiteral("insert into CliFix(CliFixIndex, ClientNo, PriceNo, Units, BeginDate, EndDate) "
+                            "values(1, 'C001', 'Q1', 1, '2020-01-01', '2050-12-31')"));
+        exec(QStringLiteral("insert into FixFee values(1, 1, 202611, 2, 100000009, 60, 1, 1, '2026-11-01', "
+                            "'2026-11-30', 30, 40, 40, '2026-12-01', '正常')"));
+        if (QString::fromUtf8(c.code) == QStringLiteral("03"))
+            PutCard(QStringLiteral("03"), kMeter, 2, 100, 100, 150, 50);
+        else
+            PutCard(QStringLiteral("04"), kMeter, 2, 100, 110, 250, 140);
+        if (!c.stored)
+            exec(QStringLiteral("create trigger Fail before insert on ClientPay begin select raise(abort, 'no'); end"));
+
+        CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+        Open(dialog);
+        CDialogScript script;
+        script.Confirm(); // the payment
+        sink.QueueAnswer(IDYES); // settle it
+        if (!c.stored)
+            sink.QueueAnswer(IDNO); // not again
+        Read(dialog);
+        EXPECT_TRUE(script.Exhausted());
+        if (!c.stored)
+            exec(QStringLiteral("drop trigger Fail"));
+        EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000009"),
+                  c.stored ? QStringLiteral("收讫") : QStringLiteral("写卡成功"));
+        EXPECT_EQ(sink.Texts().filter(QStringLiteral("不一致")), QStringList()) << sink.Texts().join(u'|').toStdString();
+        EXPECT_EQ(dialog.m_nCardState, c.state);
+        const QStringList box = sink.Texts().filter(QStringLiteral("应缴定额收费"));
+
+        // A fresh read of the card (its payment not taken now).
+        if (!c.stored)
+            sink.QueueAnswer(IDNO);
+        Read(dialog);
+        EXPECT_EQ(dialog.m_nCardState, c.state);
+        const QStringList again = sink.Texts().filter(QStringLiteral("应缴定额收费"));
+        ASSERT_EQ(again.size(), 1) << sink.Texts().join(u'|').toStdString();
+        EXPECT_EQ(box, again);
+    }
+}
+
+// A sale left written and unpaid (its payment could not be stored, the
+// cashier gave up: told to hand the money back) and the card put into the
+// meter. The next read offers it; No is told to block the card. The write
+// button then sells nothing: it names the sale and what it charges and
+// offers its payment again, which is taken; only the write after it sells,
+// each sale with one payment.
+TEST_F(SaleWriteTest, AnUnpaidSaleIsCollectedBeforeItsMeterIsWrittenAgain)
+{
+    GetMainSysPara()->SetPrintFlag(QStringLiteral("否"));
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    ReadCard(dialog);
+    exec(QStringLiteral("create trigger Fail before insert on ClientPay begin select raise(abort, 'no'); end"));
+    CDialogScript sale;
+    sale.Confirm({{1029, QStringLiteral("100")}}).Confirm();
+    for (int answer : {IDYES, IDOK, IDNO}) // the breakdown, the card written, not again
+        sink.QueueAnswer(answer);
+    Write(dialog);
+    EXPECT_TRUE(sale.Exhausted());
+    exec(QStringLiteral("drop trigger Fail"));
+    ASSERT_EQ(SaleRow().section(u',', 11, 11), QStringLiteral("写卡成功"));
+    EXPECT_TRUE(sink.Texts().last().contains(QStringLiteral("本次所收款项没有记入数据库，请将其退还用户。")))
+        << sink.Texts().last().toStdString();
+
+    PutCard(QStringLiteral("04"), kMeter, 2, 100, 110, 250, 140);
+    sink.QueueAnswer(IDNO); // not now
+    Read(dialog);
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("该卡上有一次售电尚未收款")).size(), 1);
+    EXPECT_TRUE(sink.Texts().contains(
+        QStringLiteral("该次售电尚未收款！收款前不能再向该电表写卡或返卡退费，下次读卡时将再次提示收款。")))
+        << sink.Texts().join(u'|').toStdString();
+    ASSERT_EQ(dialog.m_nCardState, 4);
+    ASSERT_TRUE(Button(dialog, 1132)->isEnabled());
+
+    sink.Clear();
+    CDialogScript payment;
+    payment.Confirm(); // its payment, offered again
+    Write(dialog);
+    EXPECT_TRUE(payment.Exhausted());
+    ASSERT_FALSE(sink.Texts().isEmpty());
+    EXPECT_TRUE(sink.Texts().first().startsWith(
+        QStringLiteral("该电表有一次售电尚未收款，收款前不能再向该电表写卡或返卡退费！\n\n写卡时间：")))
+        << sink.Texts().first().toStdString();
+    EXPECT_TRUE(sink.Texts().first().contains(QStringLiteral("写卡次数：2\n\n写卡量：100\n\n该次售电金额：52.00元")))
+        << sink.Texts().first().toStdString();
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("该卡上有一次售电尚未收款")).size(), 1);
+    EXPECT_EQ(SaleRow().section(u',', 11, 11), QStringLiteral("收讫"));
+    EXPECT_EQ(Count("select * from WrtRecord"), 2);
+    EXPECT_EQ(sim.Card(1).count, 2);
+
+    Read(dialog);
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("尚未收款")), QStringList());
+    CDialogScript next;
+    next.Confirm({{1029, QStringLiteral("100")}}).Confirm();
+    Write(dialog);
+    EXPECT_TRUE(next.Exhausted());
+    EXPECT_EQ(SaleRow(100000011).section(u',', 11, 11), QStringLiteral("收讫"));
+    EXPECT_EQ(fresh.Value("select group_concat(n) from (select count(p.PayIndex) as n from WrtRecord w left join "
+                          "ClientPay p on p.WrtIndex = w.WrtIndex group by w.WrtIndex order by w.WrtIndex)"),
+              QStringLiteral("1,1,1"));
+}
+
 } // namespace

@@ -32,8 +32,9 @@ case "$action" in
 start)
     # As root the server's programs must reach DIR as postgres: a folder under
     # one only its owner may enter (root's home) makes initdb fail half way.
+    # DIR itself is made theirs below; the folders above it must let them in.
     if [ "$(id -u)" -eq 0 ]; then
-        reach="$dir"
+        reach="$(dirname "$dir")"
         while [ ! -e "$reach" ]; do reach="$(dirname "$reach")"; done
         if ! runuser -u postgres -- test -d "$reach" -a -x "$reach"; then
             echo "$0: the postgres user cannot enter $reach, so no cluster can live in $dir;" \

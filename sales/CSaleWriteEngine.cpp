@@ -485,6 +485,21 @@ std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnpaidWrite(const CCliPre& met
     return TakeSaleOutOfList(rows, 0);
 }
 
+bool CSaleWriteEngine::OfferUnpaidWrites(const CCliPre& meter, QList<int> offered,
+                                         const std::function<bool(std::unique_ptr<CWrtRecord>)>& collect)
+{
+    for (;;) {
+        std::unique_ptr<CWrtRecord> row = FindUnpaidWrite(meter);
+        if (!row)
+            return true;
+        if (offered.contains(row->GetWrtIndex()))
+            return false;
+        offered << row->GetWrtIndex();
+        if (!collect(std::move(row)))
+            return false;
+    }
+}
+
 QString CSaleWriteEngine::UnpaidSaleText(const CWrtRecord& row)
 {
     const double owed = row.GetFee() + row.GetPrePay() + row.GetSubFee() + row.GetFixFee();

@@ -350,24 +350,15 @@ void CCardWriteDlg::SettleUnsettledWrite(const QStringList& fields)
 
 bool CCardWriteDlg::OfferUnpaidSales(QList<int> offered)
 {
-    // Oldest first, each once a read: a sale the cashier does not collect
-    // now ends the offers (the write that would follow is refused anyway).
     // A sale is paid on its household's balance.
     if (!m_pClient)
         return false;
-    for (;;) {
-        std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnpaidWrite(*m_pMeter);
-        if (!row)
-            return true;
-        if (offered.contains(row->GetWrtIndex()))
-            return false;
-        offered << row->GetWrtIndex();
+    return CSaleWriteEngine::OfferUnpaidWrites(*m_pMeter, std::move(offered), [this](std::unique_ptr<CWrtRecord> row) {
         const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
         m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
         CSaleWriteEngine engine(*this);
-        if (!engine.PayWritten(std::move(row), written) && !engine.SettledElsewhere())
-            return false;
-    }
+        return engine.PayWritten(std::move(row), written) || engine.SettledElsewhere();
+    });
 }
 
 void CCardWriteDlg::RunSaleWrite(const SaleWriteDescriptor& descriptor)

@@ -31,18 +31,9 @@ void CSaleDlg::SettleUnsettledWrite()
 
 bool CSaleDlg::OfferUnpaidSales(QList<int> offered)
 {
-    // Oldest first, each once a read: a sale the cashier does not collect
-    // now ends the offers (the write that would follow is refused anyway).
-    for (;;) {
-        std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnpaidWrite(*m_pMeter);
-        if (!row)
-            return true;
-        if (offered.contains(row->GetWrtIndex()))
-            return false;
-        offered << row->GetWrtIndex();
-        if (!CollectSale(std::move(row), true))
-            return false;
-    }
+    return CSaleWriteEngine::OfferUnpaidWrites(*m_pMeter, std::move(offered), [this](std::unique_ptr<CWrtRecord> row) {
+        return CollectSale(std::move(row), true);
+    });
 }
 
 bool CSaleDlg::CollectSale(std::unique_ptr<CWrtRecord> row, bool recorded)

@@ -202,8 +202,12 @@ quint32 CReportStore::CTextPool::Intern(QStringView text)
     // A column's text often repeats the one before it (the day of sales read
     // in their order, the price or payment most sales share): that one is
     // looked at before any hash is taken.
-    if (m_last < Size() && At(m_last) == text)
-        return m_last;
+    if (m_last < Size()) {
+        // Its length and last character tell most other texts apart without a call.
+        const QStringView last = At(m_last);
+        if (last.size() == text.size() && (text.isEmpty() || last.back() == text.back()) && last == text)
+            return m_last;
+    }
     m_last = internNew(text);
     return m_last;
 }

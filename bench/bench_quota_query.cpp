@@ -55,19 +55,18 @@ void addQuotaMonths(const QString& path)
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     execOrExit(db, "PRAGMA journal_mode = WAL; PRAGMA cache_size = -512000; begin");
-    execOrExit(db,
-               "insert into Price (PriceNo, PriceName, PriceType, PriceCycle, BalMode, Unit, MonthlyBegin, BalDay, "
-               "State) values ('Q1', '物业费', '定额收费价', '', '', '平方米', '', '', '正常'), "
-               "('Q2', '卫生费', '定额收费价', '', '', '户', '', '', '正常');"
-               "insert into PriceVer (PriceIndex, PriceNo, Price, BeginDate, EndDate, OperatorNo, ModiTime) values "
-               "(900001, 'Q1', 2.5, '2000-01-01', '2050-12-31', 'qz', '2020-12-01 09:00:00'), "
-               "(900002, 'Q2', 12, '2000-01-01', '2050-12-31', 'qz', '2020-12-01 09:00:00');"
-               "insert into CliFix (CliFixIndex, ClientNo, PriceNo, Units, BeginDate, EndDate, LastTermEndDate, "
-               "OperatorNo, ModiTime, State) select 2 * ClientIndex - 1, ClientNo, 'Q1', 60 + ClientIndex % 50, "
-               "'2020-12-01', '2050-12-31', '2022-12-31', 'qz', '2020-12-01 09:00:00', '正常' from Client "
-               "union all select 2 * ClientIndex, ClientNo, 'Q2', 1, '2020-12-01', '2050-12-31', '2022-12-31', "
-               "'qz', '2020-12-01 09:00:00', '正常' from Client;"
-               "update SysPara set CliFixIndex = (select max(CliFixIndex) + 1 from CliFix);");
+    execOrExit(db, "insert into Price (PriceNo, PriceName, PriceType, PriceCycle, BalMode, Unit, MonthlyBegin, BalDay, "
+                   "State) values ('Q1', '物业费', '定额收费价', '', '', '平方米', '', '', '正常'), "
+                   "('Q2', '卫生费', '定额收费价', '', '', '户', '', '', '正常');"
+                   "insert into PriceVer (PriceIndex, PriceNo, Price, BeginDate, EndDate, OperatorNo, ModiTime) values "
+                   "(900001, 'Q1', 2.5, '2000-01-01', '2050-12-31', 'qz', '2020-12-01 09:00:00'), "
+                   "(900002, 'Q2', 12, '2000-01-01', '2050-12-31', 'qz', '2020-12-01 09:00:00');"
+                   "insert into CliFix (CliFixIndex, ClientNo, PriceNo, Units, BeginDate, EndDate, LastTermEndDate, "
+                   "OperatorNo, ModiTime, State) select 2 * ClientIndex - 1, ClientNo, 'Q1', 60 + ClientIndex % 50, "
+                   "'2020-12-01', '2050-12-31', '2022-12-31', 'qz', '2020-12-01 09:00:00', '正常' from Client "
+                   "union all select 2 * ClientIndex, ClientNo, 'Q2', 1, '2020-12-01', '2050-12-31', '2022-12-31', "
+                   "'qz', '2020-12-01 09:00:00', '正常' from Client;"
+                   "update SysPara set CliFixIndex = (select max(CliFixIndex) + 1 from CliFix);");
     execOrExit(db,
                "insert into FixFee (CliFixIndex, YearMon, WrtNum, WrtIndex, PriceIndex, Price, PriceUnits, "
                "BeginDate, EndDate, Days, PriceFee, FinalFee, ReadTime, State) "

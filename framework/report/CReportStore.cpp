@@ -59,10 +59,10 @@ bool tooFull(size_t count, size_t size)
 }
 
 // The id of a value in a pool found through an open-addressing table kept at
-// most three quarters full. A slot holds the value's hash in its high word and id + 1 in
-// its low one (0 for a free slot): a probe compares values only where the
-// hashes agree, and growing the table reads no value. A value not there yet
-// is added.
+// most three quarters full. A slot holds the value's hash in its high word
+// and id + 1 in its low one (0 for a free slot): a probe compares values only
+// where the hashes agree, and growing the table reads no value. A value not
+// there yet is added.
 template <typename Same, typename Add>
 quint32 FindOrAdd(std::vector<quint64>& table, quint32 count, quint32 hash, Same same, Add add)
 {

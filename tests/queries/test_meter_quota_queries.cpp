@@ -444,8 +444,7 @@ TEST(QuotaQuery, ListReadForwardHoldsTheTableOfTheDetailRows)
         QStringLiteral(" from CliFix e, FixFee c, PriceVer d, Price b where e.CliFixIndex = c.CliFixIndex and "
                        "c.PriceIndex = d.PriceIndex and d.PriceNo = b.PriceNo and b.PriceName in ('卫生费', '水费') "
                        "and exists (select 1 from WrtRecord w where w.WrtIndex = c.WrtIndex and w.State = '收讫')");
-    EXPECT_EQ(store.RowCount(),
-              fresh.Count(QStringLiteral("select distinct e.ClientNo, c.YearMon") + collected) + 1);
+    EXPECT_EQ(store.RowCount(), fresh.Count(QStringLiteral("select distinct e.ClientNo, c.YearMon") + collected) + 1);
     // The last user-month holds 有线电视 alone: the row before it is the last.
     EXPECT_EQ(store.RowCells(store.RowCount() - 2).mid(0, 4), QStringList({"U1500", "户45", "东区1500号", "2023-02"}));
     for (int f = 0; f < ticked.size(); ++f) {

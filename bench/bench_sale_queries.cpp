@@ -11,7 +11,8 @@
 // whole ANALYZE), opened afresh so that SQLite plans with exactly those.
 // A line whose program and peers all take well under a second is timed in
 // seven rounds, the program and its peers in turn, and their medians compared.
-// --receipts-all adds the receipt list over every sale with the peak memory;
+// --receipts-all adds the receipt list over every sale with the peak memory
+// (in three rounds, --receipts-rounds N for another number);
 // --only TEXT runs the lines whose name holds TEXT. The first line names the
 // cores the run may use (`taskset -c N` for one; a process with one core reads
 // the receipts on one thread).
@@ -42,6 +43,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <sched.h>
@@ -194,6 +196,23 @@ QString floorSql(int grouping, const QString& reach)
     default:
         return QStringLiteral("select c.CliPreIndex, ") + totals + QStringLiteral(" group by c.CliPreIndex");
     }
+}
+
+// The processor time of the process so far (every thread), in seconds. On a
+// core that other processes share, the wall clock counts their turns too;
+// this counts only the work done here.
+double processorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// The machine's load average over the last minute, as uptime gives it.
+double loadAverage()
+{
+    double load = 0;
+    return getloadavg(&load, 1) == 1 ? load : -1;
 }
 
 // Peak resident memory of the process so far, in MB.
@@ -446,43 +465,73 @@ int main(int argc, char** argv)
     if (args.contains(QStringLiteral("--receipts-all"))) {
         // Every sale as the receipt query shows it: the statement, its rows
         // read into the row store, the receipt list opened on it and its
-        // first rows drawn. It runs first, so that the peak memory is its own,
-        // between two steppings of the statement alone (raw, as the layer
-        // runs it): the program does not pay alone for reading the pages in,
-        // and it is compared with the mean of the two, so that a machine
-        // busier before or after it weighs on both sides.
+        // first rows drawn. It runs first, so that the peak memory is its own
+        // (taken after the first round), in rounds, each between two
+        // steppings of the statement alone (raw, as the layer runs it): the
+        // program does not pay alone for reading the pages in, and each round
+        // is compared with the mean of the steppings just before and just
+        // after it, so that a machine busier before or after it weighs on
+        // both sides; the median of the rounds is the line's figure.
         auto* engine = dynamic_cast<CSqliteEngine*>(db.GetEngine());
         const QString receiptsRun = engine->adaptQuery(ReceiptQuerySql(CSaleCondition()));
+        const int rounds = std::max(1, option("--receipts-rounds", QStringLiteral("3")).toInt());
         int rawRows = 0;
-        const double before = rawSeconds(engine->handle(), receiptsRun, &rawRows);
-        QElapsedTimer timer;
-        timer.start();
-        CReportStore store;
-        int receipts = 0;
-        {
-            CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
-            store = ReadReceiptStore(*rs, ReceiptQuerySql(CSaleCondition()), &receipts);
+        const double loadBefore = loadAverage();
+        double processor = processorSeconds();
+        std::vector<double> steppings{rawSeconds(engine->handle(), receiptsRun, &rawRows)};
+        std::vector<double> steppingsProcessor{processorSeconds() - processor};
+        std::vector<double> ratios, ratiosProcessor;
+        double peak = 0;
+        for (int round = 0; round < rounds; ++round) {
+            processor = processorSeconds();
+            QElapsedTimer timer;
+            timer.start();
+            CReportStore store;
+            int receipts = 0;
+            {
+                CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+                store = ReadReceiptStore(*rs, ReceiptQuerySql(CSaleCondition()), &receipts);
+            }
+            const double stored = timer.nsecsElapsed() / 1e9;
+            CReceiptListDlg list(nullptr, QStringLiteral("bench"));
+            list.SetData(&store);
+            list.show();
+            QApplication::processEvents();
+            const QImage firstRows = list.GetList()->viewport()->grab().toImage();
+            const double shown = timer.nsecsElapsed() / 1e9;
+            const double shownProcessor = processorSeconds() - processor;
+            if (round == 0)
+                peak = peakMegabytes();
+            processor = processorSeconds();
+            steppings.push_back(rawSeconds(engine->handle(), receiptsRun, &rawRows));
+            steppingsProcessor.push_back(processorSeconds() - processor);
+            const double before = steppings[steppings.size() - 2];
+            const double after = steppings.back();
+            const double statement = (before + after) / 2;
+            const double statementProcessor =
+                (steppingsProcessor[steppingsProcessor.size() - 2] + steppingsProcessor.back()) / 2;
+            ratios.push_back(statement > 0 ? shown / statement : 0.0);
+            ratiosProcessor.push_back(statementProcessor > 0 ? shownProcessor / statementProcessor : 0.0);
+            std::printf("receipts, all, round %d: %d rows, statement %.3f s raw as run (%.3f s before the program, "
+                        "%.3f s after), read forward into the row store %.3f s, first rows shown %.3f s (%.2f times "
+                        "the statement; %d rows in view); processor time: statement %.3f s, first rows %.3f s "
+                        "(%.2f times)\n",
+                        round + 1, receipts, statement, before, after, stored, shown, ratios.back(),
+                        list.GetList()->rowAt(firstRows.height() - 1) + 1, statementProcessor, shownProcessor,
+                        ratiosProcessor.back());
+            if (round + 1 == rounds) {
+                timer.restart();
+                list.SortByColumn(RcClientName);
+                std::printf("receipts, all: sorted by user name in %.3f s, peak memory %.0f MB\n",
+                            timer.nsecsElapsed() / 1e9, peakMegabytes());
+            }
         }
-        const double stored = timer.nsecsElapsed() / 1e9;
-        CReceiptListDlg list(nullptr, QStringLiteral("bench"));
-        list.SetData(&store);
-        list.show();
-        QApplication::processEvents();
-        const QImage firstRows = list.GetList()->viewport()->grab().toImage();
-        const double shown = timer.nsecsElapsed() / 1e9;
-        const double peak = peakMegabytes();
-        const double after = rawSeconds(engine->handle(), receiptsRun, &rawRows);
-        const double statement = (before + after) / 2;
-        std::printf("receipts, all: %d rows, statement %.3f s raw as run (%.3f s before the program, %.3f s after), "
-                    "read forward into the row store %.3f s, "
-                    "first rows shown %.3f s (%.2f times the statement on %d core%s; %d rows in view), "
-                    "peak memory %.0f MB\n",
-                    receipts, statement, before, after, stored, shown, statement > 0 ? shown / statement : 0.0,
-                    coreCount, coreCount == 1 ? "" : "s", list.GetList()->rowAt(firstRows.height() - 1) + 1, peak);
-        timer.restart();
-        list.SortByColumn(RcClientName);
-        std::printf("receipts, all: sorted by user name in %.3f s, peak memory %.0f MB\n", timer.nsecsElapsed() / 1e9,
-                    peakMegabytes());
+        std::printf("receipts, all: first rows shown at %.2f times the statement (median of %d rounds; %.2f-%.2f), "
+                    "in processor time %.2f; on %d core%s (%s); load average %.1f before, %.1f after; peak memory "
+                    "%.0f MB\n",
+                    medianOf(ratios), rounds, *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()), medianOf(ratiosProcessor), coreCount,
+                    coreCount == 1 ? "" : "s", qPrintable(cores), loadBefore, loadAverage(), peak);
     }
 
     // The sales of a period, of an operator, of a user's meters.

@@ -1,5 +1,6 @@
 #include "KvQuotaQuerySql.h"
 
+#include "CAdoConnection.h"
 #include "CAdoRecordset.h"
 #include "CQueryConditionBuilder.h"
 #include "KvPlaceConditions.h"
@@ -145,6 +146,36 @@ double feeOf(const CAdoRecordset& rs)
     return rs.IsFieldNull(QStringLiteral("FinalFee")) ? 0.0 : rs.GetFieldDouble(QStringLiteral("FinalFee"));
 }
 
+// A detail row of the current row of the statement, into `row`, whose texts
+// keep their memory from row to row.
+void readDetailRow(const CAdoRecordset& rs, CQuotaDetailRow& row)
+{
+    rs.GetFieldText(QStringLiteral("ClientNo"), row.clientNo);
+    rs.GetFieldText(QStringLiteral("ClientName"), row.clientName);
+    rs.GetFieldText(QStringLiteral("Addr"), row.addr);
+    row.yearMon = rs.GetFieldInt(QStringLiteral("YearMon"));
+    rs.GetFieldText(QStringLiteral("PriceName"), row.priceName);
+    row.finalFee = feeOf(rs);
+}
+
+// Stops a read at its first row.
+struct CQuotaFirstRowSeen
+{
+};
+
+// Whether a statement finds a row: it is read up to its first one only.
+bool hasFirstRow(CAdoRecordset& rs, const QString& sql)
+{
+    try {
+        rs.ReadEach(sql, [](CAdoRecordset&) { throw CQuotaFirstRowSeen(); }, 1);
+    } catch (const CQuotaFirstRowSeen&) {
+        return true;
+    }
+    return false;
+}
+
+constexpr int kQuotaLeadingColumns = 4;
+
 } // namespace
 
 CSaleWhere BuildQuotaQueryWhere(const CQuotaCondition& k)
@@ -198,59 +229,107 @@ QString QuotaQueryTitle()
 QList<CQuotaDetailRow> ReadQuotaDetailRows(CAdoRecordset& rs)
 {
     QList<CQuotaDetailRow> rows;
-    for (; !rs.IsEOF(); rs.MoveNext())
-        rows.append({rs.GetFieldText(QStringLiteral("ClientNo")), rs.GetFieldText(QStringLiteral("ClientName")),
-                     rs.GetFieldText(QStringLiteral("Addr")), rs.GetFieldInt(QStringLiteral("YearMon")),
-                     rs.GetFieldText(QStringLiteral("PriceName")), feeOf(rs)});
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        CQuotaDetailRow row;
+        readDetailRow(rs, row);
+        rows.append(row);
+    }
     return rows;
+}
+
+CQuotaQueryTableBuilder::CQuotaQueryTableBuilder(const QStringList& feeNames)
+    : m_feeNames(feeNames), m_totals(feeNames.size(), 0.0)
+{
+    m_store = CReportStore(QStringList{QStringLiteral("用户代码"), QStringLiteral("用户姓名"),
+                                       QStringLiteral("用户地址"), QStringLiteral("年  月")} +
+                           feeNames);
+    for (int c = 0; c < kQuotaLeadingColumns + feeNames.size(); ++c) {
+        m_store.AddColumn(CReportStore::EColumnKind::Text);
+        m_cells << QString();
+    }
+}
+
+void CQuotaQueryTableBuilder::startUserMonth(const CQuotaDetailRow& row)
+{
+    m_cells[0] = row.clientNo;
+    m_cells[1] = row.clientName;
+    m_cells[2] = row.addr;
+    // The month's text is made once for the rows of a month in a row.
+    if (!m_started || row.yearMon != m_yearMon) {
+        const QString month = QString::number(row.yearMon);
+        m_cells[3] = month.left(4) + u'-' + month.right(2);
+    }
+    for (int f = 0; f < m_feeNames.size(); ++f)
+        m_cells[kQuotaLeadingColumns + f] = QStringLiteral("0");
+    m_started = true;
+    m_holds = false;
+    m_yearMon = row.yearMon;
+}
+
+// A user-month that got no amount of a ticked item is left out.
+void CQuotaQueryTableBuilder::flushUserMonth()
+{
+    if (!m_holds)
+        return;
+    for (int c = 0; c < m_cells.size(); ++c)
+        m_store.AppendText(c, m_cells[c]);
+    m_store.EndRow();
+}
+
+void CQuotaQueryTableBuilder::Add(const CQuotaDetailRow& row)
+{
+    if (!m_started || row.clientNo != m_cells[0] || row.yearMon != m_yearMon) {
+        flushUserMonth();
+        startUserMonth(row);
+    }
+    const int f = int(m_feeNames.indexOf(row.priceName));
+    if (f < 0)
+        return;
+    m_cells[kQuotaLeadingColumns + f] = amountText(row.finalFee);
+    m_totals[f] += row.finalFee;
+    m_holds = true;
+}
+
+CReportStore CQuotaQueryTableBuilder::Finish()
+{
+    flushUserMonth();
+    m_holds = false;
+    // The total row is an ordinary last row: the list keeps its order.
+    m_store.AppendText(0, KV_SUMMARY_CAPTION);
+    for (int c = 1; c < kQuotaLeadingColumns; ++c)
+        m_store.AppendText(c, QString());
+    for (int f = 0; f < m_totals.size(); ++f)
+        m_store.AppendText(kQuotaLeadingColumns + f, amountText(m_totals[f]));
+    m_store.EndRow();
+    m_store.Finish();
+    return std::move(m_store);
 }
 
 CReportTable BuildQuotaQueryTable(const QList<CQuotaDetailRow>& rows, const QStringList& feeNames)
 {
-    constexpr int kLeading = 4;
-    CReportTable table;
-    table.titles = QStringList{QStringLiteral("用户代码"), QStringLiteral("用户姓名"), QStringLiteral("用户地址"),
-                               QStringLiteral("年  月")} +
-                   feeNames;
-    table.columns = kLeading + int(feeNames.size());
-    QList<double> totals(feeNames.size(), 0.0);
+    CQuotaQueryTableBuilder builder(feeNames);
+    for (const CQuotaDetailRow& row : rows)
+        builder.Add(row);
+    return ReportTableOf(builder.Finish());
+}
 
-    QString previousCode;
-    int previousMonth = -1;
-    int current = -1;   // the row being filled
-    bool holds = false; // whether it holds an amount of a ticked item
-    for (const CQuotaDetailRow& row : rows) {
-        if (row.clientNo != previousCode || row.yearMon != previousMonth) {
-            previousCode = row.clientNo;
-            previousMonth = row.yearMon;
-            // A row that got no amount is taken again for the next user-month.
-            if (current < 0 || holds) {
-                current = table.rows++;
-                table.cells.resize(qsizetype(table.rows) * table.columns);
-            }
-            holds = false;
-            const QString month = QString::number(row.yearMon);
-            const qsizetype at = qsizetype(current) * table.columns;
-            table.cells[at] = row.clientNo;
-            table.cells[at + 1] = row.clientName;
-            table.cells[at + 2] = row.addr;
-            table.cells[at + 3] = month.left(4) + u'-' + month.right(2);
-            for (int f = 0; f < feeNames.size(); ++f)
-                table.cells[at + kLeading + f] = QStringLiteral("0");
-        }
-        const int f = int(feeNames.indexOf(row.priceName));
-        if (f < 0)
-            continue;
-        table.cells[qsizetype(current) * table.columns + kLeading + f] = amountText(row.finalFee);
-        totals[f] += row.finalFee;
-        holds = true;
-    }
-    if (current >= 0 && !holds) {
-        --table.rows;
-        table.cells.resize(qsizetype(table.rows) * table.columns);
-    }
-    appendTotalRow(table, kLeading, totals);
-    return table;
+CReportStore ReadQuotaQueryStore(CAdoConnection& db, const CQuotaCondition& condition, const QStringList& feeNames,
+                                 int* detailRows)
+{
+    *detailRows = 0;
+    CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+    if (!hasFirstRow(*rs, QuotaCountSql(condition)))
+        return CReportStore();
+    CQuotaQueryTableBuilder builder(feeNames);
+    CQuotaDetailRow row; // its texts' memory serves every row
+    const int rows = rs->ReadEach(QuotaDetailSql(condition), [&](CAdoRecordset& detail) {
+        readDetailRow(detail, row);
+        builder.Add(row);
+    });
+    if (rows < 1)
+        return CReportStore();
+    *detailRows = rows;
+    return builder.Finish();
 }
 
 CListPrintSettings QuotaQueryPrintSettings(const QString& caption, int paper, int feeCount)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class CAdoConnection;
 class CAdoRecordset;
 
 // The quota fee query (定额查询) and the quota fee statistics (定额统计): the
@@ -47,6 +48,37 @@ QList<CQuotaDetailRow> ReadQuotaDetailRows(CAdoRecordset& rs);
 // where nothing was charged), then the total row. The titles are the four
 // leading ones and the fee-item names; a name ticked twice fills its first column.
 CReportTable BuildQuotaQueryTable(const QList<CQuotaDetailRow>& rows, const QStringList& feeNames);
+
+// The same table built as the detail rows arrive, in the statement's order,
+// into a store of text columns (the total row its last row): only the
+// user-month being filled is held besides the store.
+class CQuotaQueryTableBuilder
+{
+public:
+    explicit CQuotaQueryTableBuilder(const QStringList& feeNames);
+
+    void Add(const CQuotaDetailRow& row);
+    CReportStore Finish();
+
+private:
+    void startUserMonth(const CQuotaDetailRow& row);
+    void flushUserMonth();
+
+    QStringList m_feeNames;
+    CReportStore m_store;
+    QList<double> m_totals;
+    QStringList m_cells; // the user-month being filled: the leading cells, then the fee cells
+    bool m_started = false;
+    bool m_holds = false; // whether it holds an amount of a ticked item
+    int m_yearMon = 0;
+};
+
+// The query as the command runs it: the user-months found (the statement's
+// first row tells), then the detail rows read forward straight into the
+// table's store. `detailRows` receives the number of detail rows; 0 when
+// either statement finds nothing, and the store is then empty.
+CReportStore ReadQuotaQueryStore(CAdoConnection& db, const CQuotaCondition& condition, const QStringList& feeNames,
+                                 int* detailRows);
 
 // Title, caption, paper by the paper index, margins 100; user code and name
 // 180, address 400, month and each fee column 220.

@@ -93,9 +93,11 @@ void ReadReceiptSaleRow(const CAdoRecordset& rs, CReceiptSaleRow& row)
     rs.GetFieldText(QStringLiteral("ClientName"), row.clientName);
     rs.GetFieldText(QStringLiteral("Addr"), row.addr);
     rs.GetFieldText(QStringLiteral("Tel"), row.tel);
-    if (!rs.IsFieldNull(QStringLiteral("WrtTime")))
-        row.wrtDay = KvReportDateText(rs.GetFieldText(QStringLiteral("WrtTime")), false);
-    else
+    if (!rs.IsFieldNull(QStringLiteral("WrtTime"))) {
+        // The time is read into the day's own memory, which then takes the day.
+        rs.GetFieldText(QStringLiteral("WrtTime"), row.wrtDay);
+        row.wrtDay = KvReportDateText(row.wrtDay, false);
+    } else
         row.wrtDay.clear();
     rs.GetFieldText(QStringLiteral("OperatorName"), row.operatorName);
     rs.GetFieldText(QStringLiteral("OpMode"), row.opMode);

@@ -330,6 +330,16 @@ const QString& CAdoRecordset::ValueToText(const CDbResult::Cell& value, QString&
     // order mark is left out, as QString::fromUtf8 leaves it out.
     const std::string_view bytes = m_result.textBytes(value);
     buffer.resize(static_cast<qsizetype>(bytes.size()));
+    // Most stored texts (numbers, codes, times) are ASCII: a byte is then a
+    // unit, without a decoder. A text with any other byte is decoded whole.
+    QChar* units = buffer.data();
+    std::size_t ascii = 0;
+    while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) {
+        units[ascii] = QChar(static_cast<char16_t>(bytes[ascii]));
+        ++ascii;
+    }
+    if (ascii == bytes.size())
+        return buffer;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QChar* end = decoder.appendToBuffer(buffer.data(), QByteArrayView(bytes.data(), bytes.size()));
     buffer.truncate(end - buffer.constData());

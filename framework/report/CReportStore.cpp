@@ -48,15 +48,25 @@ QString unpackDateTime(qint64 packed)
     return QString(reinterpret_cast<const QChar*>(text), 19);
 }
 
+// Whether a table of `size` slots is too full for `count` ids: it is kept at
+// most three quarters full, so that the table of a column of some ten
+// thousand distinct texts (users' names, addresses) stays small enough to be
+// found in the processor's cache row after row; a probe then mostly ends in
+// the first slot or the one beside it.
+bool tooFull(size_t count, size_t size)
+{
+    return count * 4 > size * 3;
+}
+
 // The id of a value in a pool found through an open-addressing table kept at
-// most half full. A slot holds the value's hash in its high word and id + 1 in
-// its low one (0 for a free slot): a probe compares values only where the
-// hashes agree, and growing the table reads no value. A value not there yet
-// is added.
+// most three quarters full. A slot holds the value's hash in its high word
+// and id + 1 in its low one (0 for a free slot): a probe compares values only
+// where the hashes agree, and growing the table reads no value. A value not
+// there yet is added.
 template <typename Same, typename Add>
 quint32 FindOrAdd(std::vector<quint64>& table, quint32 count, quint32 hash, Same same, Add add)
 {
-    if ((static_cast<size_t>(count) + 1) * 2 > table.size()) {
+    if (tooFull(static_cast<size_t>(count) + 1, table.size())) {
         std::vector<quint64> grown(std::max<size_t>(64, table.size() * 2), 0);
         const size_t mask = grown.size() - 1;
         for (const quint64 taken : table) {
@@ -83,12 +93,11 @@ quint32 FindOrAdd(std::vector<quint64>& table, quint32 count, quint32 hash, Same
 }
 
 // Fills an empty table with the ids of a pool's first `count` values, whose
-// hashes `hashOf(id)` gives; it is then at most half full, as FindOrAdd
-// keeps it.
+// hashes `hashOf(id)` gives; it is then no fuller than FindOrAdd keeps it.
 template <typename HashOf> void BuildTable(std::vector<quint64>& table, quint32 count, HashOf hashOf)
 {
     size_t size = 64;
-    while ((static_cast<size_t>(count) + 1) * 2 > size)
+    while (tooFull(static_cast<size_t>(count) + 1, size))
         size *= 2;
     table.assign(size, 0);
     const size_t mask = size - 1;
@@ -190,6 +199,21 @@ QStringView CReportStore::CTextPool::At(quint32 id) const
 
 quint32 CReportStore::CTextPool::Intern(QStringView text)
 {
+    // A column's text often repeats the one before it (the day of sales read
+    // in their order, the price or payment most sales share): that one is
+    // looked at before any hash is taken.
+    if (m_last < Size()) {
+        // Its length and last character tell most other texts apart without a call.
+        const QStringView last = At(m_last);
+        if (last.size() == text.size() && (text.isEmpty() || last.back() == text.back()) && last == text)
+            return m_last;
+    }
+    m_last = internNew(text);
+    return m_last;
+}
+
+quint32 CReportStore::CTextPool::internNew(QStringView text)
+{
     // While the texts come in ascending order (bill numbers read in the
     // order they were drawn) a text after the last one is new: the table is
     // made only when one is not. A million such texts then cost no probe of
@@ -213,6 +237,15 @@ void CReportStore::CTextPool::Finish()
 }
 
 quint32 CReportStore::CValuePool::Intern(quint64 bits)
+{
+    // As a text pool, the value before first.
+    if (m_last < Size() && m_values[m_last] == bits)
+        return m_last;
+    m_last = internNew(bits);
+    return m_last;
+}
+
+quint32 CReportStore::CValuePool::internNew(quint64 bits)
 {
     // As a text pool: values whose bits ascend (sale keys in their order)
     // need no table until one does not.

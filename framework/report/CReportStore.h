@@ -101,10 +101,13 @@ private:
         void Finish();
 
     private:
+        quint32 internNew(QStringView text);
+
         QString m_chars;
         std::vector<quint32> m_starts{0};
         std::vector<quint64> m_slots; // hash << 32 | id + 1, 0 for a free slot
         bool m_ascending = true;      // every text so far came after the one before: no slots yet
+        quint32 m_last = ~quint32(0); // the id Intern gave last
     };
 
     // The distinct values of a number or date-time column, by their bits.
@@ -117,9 +120,12 @@ private:
         void Finish();
 
     private:
+        quint32 internNew(quint64 bits);
+
         std::vector<quint64> m_values;
         std::vector<quint64> m_slots; // hash << 32 | id + 1, 0 for a free slot
         bool m_ascending = true;      // the bits of every value so far above the last: no slots yet
+        quint32 m_last = ~quint32(0); // the id Intern gave last
     };
 
     struct Column

@@ -79,23 +79,17 @@ void QueryQuotaFees(CMainFrame& frame)
         selection = dialog.GetFeeSelection();
         const QStringList feeNames = dialog.GetFeeNames();
         CWaitCursor wait(GetMainDatabase());
-        {
-            CRecordsetHold userMonths(GetMainDatabase()->AcquireRecordset());
-            if (openCounted(userMonths, QuotaCountSql(condition)) < 1) {
-                nothingFound(wait, frame);
-                return;
-            }
-        }
-        CRecordsetHold detail(GetMainDatabase()->AcquireRecordset());
-        const int count = openCounted(detail, QuotaDetailSql(condition));
+        int count = 0;
+        CReportStore store = ReadQuotaQueryStore(*GetMainDatabase(), condition, feeNames, &count);
         if (count < 1) {
             nothingFound(wait, frame);
             return;
         }
-        CReportTable table = BuildQuotaQueryTable(ReadQuotaDetailRows(*detail.Get()), feeNames);
         const QString caption = BuildQuotaQueryWhere(condition).caption;
-        ShowResultTable(table, QuotaQueryPrintSettings(caption, condition.m_paper, int(feeNames.size())),
-                        QuotaQueryTitle(), caption, count);
+        CQueryResultDlg result(nullptr, QStringLiteral("%1(%2)").arg(QuotaQueryTitle(), caption));
+        result.SetData(&store, QuotaQueryPrintSettings(caption, condition.m_paper, int(feeNames.size())));
+        result.SetRecordCountText(QStringLiteral("记录总数：%1").arg(count));
+        result.DoModal();
     }
 }
 

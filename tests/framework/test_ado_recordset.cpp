@@ -265,7 +265,8 @@ TEST_F(RecordsetTest, ATextWrittenIntoABufferIsTheTextReadAlone)
     // each reads as the cell read on its own.
     rs->Open(QStringLiteral(
         "select 'A01', '住户１２３号', '', x'efbbbf41', x'41ff42', '😀 ok', 12.5, 7, 'a much longer text than the "
-        "others, written to make the buffer grow', 'b'"));
+        "others, written to make the buffer grow', 'b', cast(x'efbbbf41' as text), cast(x'41ff42' as text), "
+        "cast(x'41000942' as text), '~ASCII 0123', cast(x'41e4bd8f' as text)"));
     QString buffer;
     for (int i = 0; i < rs->GetFieldCount(); ++i) {
         const CDbResult::Cell& cell = rs->GetFieldCell(i);

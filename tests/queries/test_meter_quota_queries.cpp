@@ -382,3 +382,95 @@ TEST(QuotaQuery, AFeeIsCollectedOnlyWhenItsSaleIsPaid)
         EXPECT_NEAR(sums.at(0).toDouble(), c.total, 1e-4);
     }
 }
+
+// The list the command shows is built as the detail rows are read forward, a
+// block of rows at a time (on a second thread where there is one): over more
+// rows than a block, with user-months cut by a block's end, user-months of
+// unticked items only (the last one among them), amounts of NULL and fees not
+// collected, it holds the rows of the table of the detail rows held whole,
+// one for each user-month with a ticked item, and the sums of the ticked
+// items; the count is the detail rows'. Either statement finding nothing
+// leaves no rows.
+TEST(QuotaQuery, ListReadForwardHoldsTheTableOfTheDetailRows)
+{
+    CRecordingMessageSink sink;
+    CFreshDatabase fresh(kNow);
+    loadFixtures(fresh);
+    // 1,500 users with 卫生费 (Q1), 水费 (Q2) and 有线电视 (Q4) over three
+    // months: every seventh user-month holds 有线电视 alone, every eleventh
+    // 水费 has no amount, every thirteenth user-month is not collected.
+    fresh.Db().ExecuteScript(
+        QStringLiteral(
+            "insert into Client (ClientIndex, ClientNo, BlockNo, BuildingNo, LayerNo, RoomNo, Cell, DepartmentNo, "
+            "ClientName, Addr, Tel, State, BeginDate, EndDate) with recursive u(n) as (select 1 union all select n + "
+            "1 from u where n < 1500) select 1000 + n, printf('U%04d', n), '01', '01', '01', '01', '一单元', '01', "
+            "'户' || (n % 97), '东区' || n || '号', '', '正常', '2020-01-01', '2050-12-31' from u;\n"
+            "insert into CliFix (CliFixIndex, ClientNo, PriceNo, Units, BeginDate, EndDate, State) select "
+            "1000 + 3 * (ClientIndex - 1000) + k, ClientNo, case k when 0 then 'Q1' when 1 then 'Q2' else 'Q4' end, "
+            "1, '2020-01-01', '2050-12-31', '正常' from Client, (select 0 as k union all select 1 union all select 2) "
+            "where ClientIndex > 1000;\n"
+            "insert into FixFee (FeeIndex, CliFixIndex, YearMon, WrtNum, WrtIndex, PriceIndex, FinalFee, ReadTime, "
+            "State) select null, f.CliFixIndex, m.YearMon, 1, case when (f.CliFixIndex / 3 + m.YearMon) % 13 = 0 "
+            "then -1 else 1 end, case f.PriceNo when 'Q1' then 11 when 'Q2' then 12 else 14 end, case when f.PriceNo "
+            "= 'Q2' and (f.CliFixIndex / 3 + m.YearMon) % 11 = 0 then null else (f.CliFixIndex % 89) * 1.25 + 0.01 "
+            "end, '2024-01-01', '正常' from CliFix f, (select 202301 as YearMon union all select 202302 union all "
+            "select 202303) m where f.CliFixIndex >= 1000 and (f.PriceNo = 'Q4' or (f.CliFixIndex / 3 + m.YearMon) "
+            "% 7 <> 0 or f.ClientNo = 'U1500');\n"
+            "update FixFee set PriceIndex = 14 where CliFixIndex in (select CliFixIndex from CliFix where ClientNo = "
+            "'U1500') and YearMon = 202303;\n"),
+        QString());
+    const QStringList ticked{"卫生费", "水费"};
+
+    CQuotaCondition all;
+    CReportTable held;
+    int heldCount = 0;
+    {
+        CRecordsetHold rs(fresh.Db().AcquireRecordset());
+        rs->Open(QuotaDetailSql(all));
+        heldCount = rs->GetRecordCount();
+        held = BuildQuotaQueryTable(ReadQuotaDetailRows(*rs.Get()), ticked);
+    }
+    ASSERT_GT(heldCount, 3 * CAdoRecordset::kRowsPerBlock);
+    int count = 0;
+    const CReportStore store = ReadQuotaQueryStore(fresh.Db(), all, ticked, &count);
+    EXPECT_EQ(count, heldCount);
+    EXPECT_EQ(store.Titles(), held.titles);
+    EXPECT_EQ(store.ColumnCount(), held.columns);
+    EXPECT_EQ(store.RowCount(), held.rows);
+    EXPECT_TRUE(store.Cells() == held.cells);
+
+    // A row for each collected user-month with a ticked item, the total row last.
+    const QString collected =
+        QStringLiteral(" from CliFix e, FixFee c, PriceVer d, Price b where e.CliFixIndex = c.CliFixIndex and "
+                       "c.PriceIndex = d.PriceIndex and d.PriceNo = b.PriceNo and b.PriceName in ('卫生费', '水费') "
+                       "and exists (select 1 from WrtRecord w where w.WrtIndex = c.WrtIndex and w.State = '收讫')");
+    EXPECT_EQ(store.RowCount(), fresh.Count(QStringLiteral("select distinct e.ClientNo, c.YearMon") + collected) + 1);
+    // The last user-month holds 有线电视 alone: the row before it is the last.
+    EXPECT_EQ(store.RowCells(store.RowCount() - 2).mid(0, 4), QStringList({"U1500", "户45", "东区1500号", "2023-02"}));
+    for (int f = 0; f < ticked.size(); ++f) {
+        CRecordsetHold sum(fresh.Db().AcquireRecordset());
+        sum->Open(QStringLiteral("select sum(c.FinalFee) as Total") + collected +
+                  QStringLiteral(" and b.PriceName = '%1'").arg(ticked[f]));
+        EXPECT_EQ(store.Cell(store.RowCount() - 1, 4 + f), QString::asprintf("%.2f", sum->GetFieldDouble("Total")))
+            << ticked[f].toStdString();
+    }
+
+    // Nothing found: by neither statement (an exact code matching none), or
+    // by the count alone (a user whose fee has a price version no more).
+    fresh.Db().Execute(
+        QStringLiteral("update FixFee set PriceIndex = 999 where CliFixIndex in (select CliFixIndex from CliFix "
+                       "where ClientNo = 'U0001')"),
+        QString());
+    for (const char* code : {"010", "U0001"}) {
+        CQuotaCondition one;
+        one.m_bClientNo = 1;
+        one.m_clientNo = QString::fromUtf8(code);
+        count = -1;
+        EXPECT_EQ(ReadQuotaQueryStore(fresh.Db(), one, ticked, &count).RowCount(), 0) << code;
+        EXPECT_EQ(count, 0) << code;
+    }
+    CQuotaCondition one;
+    one.m_bClientNo = 1;
+    one.m_clientNo = QStringLiteral("U0001");
+    EXPECT_EQ(column(fresh, QuotaCountSql(one), "ClientNo").size(), 3);
+}

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -250,5 +251,49 @@ TEST(ReportStore, ValuesInOrderThenRepeatedKeepEveryCell)
         EXPECT_EQ(store.Cell(3, 0), "00000003");
         EXPECT_EQ(store.Cell(4, 0), "00000004");
         EXPECT_EQ(store.RowCells(kRows + 4), QStringList({"00140000", "140000", "1400.00"}));
+    }
+}
+
+TEST(ReportStore, ValuesRepeatingTheOneBeforeKeepEveryCell)
+{
+    // A value is looked for first among the one given last: runs of a value
+    // (the day of sales in their order, the price most sales share), while
+    // the values still ascend and after they no longer do, and values that
+    // come back after others.
+    const struct
+    {
+        const char* name;
+        QStringList texts;
+        QList<double> numbers;
+    } cases[] = {
+        {"runs while ascending, then one before",
+         {"2024-01-01", "2024-01-01", "2024-01-02", "2024-01-02", "2024-01-02", "2024-01-01", "2024-01-03"},
+         {0.5, 0.5, 1, 1, 1, 0.5, 2}},
+        {"alternating and coming back",
+         {"现金", "支票", "现金", "现金", "", "", "支票", "现金"},
+         {2, 1, 2, 2, 0, 0, 1, 3}},
+    };
+    for (const auto& c : cases) {
+        CReportStore store;
+        store.AddColumn(Kind::Text);
+        store.AddColumn(Kind::Fixed, 2);
+        QStringList expected;
+        for (int r = 0; r < c.texts.size(); ++r) {
+            store.AppendText(0, c.texts[r]);
+            store.AppendNumber(1, c.numbers[r]);
+            store.EndRow();
+            expected << c.texts[r] << KvFixedText(c.numbers[r], 2);
+        }
+        store.Finish();
+        EXPECT_EQ(store.Cells(), expected) << c.name;
+        // Equal values sort together, in the order they came.
+        store.SortRows(1, true, false);
+        QList<int> order(c.texts.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return c.numbers[a] < c.numbers[b]; });
+        QStringList sorted;
+        for (int r : order)
+            sorted << c.texts[r] << KvFixedText(c.numbers[r], 2);
+        EXPECT_EQ(store.Cells(), sorted) << c.name;
     }
 }

@@ -1,12 +1,15 @@
 // A card read at the counter (售电服务, a used top-up card) of a meter with 50
-// and with 2,000 paid sales: the database part of the read, that is the time
-// SQLite spends in the statements the read runs (from the meter found by the
-// card's number to the fees due), beside the same statements, as the read ran
-// them, stepped raw through SQLite on a connection of their own with every
-// column read. The card tool is a child process whose time belongs to no
-// statement. Each figure is the median of nine reads after one read to warm
-// the file. Prints a line for each size and, last, the ratio of the
-// 2,000-sale read to the 50-sale read.
+// and with 2,000 paid sales: the database part of the read, that is the wall
+// time the read spends in the database layer's engine (each statement's text
+// adapted, prepared, stepped and every cell of its rows copied out, from the
+// meter found by the card's number to the fees due), beside the same
+// statements, as SQLite ran them, prepared and stepped raw on the same warm
+// connection with every column of every row read. The card tool is a child
+// process whose time belongs to no statement. Each figure is the median of
+// nine reads after one read to warm the file, the raw run after each read.
+// Prints a line for each size and, last, the ratio of the 2,000-sale read to
+// the 50-sale read; `--statements` also prints each statement of a read with
+// its time, `--plans` each statement as SQLite ran it with its query plan.
 #include "CAdoConnection.h"
 #include "CCardToolSim.h"
 #include "CCardWriter.h"
@@ -25,9 +28,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -35,28 +38,82 @@ namespace {
 
 const QString kBenchMeter = QStringLiteral("00001234");
 
-// The wall time of each statement from its first step to its end (SQLite's
-// own profile counts whole milliseconds only), and its text as run.
-struct Trace
+// The main connection's engine, timing every call that runs statements: the
+// text's adaptation, its prepare, its steps and the copy of its rows. A call
+// made inside another (a transaction's begin runs a statement) counts once.
+class CTimedSqliteEngine : public CSqliteEngine
 {
-    QElapsedTimer clock;
-    QHash<void*, qint64> started;
-    qint64 nanoseconds = 0;
-    QStringList statements;
+public:
+    using CSqliteEngine::CSqliteEngine;
+
+    struct Call
+    {
+        QString sql;
+        qint64 nanoseconds = 0;
+    };
+    bool timing = false;
+    std::vector<Call> calls;
+
+    qint64 total() const
+    {
+        qint64 sum = 0;
+        for (const Call& call : calls)
+            sum += call.nanoseconds;
+        return sum;
+    }
+
+    int execute(const QString& sql) override
+    {
+        return timed(sql, [&] { return CSqliteEngine::execute(sql); });
+    }
+    int executeForRows(const QString& sql, const CDbResult& rows) override
+    {
+        return timed(sql, [&] { return CSqliteEngine::executeForRows(sql, rows); });
+    }
+    void query(const QString& sql, CDbResult& result) override
+    {
+        timed(sql, [&] {
+            CSqliteEngine::query(sql, result);
+            return 0;
+        });
+    }
+    void queryBlocks(const QString& sql, int rowsPerBlock,
+                     const std::function<void(CDbResult& block)>& eachBlock) override
+    {
+        timed(sql, [&] {
+            CSqliteEngine::queryBlocks(sql, rowsPerBlock, eachBlock);
+            return 0;
+        });
+    }
+
+private:
+    int m_depth = 0;
+
+    template <typename Run> int timed(const QString& sql, Run run)
+    {
+        if (!timing || m_depth > 0)
+            return run();
+        ++m_depth;
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            const int changed = run();
+            calls.push_back({sql, clock.nsecsElapsed()});
+            --m_depth;
+            return changed;
+        } catch (...) {
+            calls.push_back({sql, clock.nsecsElapsed()});
+            --m_depth;
+            throw;
+        }
+    }
 };
 
-int traceStatement(unsigned event, void* context, void* statement, void*)
+// The text of every statement SQLite runs, as it runs it.
+int collectStatement(unsigned, void* context, void* statement, void*)
 {
-    auto* trace = static_cast<Trace*>(context);
-    if (event == SQLITE_TRACE_STMT) {
-        trace->started.insert(statement, trace->clock.nsecsElapsed());
-        return 0;
-    }
-    trace->nanoseconds += trace->clock.nsecsElapsed() - trace->started.take(statement);
-    if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
-        trace->statements << QString::fromUtf8(sql);
-        sqlite3_free(sql);
-    }
+    if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement)))
+        static_cast<QStringList*>(context)->append(QString::fromUtf8(sql));
     return 0;
 }
 
@@ -116,25 +173,26 @@ void layIn(int sales, CCardToolSim& sim)
     sim.SetCard(1, card);
 }
 
-// The same statements stepped raw on a connection of their own; seconds.
-double runRaw(const QString& path, const QStringList& statements)
+// The same statements prepared and stepped raw on the program's own
+// connection, every column of every row read; seconds.
+double runRaw(sqlite3* handle, const std::vector<QByteArray>& statements)
 {
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     QElapsedTimer timer;
     timer.start();
-    for (const QString& sql : statements) {
+    for (const QByteArray& sql : statements) {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(raw, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(handle, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
             continue;
+        const int columns = sqlite3_column_count(statement);
         while (sqlite3_step(statement) == SQLITE_ROW)
-            for (int column = 0; column < sqlite3_column_count(statement); ++column)
-                sqlite3_column_text(statement, column);
+            for (int column = 0; column < columns; ++column) {
+                sqlite3_value* value = sqlite3_column_value(statement, column);
+                if (sqlite3_value_type(value) == SQLITE_TEXT)
+                    sqlite3_value_text(value);
+            }
         sqlite3_finalize(statement);
     }
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    sqlite3_close(raw);
-    return seconds;
+    return timer.nsecsElapsed() / 1e9;
 }
 
 struct Result
@@ -144,7 +202,25 @@ struct Result
     double raw = 0;     // seconds of the same statements run raw
     double whole = 0;   // seconds of the whole read, the card tool's run and the display included
     bool shown = false; // the read showed the card and allowed the sale
+    // Each statement of the read with the median of its time, in seconds,
+    // and the plan SQLite runs it by.
+    std::vector<std::pair<QString, double>> each;
+    QStringList plans;
 };
+
+// The plan of a statement as SQLite's EXPLAIN QUERY PLAN tells it, a line a step.
+QString planOf(sqlite3* handle, const QByteArray& sql)
+{
+    QString plan;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, ("explain query plan " + sql).constData(), -1, &statement, nullptr) != SQLITE_OK)
+        return plan;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        plan += QStringLiteral("      %1\n")
+                    .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 3))));
+    sqlite3_finalize(statement);
+    return plan;
+}
 
 Result measure(int sales)
 {
@@ -158,6 +234,14 @@ Result measure(int sales)
     GetCurrentOperator()->SetRights(QVector<int>{111, 117});
     layIn(sales, sim);
 
+    // The main connection again, its engine timed.
+    CAdoConnection& db = *GetMainDatabase();
+    const QString path = db.GetFilePath();
+    db.Close();
+    auto timedEngine = std::make_unique<CTimedSqliteEngine>(path);
+    CTimedSqliteEngine& engine = *timedEngine;
+    db.OpenEngine(std::move(timedEngine), 0);
+
     CRecordingMessageSink sink;
     Result result;
     {
@@ -167,36 +251,49 @@ Result measure(int sales)
         cardType->setCurrentIndex(cardType->findText(QStringLiteral("红外遥控卡")));
         auto* read = dialog.findChild<QAbstractButton*>(CKvDialog::ControlName(1135));
         auto* write = dialog.findChild<QAbstractButton*>(CKvDialog::ControlName(1132));
-        sqlite3* handle = dynamic_cast<CSqliteEngine&>(*GetMainDatabase()->GetEngine()).handle();
+        // The first read warms the file and tells the statements as SQLite runs them.
+        QStringList ran;
+        sqlite3_trace_v2(engine.handle(), SQLITE_TRACE_STMT, collectStatement, &ran);
+        read->click();
+        sqlite3_trace_v2(engine.handle(), 0, nullptr, nullptr);
+        std::vector<QByteArray> statements;
+        for (const QString& sql : ran)
+            statements.push_back(sql.toUtf8());
+        runRaw(engine.handle(), statements);
+
         std::vector<double> program;
+        std::vector<double> raw;
         std::vector<double> whole;
-        Trace trace;
-        for (int round = 0; round < 10; ++round) {
-            trace.started.clear();
-            trace.nanoseconds = 0;
-            trace.statements.clear();
-            trace.clock.start();
-            sqlite3_trace_v2(handle, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, traceStatement, &trace);
+        std::vector<std::vector<CTimedSqliteEngine::Call>> rounds;
+        for (int round = 0; round < 9; ++round) {
+            engine.calls.clear();
+            engine.timing = true;
+            QElapsedTimer clock;
+            clock.start();
             read->click();
-            const qint64 elapsed = trace.clock.nsecsElapsed();
-            sqlite3_trace_v2(handle, 0, nullptr, nullptr);
-            if (round > 0) {
-                program.push_back(trace.nanoseconds / 1e9);
-                whole.push_back(elapsed / 1e9);
-            }
+            whole.push_back(clock.nsecsElapsed() / 1e9);
+            engine.timing = false;
+            program.push_back(engine.total() / 1e9);
+            rounds.push_back(engine.calls);
+            raw.push_back(runRaw(engine.handle(), statements));
         }
         result.shown = dialog.m_nCardState == 4 && write->isEnabled();
         if (!result.shown)
             for (const auto& message : sink.Messages())
                 std::printf("told: %s\n", qPrintable(message.text));
-        result.statements = static_cast<int>(trace.statements.size());
+        result.statements = static_cast<int>(statements.size());
         result.program = median(program);
-        result.whole = median(whole);
-        std::vector<double> raw;
-        runRaw(GetMainDatabase()->GetFilePath(), trace.statements);
-        for (int round = 0; round < 9; ++round)
-            raw.push_back(runRaw(GetMainDatabase()->GetFilePath(), trace.statements));
         result.raw = median(raw);
+        result.whole = median(whole);
+        for (std::size_t i = 0; i < rounds.front().size(); ++i) {
+            std::vector<double> times;
+            for (const auto& calls : rounds)
+                if (i < calls.size())
+                    times.push_back(calls.at(i).nanoseconds / 1e9);
+            result.each.emplace_back(rounds.front().at(i).sql, median(times));
+        }
+        for (const QByteArray& sql : statements)
+            result.plans << QString::fromUtf8(sql).simplified().left(150) + u'\n' + planOf(engine.handle(), sql);
     }
     ResetCurrentOperator();
     return result;
@@ -211,10 +308,18 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::printf("%8s %11s %22s %22s %10s %16s\n", "sales", "statements", "read's database part", "same statements raw",
                 "read/raw", "whole read");
+    const bool eachStatement = app.arguments().contains(QStringLiteral("--statements"));
+    const bool plans = app.arguments().contains(QStringLiteral("--plans"));
     double at50 = 0;
     double at2000 = 0;
     for (const int sales : {50, 2000}) {
         const Result r = measure(sales);
+        if (eachStatement)
+            for (const auto& [sql, seconds] : r.each)
+                std::printf("  %8.3f ms  %s\n", seconds * 1e3, qPrintable(sql.simplified().left(150)));
+        if (plans)
+            for (const QString& plan : r.plans)
+                std::printf("%s", qPrintable(plan));
         std::printf("%8d %11d %19.2f ms %19.2f ms %10.2f %13.2f ms%s\n", sales, r.statements, r.program * 1e3,
                     r.raw * 1e3, r.raw > 0 ? r.program / r.raw : 0.0, r.whole * 1e3,
                     r.shown ? "" : "  (the card was not shown for sale!)");

@@ -20,10 +20,11 @@ const QString kWritten = QStringLiteral("写卡成功");
 const QString kTransferred = QStringLiteral("补值成功");
 const QString kPaid = QStringLiteral("收讫");
 
-// A sale row's fields, without its price shares.
+// A sale row's fields; its price shares are read when asked for.
 std::unique_ptr<CWrtRecord> ReadSaleRow(const CAdoRecordset& rs)
 {
     auto r = std::make_unique<CWrtRecord>();
+    r->SetSharesUnread();
     r->SetWrtIndex(rs.GetFieldInt(QStringLiteral("WrtIndex")));
     r->SetMeterNo(rs.GetFieldString(QStringLiteral("MeterNo")));
     r->SetCliPreIndex(rs.GetFieldInt(QStringLiteral("CliPreIndex")));
@@ -65,6 +66,8 @@ void CWrtRecord::InsertNew()
 {
     if (m_MeterNo.isEmpty() || m_OpMode.isEmpty())
         throw CKvException(QStringLiteral("向数据库添加售电记录发生错误！"));
+    // Shares still in the table are those of the key the record was read with.
+    readShares();
     m_WrtIndex = GetMainSysPara()->GetIntPara(QStringLiteral("WrtIndex"), 1) + 100000000;
     Insert();
 }
@@ -82,6 +85,7 @@ void CWrtRecord::Insert()
         m_TotalMul, m_BuyValue, m_FreeValue, m_AccuBuy, m_AccuUse, m_AccuRemain, m_LWaste, m_TWaste, m_Price, m_Fee,
         m_PrePay, m_SubFee, m_FixFee, m_OpMode, m_State, m_OperatorNo, KvDateText(m_WrtTime));
 
+    readShares();
     // A share saved inside a transaction that is then rolled back must be saved
     // again by a retry, so the shares' states are put back on failure.
     QList<int> shareStates;
@@ -112,6 +116,7 @@ void CWrtRecord::Delete()
     try {
         CAdoTransaction transaction(*db);
         CClientPayList::DeleteByWrtIndex(m_WrtIndex);
+        readShares();
         for (CKvObject* object : m_prices.GetObList()) {
             auto* share = static_cast<CWrtPrice*>(object);
             share->SetState(StateDelete);
@@ -198,9 +203,18 @@ CWrtPrice* CWrtRecord::appendShare(const CWrtPrice& from)
     return share;
 }
 
+void CWrtRecord::readShares() const
+{
+    if (!m_sharesUnread)
+        return;
+    m_prices.LoadByWrtIndex(m_WrtIndex);
+    m_sharesUnread = false;
+}
+
 void CWrtRecord::SetWrtPrices(const CWrtPrice* shares, int count)
 {
     m_prices.Clear();
+    m_sharesUnread = false;
     for (int i = 0; i < count; ++i)
         appendShare(shares[i]);
 }
@@ -208,6 +222,7 @@ void CWrtRecord::SetWrtPrices(const CWrtPrice* shares, int count)
 void CWrtRecord::SetPriceList(const CWrtPriceList* source)
 {
     m_prices.Clear();
+    m_sharesUnread = false;
     if (!source)
         return;
     for (const CKvObject* object : source->GetObList()) {
@@ -228,37 +243,7 @@ bool CWrtRecord::GetClientPay(CClientPay& pay) const
 
 QList<CKvObject*>& CWrtRecordList::Load(const QString& sql)
 {
-    LoadRows(*GetMainDatabase(), sql, [](const CAdoRecordset& rs) { return ReadSaleRow(rs).release(); });
-    LoadSharesOfSales();
-    return GetObList();
-}
-
-void CWrtRecordList::LoadSharesOfSales()
-{
-    // The shares of many sales in a few statements, not one a sale: a long
-    // list reads as fast as a short one.
-    constexpr int kKeysAStatement = 500;
-    QHash<int, CWrtRecord*> byIndex;
-    QStringList keys;
-    for (int i = 0; i < GetCount(); ++i) {
-        byIndex.insert(At(i)->GetWrtIndex(), At(i));
-        keys << QString::number(At(i)->GetWrtIndex());
-    }
-    for (int first = 0; first < keys.size(); first += kKeysAStatement) {
-        CWrtPriceList shares;
-        shares.Load(QStringLiteral("select * from WrtPrice where WrtIndex in (%1) order by WrtIndex, WrtPriceIndex")
-                        .arg(keys.mid(first, kKeysAStatement).join(u',')));
-        QList<CKvObject*>& loaded = shares.GetObList();
-        for (CKvObject* object : loaded) {
-            auto* share = static_cast<CWrtPrice*>(object);
-            if (CWrtRecord* sale = byIndex.value(share->GetWrtIndex()))
-                sale->GetPriceList().GetObList().append(share);
-            else
-                delete share;
-        }
-        loaded.clear();
-        shares.SetCurrent(nullptr);
-    }
+    return LoadRows(*GetMainDatabase(), sql, [](const CAdoRecordset& rs) { return ReadSaleRow(rs).release(); });
 }
 
 CWrtRecord* CWrtRecordList::LoadByWrtIndex(int wrtIndex)
@@ -270,8 +255,7 @@ CWrtRecord* CWrtRecordList::LoadByWrtIndex(int wrtIndex)
 QList<CKvObject*>& CWrtRecordList::LoadMeterHistory(const QString& clientNo, const QString& meterNo,
                                                     QHash<int, QString>* payModes)
 {
-    // The sales with the pay mode of their payment in one statement, then
-    // the price shares of them all.
+    // The sales with the pay mode of their payment in one statement.
     const QString sales =
         KvFormatSql(QStringLiteral("w.MeterNo = '%s' and w.WrtNum >= 0 and \t\t(w.State = '收讫' or w.State = "
                                    "'写卡成功') and w.CliPreIndex in \t\t(select CliPreIndex from CliPre where "
@@ -289,7 +273,6 @@ QList<CKvObject*>& CWrtRecordList::LoadMeterHistory(const QString& clientNo, con
                      payModes->insert(r->GetWrtIndex(), rs.GetFieldString(QStringLiteral("HistoryPayMode")));
                  return r.release();
              });
-    LoadSharesOfSales();
     return GetObList();
 }
 

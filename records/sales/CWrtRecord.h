@@ -51,8 +51,21 @@ public:
     // Replaces the price shares by new ones (keys drawn when inserted).
     void SetWrtPrices(const CWrtPrice* shares, int count);
     void SetPriceList(const CWrtPriceList* source);
-    CWrtPriceList& GetPriceList() { return m_prices; }
-    const CWrtPriceList& GetPriceList() const { return m_prices; }
+    // The price shares. A sale read from the table reads its shares when
+    // they are first asked for: a list of sales (a meter's history) shows
+    // none of them, and a write takes only those of the sale it repeats.
+    CWrtPriceList& GetPriceList()
+    {
+        readShares();
+        return m_prices;
+    }
+    const CWrtPriceList& GetPriceList() const
+    {
+        readShares();
+        return m_prices;
+    }
+    // Marks the shares as still in the table, to be read when asked for.
+    void SetSharesUnread() { m_sharesUnread = true; }
 
     // Fills `pay` with this sale's payment row; false when it has none.
     bool GetClientPay(CClientPay& pay) const;
@@ -116,6 +129,9 @@ private:
     void writeState(const QString& word, const QString& refused);
     // A new share (state 0, key drawn when inserted) with the price mix of `from`.
     CWrtPrice* appendShare(const CWrtPrice& from);
+    // Reads the shares of a sale read without them; a failure leaves them
+    // unread, to be read at the next ask.
+    void readShares() const;
 
     int m_WrtIndex = -1;
     QString m_MeterNo;
@@ -143,28 +159,23 @@ private:
     QString m_StoredState;
     QString m_OperatorNo;
     QDateTime m_WrtTime;
-    CWrtPriceList m_prices;
+    mutable CWrtPriceList m_prices;
+    mutable bool m_sharesUnread = false;
 };
 
 class CWrtRecordList : public CKvRecordList<CWrtRecord>
 {
 public:
-    // Each sale comes with its price shares.
+    // Each sale reads its price shares when they are first asked for.
     QList<CKvObject*>& Load(const QString& sql) override;
     CWrtRecord* LoadByWrtIndex(int wrtIndex);
-    // The meter's paid or written sales of the current account of this user,
-    // each with its price shares; `payModes`, when given, receives the pay
-    // mode of each sale that has a payment, by its key.
+    // The meter's paid or written sales of the current account of this user
+    // (their price shares read when asked for); `payModes`, when given,
+    // receives the pay mode of each sale that has a payment, by its key.
     QList<CKvObject*>& LoadMeterHistory(const QString& clientNo, const QString& meterNo,
                                         QHash<int, QString>* payModes = nullptr);
 
     void DeleteRecord(CWrtRecord* record);
-
-private:
-    // The price shares of every loaded sale, by their keys.
-    void LoadSharesOfSales();
-
-public:
     void UpdateState(CWrtRecord* record, const QString& state);
 
     // The sales of a meter deleted with it: the fees a sale that was not paid

@@ -450,6 +450,29 @@ TEST_F(SaleRecordTest, LoadReadsEveryColumnWithTheSharesAndKeepsCents)
     EXPECT_EQ(fresh.Value("select InvoiceNo from ClientPay"), "00000042");
 }
 
+// A sale read from the table brings its shares when they are first asked
+// for: deleted or repeated without that, it still takes or gives them all.
+TEST_F(SaleRecordTest, ASaleReadWithoutItsSharesDeletesAndRepeatsThemAll)
+{
+    auto first = SaveSale("00001234", 7, {{11, 70}, {12, 30}});
+    auto second = SaveSale("00001234", 7, {{13, 100}});
+    CWrtRecordList list;
+    list.Load("select * from WrtRecord order by WrtIndex");
+    ASSERT_EQ(list.GetCount(), 2);
+    CWrtRecord again;
+    again.SetMeterNo("00001234");
+    again.SetOpMode("补卡充值");
+    again.SetPriceList(&list.At(0)->GetPriceList());
+    again.Save();
+    EXPECT_EQ(fresh.Value(KvFormatSql("select group_concat(PriceIndex || ':' || PricePercent) from WrtPrice "
+                                      "where WrtIndex = %d",
+                                      again.GetWrtIndex())),
+              "11:70,12:30");
+    list.DeleteRecord(list.At(1));
+    EXPECT_EQ(fresh.Count(KvFormatSql("select * from WrtPrice where WrtIndex = %d", second->GetWrtIndex())), 0);
+    EXPECT_EQ(fresh.Count(KvFormatSql("select * from WrtPrice where WrtIndex = %d", first->GetWrtIndex())), 2);
+}
+
 TEST_F(SaleRecordTest, SetPriceListRepeatsAnEarlierMixAsNewShares)
 {
     auto first = SaveSale("00001234", 7, {{11, 70}, {12, 30}});

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -302,6 +303,61 @@ TEST_F(SaleDialogFlowTest, AMetersHistoryIsReadInTheSameStatementsWhateverItsLen
             shares << QString::number(sale->GetPriceList().At(k)->GetPricePercent());
         EXPECT_EQ(shares.join(u','), i == 0 ? QStringLiteral("100") : QStringLiteral("60,40")) << i;
     }
+}
+
+// A read shows the history without its sales' price shares: they are read
+// only where asked for (a write that repeats a sale's price mix), so that the
+// rows a read takes from the file do not grow with the shares of its history.
+TEST_F(SaleDialogFlowTest, AReadTakesNoPriceShareOfItsHistoryTheWriteAsksForTheOnesItRepeats)
+{
+    exec("insert into WrtPrice values(100000001, 100000001, 1, 100)");
+    for (int n = 2; n <= 30; ++n) {
+        const int key = 100000000 + n;
+        exec(KvFormatSql("insert into WrtRecord values(%d, '%s', 1, 10, '800', 30, 20, %d, 1, 10, 0, 100, 0, 0, 0, 0, "
+                         "0.52, 5.2, 0, 0, 0, '正常充值', '收讫', '01', '2026-12-05 10:%02d:00')",
+                         key, kMeter, n, n));
+        exec(KvFormatSql("insert into WrtPrice values(%d, %d, 1, 60)", 2 * key, key));
+        exec(KvFormatSql("insert into WrtPrice values(%d, %d, 1, 40)", 2 * key + 1, key));
+    }
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    Open(dialog);
+    // The rows each statement of the read yields, by its text.
+    QHash<QString, int> rowsByStatement;
+    sqlite3* handle = dynamic_cast<CSqliteEngine&>(*db().GetEngine()).handle();
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_ROW,
+        [](unsigned, void* context, void* statement, void*) {
+            auto& rows = *static_cast<QHash<QString, int>*>(context);
+            ++rows[QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)))];
+            return 0;
+        },
+        &rowsByStatement);
+    QStringList fields{"", "04", kMeter, "30", "10", "100", "150", "50", "800", ""};
+    dialog.ShowCard(fields);
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+
+    int shareRows = 0;
+    for (auto it = rowsByStatement.cbegin(); it != rowsByStatement.cend(); ++it)
+        if (it.key().contains(QStringLiteral("WrtPrice"), Qt::CaseInsensitive))
+            shareRows += it.value();
+    EXPECT_EQ(shareRows, 0);
+    ASSERT_EQ(Rows(dialog, 1152).size(), 31);
+
+    // What a write takes from the history is there when it asks: the last
+    // sale's shares repeated on a new sale, and any other sale's.
+    const auto sharesOf = [](const CWrtRecord& sale) {
+        QStringList shares;
+        for (int k = 0; k < sale.GetPriceList().GetCount(); ++k)
+            shares << QString::number(sale.GetPriceList().At(k)->GetPricePercent());
+        return shares.join(u',');
+    };
+    const auto* last = static_cast<const CWrtRecord*>(List(dialog, 1152)->GetRowObject(29));
+    const auto* first = static_cast<const CWrtRecord*>(List(dialog, 1152)->GetRowObject(0));
+    ASSERT_TRUE(last && first);
+    CWrtRecord repeat;
+    repeat.SetPriceList(&last->GetPriceList());
+    EXPECT_EQ(sharesOf(repeat), QStringLiteral("60,40"));
+    EXPECT_EQ(sharesOf(*first), QStringLiteral("100"));
 }
 
 // A meter with no sales shows its totals row alone, and a card that disagrees

@@ -485,8 +485,8 @@ std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnpaidWrite(const CCliPre& met
     return TakeSaleOutOfList(rows, 0);
 }
 
-bool CSaleWriteEngine::OfferUnpaidWrites(const CCliPre& meter, QList<int> offered,
-                                         const std::function<bool(std::unique_ptr<CWrtRecord>)>& collect)
+bool CSaleWriteEngine::OfferUnpaidWrites(const CCliPre& meter, QList<int>& offered,
+                                          const std::function<bool(std::unique_ptr<CWrtRecord>)>& collect)
 {
     for (;;) {
         std::unique_ptr<CWrtRecord> row = FindUnpaidWrite(meter);

@@ -313,10 +313,11 @@ public:
     // rewrite voids). Null when there is none.
     static std::unique_ptr<CWrtRecord> FindUnpaidWrite(const CCliPre& meter, int except = 0);
     // Offers every unpaid sale of the meter to `collect`, oldest first, each
-    // once a read (those in `offered` were offered at this read already): a
-    // sale `collect` does not see paid ends the offers, as the write that
-    // would follow is refused anyway. True when none is left owed.
-    static bool OfferUnpaidWrites(const CCliPre& meter, QList<int> offered,
+    // once a read (`offered` holds the sales offered at this read, and gains
+    // those offered here): a sale `collect` does not see paid ends the
+    // offers, as the write that would follow is refused anyway. True when
+    // none is left owed.
+    static bool OfferUnpaidWrites(const CCliPre& meter, QList<int>& offered,
                                   const std::function<bool(std::unique_ptr<CWrtRecord>)>& collect);
     // The lines that name an unpaid sale to the cashier: its write time,
     // write number, amount written and what it charges.

@@ -348,12 +348,12 @@ void CCardWriteDlg::SettleUnsettledWrite(const QStringList& fields)
     OfferUnpaidSales(offered);
 }
 
-bool CCardWriteDlg::OfferUnpaidSales(QList<int> offered)
+bool CCardWriteDlg::OfferUnpaidSales(QList<int>& offered)
 {
     // A sale is paid on its household's balance.
     if (!m_pClient)
         return false;
-    return CSaleWriteEngine::OfferUnpaidWrites(*m_pMeter, std::move(offered), [this](std::unique_ptr<CWrtRecord> row) {
+    return CSaleWriteEngine::OfferUnpaidWrites(*m_pMeter, offered, [this](std::unique_ptr<CWrtRecord> row) {
         const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
         m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
         CSaleWriteEngine engine(*this);
@@ -365,8 +365,10 @@ void CCardWriteDlg::RunSaleWrite(const SaleWriteDescriptor& descriptor)
 {
     CSaleWriteEngine engine(*this);
     engine.Run(descriptor);
-    if (engine.UnpaidSaleFirst() != 0)
-        OfferUnpaidSales();
+    if (engine.UnpaidSaleFirst() != 0) {
+        QList<int> offered;
+        OfferUnpaidSales(offered);
+    }
 }
 
 // ---------------------------------------------------------------- write

@@ -125,7 +125,7 @@ private:
     // Every sale of the meter recorded as written and never paid, oldest
     // first, offered for its payment, but those in `offered`; true when none
     // is left owed.
-    bool OfferUnpaidSales(QList<int> offered = {});
+    bool OfferUnpaidSales(QList<int>& offered);
     // The dialog's own write of the meter, whose engine offers the payment of
     // a sale still owed when it refused the write for it.
     void RunSaleWrite(const SaleWriteDescriptor& descriptor);

@@ -162,7 +162,7 @@ private:
     // Every sale of the meter recorded as written and never paid, oldest
     // first, offered for its payment, but those in `offered` (offered at this
     // read already); true when none is left owed.
-    bool OfferUnpaidSales(QList<int> offered = {});
+    bool OfferUnpaidSales(QList<int>& offered);
     // A sale's settlement (`recorded`: its payment) with its fee lists;
     // true when it is paid, here or at another counter.
     bool CollectSale(std::unique_ptr<CWrtRecord> row, bool recorded);

@@ -24,14 +24,17 @@ void CSaleDlg::SettleUnsettledWrite()
     }
     OfferUnpaidSales(offered);
     // The card now reads against the image as it is: a settlement confirms
-    // the write even where its payment is then left unstored.
+    // the write even where its payment is then left unstored. A read that
+    // offered nothing has them as they are already.
+    if (offered.isEmpty())
+        return;
     ShowArchiveImage();
     FillWriteHistory();
 }
 
-bool CSaleDlg::OfferUnpaidSales(QList<int> offered)
+bool CSaleDlg::OfferUnpaidSales(QList<int>& offered)
 {
-    return CSaleWriteEngine::OfferUnpaidWrites(*m_pMeter, std::move(offered), [this](std::unique_ptr<CWrtRecord> row) {
+    return CSaleWriteEngine::OfferUnpaidWrites(*m_pMeter, offered, [this](std::unique_ptr<CWrtRecord> row) {
         return CollectSale(std::move(row), true);
     });
 }

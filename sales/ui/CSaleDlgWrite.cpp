@@ -120,7 +120,8 @@ void CSaleDlg::RunWrite(const SaleWriteDescriptor& descriptor)
     // payment is offered here. The lists then hold no sale's fees: the card
     // is read again before the next write.
     if (engine.UnpaidSaleFirst() != 0) {
-        OfferUnpaidSales();
+        QList<int> offered;
+        OfferUnpaidSales(offered);
         ShowArchiveImage();
         FillWriteHistory();
     }

@@ -7,8 +7,10 @@
 // The program's part, from the statements to the store its list shows, is
 // timed beside its two statements stepped raw as the layer runs them (every
 // column of every row read as text), in turn, several rounds, medians
-// compared; the peak memory is taken before the list dialog is made, then
-// the dialog's own time. --rounds N for another number of rounds (5);
+// compared; the peak memory is taken before the list dialog is made, after
+// a first read that runs before anything else in the process, then the
+// dialog's own time. The statements stepped raw have their peak taken in a
+// process of their own (--raw-peak). --rounds N for another number of rounds (5);
 // --as-before adds the former way (both results held whole, the detail rows
 // copied, the table built as texts) for a comparison in the same minute.
 // The first line names the cores the run may use (`taskset -c N` for one).
@@ -201,10 +203,13 @@ int main(int argc, char** argv)
         // The peak memory measured is the query's alone: a process of its own.
         return QProcess::execute(QCoreApplication::applicationFilePath(), args.mid(1));
     }
+    const bool rawPeakOnly = args.contains(QStringLiteral("--raw-peak"));
     const QString path = quota + QStringLiteral(".run.db");
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
-    QFile::copy(quota, path);
+    if (!rawPeakOnly) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+        QFile::copy(quota, path);
+    }
 
     CAdoConnection db;
     db.Open(0, path);
@@ -217,31 +222,45 @@ int main(int argc, char** argv)
     const QStringList feeNames{QStringLiteral("物业费"), QStringLiteral("卫生费")};
     const QString countRun = engine->adaptQuery(QuotaCountSql(condition));
     const QString detailRun = engine->adaptQuery(QuotaDetailSql(condition));
+    int countRows = 0;
+    int detailRows = 0;
+    if (rawPeakOnly) {
+        // What the statements alone leave: the file's pages they read through
+        // the connection's map, and their sorts.
+        rawSeconds(raw, countRun, &countRows);
+        rawSeconds(raw, detailRun, &detailRows);
+        std::printf("peak memory of the statements stepped raw in a process of their own %.0f MB (now %s)\n",
+                    peakMegabytes(), qPrintable(residentNow()));
+        return 0;
+    }
     std::printf("quota query, every month, collected, two items; on %d core%s (%s)\n", coreCount,
                 coreCount == 1 ? "" : "s", qPrintable(cores));
 
     std::printf("memory with the file opened: %s\n", qPrintable(residentNow()));
+    // The peak memory before the list dialog is made, of the first read in
+    // the process (the former way's with --as-before).
+    int shownCount = 0;
+    double peakBeforeList = 0;
+    if (withBefore) {
+        int rows = 0;
+        asBefore(db, condition, feeNames, &rows);
+    } else {
+        ReadQuotaQueryStore(db, condition, feeNames, &shownCount);
+    }
+    peakBeforeList = peakMegabytes();
+    std::printf("peak memory after the first read %.0f MB (now %s)\n", peakBeforeList, qPrintable(residentNow()));
+    QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--raw-peak")});
     // Every figure with the statements' pages already in the connection's cache.
-    int countRows = 0;
-    int detailRows = 0;
     rawSeconds(raw, countRun, &countRows);
     rawSeconds(raw, detailRun, &detailRows);
-    // What the statements alone leave: the file's pages they read through
-    // the connection's map and its cache, which the program's figure holds too.
-    std::printf("peak memory after the statements stepped raw %.0f MB (now %s)\n", peakMegabytes(),
-                qPrintable(residentNow()));
 
     std::vector<double> ours, counts, details, before;
     int storeRows = 0;
-    int shownCount = 0;
-    double peakBeforeList = 0;
     for (int round = 0; round < rounds; ++round) {
-        // With the former way, it goes first: the peak memory taken is then its own.
+        // The former way first in each round, in turn with the program's.
         if (withBefore) {
             int rows = 0;
             before.push_back(asBefore(db, condition, feeNames, &rows));
-            if (round == 0)
-                peakBeforeList = peakMegabytes();
         }
         {
             QElapsedTimer timer;
@@ -249,10 +268,6 @@ int main(int argc, char** argv)
             const CReportStore store = ReadQuotaQueryStore(db, condition, feeNames, &shownCount);
             ours.push_back(timer.nsecsElapsed() / 1e9);
             storeRows = store.RowCount();
-            if (round == 0 && !withBefore) {
-                peakBeforeList = peakMegabytes();
-                std::printf("  the store read: now %s\n", qPrintable(residentNow()));
-            }
         }
         counts.push_back(rawSeconds(raw, countRun, &countRows));
         details.push_back(rawSeconds(raw, detailRun, &detailRows));

@@ -176,6 +176,36 @@ bool hasFirstRow(CAdoRecordset& rs, const QString& sql)
 
 constexpr int kQuotaLeadingColumns = 4;
 
+// Both statements group what they find in a sort: over every month at a
+// million sales some 900,000 fee rows. The file's pages they read come
+// through the connection's memory map (most of the file, the neighbours of
+// the pages read counted with them), so the sort's own memory is what the
+// query may bound: past 8 MB it goes on in a temporary file, which costs it
+// no time worth telling. The connection's own limit is given back after.
+class CQuotaSortLimit
+{
+public:
+    explicit CQuotaSortLimit(CAdoConnection& db) : m_engine(db.GetEngine())
+    {
+        if (m_engine)
+            m_engine->setSortMemory(8192);
+    }
+    ~CQuotaSortLimit()
+    {
+        // A limit that stays only makes later sorts spill sooner.
+        try {
+            if (m_engine)
+                m_engine->setSortMemory(0);
+        } catch (...) {
+        }
+    }
+    CQuotaSortLimit(const CQuotaSortLimit&) = delete;
+    CQuotaSortLimit& operator=(const CQuotaSortLimit&) = delete;
+
+private:
+    CDbEngine* m_engine;
+};
+
 } // namespace
 
 CSaleWhere BuildQuotaQueryWhere(const CQuotaCondition& k)
@@ -317,6 +347,7 @@ CReportStore ReadQuotaQueryStore(CAdoConnection& db, const CQuotaCondition& cond
                                  int* detailRows)
 {
     *detailRows = 0;
+    const CQuotaSortLimit sortLimit(db);
     CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
     if (!hasFirstRow(*rs, QuotaCountSql(condition)))
         return CReportStore();

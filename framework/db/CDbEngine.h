@@ -93,6 +93,12 @@ public:
     // An engine that cannot call back mid-statement ignores it.
     virtual void setProgressHandler(std::function<void()> handler) { (void)handler; }
 
+    // The memory a statement's sort (an order or group by the plan cannot
+    // take from an index) keeps before it spills to a temporary file, in KB;
+    // 0 gives back the engine's own. Set before the statement runs. An engine
+    // whose server sorts within its own settings ignores it.
+    virtual void setSortMemory(int kib) { (void)kib; }
+
     // A failure's text: its reason in the operator's words, the engine's
     // own message after it (in parentheses); the message alone without a reason.
     static QString FailureText(const QString& reason, const QString& message);

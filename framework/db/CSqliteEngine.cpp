@@ -42,6 +42,9 @@ void registerDialect(sqlite3* db)
 
 // How long a statement waits for another program's lock on the file.
 constexpr int kBusyWaitMs = 5000;
+// A counter's file holds years of sales: 64 MB of pages keep the users,
+// meters and prices a query joins to every sale in memory.
+constexpr int kCacheKib = 65536;
 
 // Opens a handle with the dialect registered; a failure throws the engine's message.
 sqlite3* openHandle(const QString& path, int flags)
@@ -94,9 +97,7 @@ CSqliteEngine::CSqliteEngine(const QString& path) : m_path(path)
         CDbResult ignored;
         query(QStringLiteral("PRAGMA journal_mode=WAL"), ignored);
         execute(QStringLiteral("PRAGMA synchronous=FULL"));
-        // A counter's file holds years of sales: 64 MB of pages keep the
-        // users, meters and prices a query joins to every sale in memory.
-        execute(QStringLiteral("PRAGMA cache_size=-65536"));
+        execute(QStringLiteral("PRAGMA cache_size=-%1").arg(kCacheKib));
         // Reads go through a memory map large enough for years of a
         // counter's sales (a million sales take about 400 MB), which saves a
         // copy of every page a whole-file statistic reads.
@@ -596,6 +597,13 @@ void CSqliteEngine::begin(int level)
 void CSqliteEngine::commit(int level)
 {
     execute(level <= 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT %1").arg(SavepointName(level)));
+}
+
+void CSqliteEngine::setSortMemory(int kib)
+{
+    // SQLite lets a sort hold as much as the page cache (64 MB); the two are
+    // set together.
+    execute(QStringLiteral("PRAGMA cache_size=-%1").arg(kib > 0 ? kib : kCacheKib));
 }
 
 void CSqliteEngine::setProgressHandler(std::function<void()> handler)

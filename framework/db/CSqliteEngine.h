@@ -29,6 +29,7 @@ public:
     void commit(int level) override;
     bool inTransaction() const override;
     void setProgressHandler(std::function<void()> handler) override;
+    void setSortMemory(int kib) override;
     bool lockWaitIn(const QString& failureText) const override;
 
     // The reason of a failure of SQLite's (extended) result code in the

@@ -8,6 +8,7 @@
 #include "KvSumsFirst.h"
 #include "KvTestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1083,6 +1084,51 @@ TEST_F(ConnectionTest, RowsInsertedWithBoundValuesAreStoredAsTheyAre)
 
     EXPECT_EQ(ThrownText([&] { db->ExecuteForRows(insert, stampRows(1), QStringLiteral("写入失败")); }),
               QStringLiteral("写入失败"));
+}
+
+// A statement's sort keeps no more than the memory it is given, the rest in
+// a temporary file, and hands out the same rows; 0 gives back the engine's
+// own limit, under which the same sort is held whole.
+TEST_F(ConnectionTest, ASortKeepsWithinItsMemoryAndHandsOutTheSameRows)
+{
+    db->ExecuteScript(QStringLiteral("create table Wide (Id integer primary key, Txt text); insert into Wide (Txt) "
+                                     "with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                                     "150000) select hex(randomblob(64)) from n;"),
+                      QString());
+    auto* engine = dynamic_cast<CSqliteEngine*>(db->GetEngine());
+    ASSERT_NE(engine, nullptr);
+    struct Sorted
+    {
+        sqlite3_int64 peakBytes = 0;
+        QByteArray digest;
+        int rows = 0;
+    };
+    const auto sortWide = [&] {
+        Sorted sorted;
+        const sqlite3_int64 before = sqlite3_memory_used();
+        sqlite3_memory_highwater(1);
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(engine->handle(), "select Txt from Wide order by Txt", -1, &stmt, nullptr),
+                  SQLITE_OK);
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))));
+            ++sorted.rows;
+        }
+        sqlite3_finalize(stmt);
+        sorted.peakBytes = sqlite3_memory_highwater(0) - before;
+        sorted.digest = hash.result();
+        return sorted;
+    };
+    engine->setSortMemory(1024);
+    const Sorted limited = sortWide();
+    engine->setSortMemory(0);
+    const Sorted own = sortWide();
+    EXPECT_EQ(limited.rows, 150000);
+    EXPECT_EQ(limited.rows, own.rows);
+    EXPECT_EQ(limited.digest, own.digest);
+    EXPECT_LT(limited.peakBytes, 6 << 20);
+    EXPECT_GT(own.peakBytes, 16 << 20);
 }
 
 // An engine that does not bind gets the rows written into inserts of the

@@ -473,4 +473,7 @@ TEST(QuotaQuery, ListReadForwardHoldsTheTableOfTheDetailRows)
     one.m_bClientNo = 1;
     one.m_clientNo = QStringLiteral("U0001");
     EXPECT_EQ(column(fresh, QuotaCountSql(one), "ClientNo").size(), 3);
+    // The read bounds its sorts' memory and gives the connection its own
+    // back, whether it found rows or not.
+    EXPECT_EQ(column(fresh, QStringLiteral("PRAGMA cache_size"), "cache_size"), QStringList{"-65536"});
 }

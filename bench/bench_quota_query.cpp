@@ -19,6 +19,7 @@
 #include "CQueryResultDlg.h"
 #include "CSqliteEngine.h"
 #include "KvQuotaQuerySql.h"
+#include "KvBenchMachine.h"
 #include "KvSaleGenerator.h"
 
 #include <QApplication>
@@ -27,9 +28,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <cstdio>
-#include <sched.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -105,31 +104,6 @@ double rawSeconds(sqlite3* db, const QString& sql, int* rows)
     }
     sqlite3_finalize(stmt);
     return timer.nsecsElapsed() / 1e9;
-}
-
-double peakMegabytes()
-{
-    struct rusage usage
-    {
-    };
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-QString allowedCores(int* count)
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    *count = 0;
-    if (sched_getaffinity(0, sizeof(set), &set) != 0)
-        return QStringLiteral("?");
-    QStringList cores;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &set)) {
-            cores << QString::number(cpu);
-            ++*count;
-        }
-    return cores.join(u',');
 }
 
 // The process's resident memory now, as /proc gives it: its own (anonymous)
@@ -216,7 +190,7 @@ int main(int argc, char** argv)
     auto* engine = dynamic_cast<CSqliteEngine*>(db.GetEngine());
     sqlite3* raw = engine->handle();
     int coreCount = 0;
-    const QString cores = allowedCores(&coreCount);
+    const QString cores = BenchAllowedCores(&coreCount);
 
     CQuotaCondition condition; // every month, the collected fees
     const QStringList feeNames{QStringLiteral("物业费"), QStringLiteral("卫生费")};
@@ -230,7 +204,7 @@ int main(int argc, char** argv)
         rawSeconds(raw, countRun, &countRows);
         rawSeconds(raw, detailRun, &detailRows);
         std::printf("peak memory of the statements stepped raw in a process of their own %.0f MB (now %s)\n",
-                    peakMegabytes(), qPrintable(residentNow()));
+                    BenchPeakMegabytes(), qPrintable(residentNow()));
         return 0;
     }
     std::printf("quota query, every month, collected, two items; on %d core%s (%s)\n", coreCount,
@@ -247,7 +221,7 @@ int main(int argc, char** argv)
     } else {
         ReadQuotaQueryStore(db, condition, feeNames, &shownCount);
     }
-    peakBeforeList = peakMegabytes();
+    peakBeforeList = BenchPeakMegabytes();
     std::printf("peak memory after the first read %.0f MB (now %s)\n", peakBeforeList, qPrintable(residentNow()));
     QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--raw-peak")});
     // Every figure with the statements' pages already in the connection's cache.
@@ -301,6 +275,6 @@ int main(int argc, char** argv)
         std::printf("as before: %.3f s, %.2f times the statements\n", median(before), median(before) / statements);
     std::printf("peak memory before the list dialog %.0f MB (%s); the list dialog made in %.3f s (after a "
                 "read of %.3f s), peak memory %.0f MB\n",
-                peakBeforeList, withBefore ? "the former way's" : "the program's", dialog, read, peakMegabytes());
+                peakBeforeList, withBefore ? "the former way's" : "the program's", dialog, read, BenchPeakMegabytes());
     return 0;
 }

@@ -29,6 +29,7 @@
 #include "CSqliteEngine.h"
 #include "KvReceiptQuery.h"
 #include "KvReportCatalogues.h"
+#include "KvBenchMachine.h"
 #include "KvSaleGenerator.h"
 #include "KvSaleQuerySql.h"
 #include "KvSchema.h"
@@ -46,9 +47,7 @@
 #include <ctime>
 #include <functional>
 #include <limits>
-#include <sched.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -206,47 +205,6 @@ double processorSeconds()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return now.tv_sec + now.tv_nsec / 1e9;
-}
-
-// The machine's load average over the last minute, as uptime gives it.
-double loadAverage()
-{
-    double load = 0;
-    return getloadavg(&load, 1) == 1 ? load : -1;
-}
-
-// Peak resident memory of the process so far, in MB.
-double peakMegabytes()
-{
-    struct rusage usage
-    {
-    };
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-// The cores the process may run on, as `taskset -c` gives them ("6",
-// "0-1,4"), and how many: the program reads a long list on a second thread
-// only where it has a second core.
-QString allowedCores(int* count)
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    *count = 0;
-    if (sched_getaffinity(0, sizeof(set), &set) != 0)
-        return QStringLiteral("?");
-    QStringList ranges;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (!CPU_ISSET(cpu, &set))
-            continue;
-        int last = cpu;
-        while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set))
-            ++last;
-        ranges << (last == cpu ? QString::number(cpu) : QStringLiteral("%1-%2").arg(cpu).arg(last));
-        *count += last - cpu + 1;
-        cpu = last;
-    }
-    return ranges.join(u',');
 }
 
 // One line: the statement, the report type its list is laid out by, and its floor.
@@ -457,7 +415,7 @@ int main(int argc, char** argv)
     CAdoConnection db;
     db.Open(0, path);
     int coreCount = 0;
-    const QString cores = allowedCores(&coreCount);
+    const QString cores = BenchAllowedCores(&coreCount);
     std::printf("%d sales; planner statistics: %s; on %d core%s (%s)\n", sales, qPrintable(statisticsName), coreCount,
                 coreCount == 1 ? "" : "s", qPrintable(cores));
     printStatistics(dynamic_cast<CSqliteEngine*>(db.GetEngine())->handle());
@@ -476,7 +434,7 @@ int main(int argc, char** argv)
         const QString receiptsRun = engine->adaptQuery(ReceiptQuerySql(CSaleCondition()));
         const int rounds = std::max(1, option("--receipts-rounds", QStringLiteral("3")).toInt());
         int rawRows = 0;
-        const double loadBefore = loadAverage();
+        const double loadBefore = BenchLoadAverage();
         double processor = processorSeconds();
         std::vector<double> steppings{rawSeconds(engine->handle(), receiptsRun, &rawRows)};
         std::vector<double> steppingsProcessor{processorSeconds() - processor};
@@ -501,7 +459,7 @@ int main(int argc, char** argv)
             const double shown = timer.nsecsElapsed() / 1e9;
             const double shownProcessor = processorSeconds() - processor;
             if (round == 0)
-                peak = peakMegabytes();
+                peak = BenchPeakMegabytes();
             processor = processorSeconds();
             steppings.push_back(rawSeconds(engine->handle(), receiptsRun, &rawRows));
             steppingsProcessor.push_back(processorSeconds() - processor);
@@ -523,7 +481,7 @@ int main(int argc, char** argv)
                 timer.restart();
                 list.SortByColumn(RcClientName);
                 std::printf("receipts, all: sorted by user name in %.3f s, peak memory %.0f MB\n",
-                            timer.nsecsElapsed() / 1e9, peakMegabytes());
+                            timer.nsecsElapsed() / 1e9, BenchPeakMegabytes());
             }
         }
         std::printf("receipts, all: first rows shown at %.2f times the statement (median of %d rounds; %.2f-%.2f), "
@@ -531,7 +489,7 @@ int main(int argc, char** argv)
                     "%.0f MB\n",
                     medianOf(ratios), rounds, *std::min_element(ratios.begin(), ratios.end()),
                     *std::max_element(ratios.begin(), ratios.end()), medianOf(ratiosProcessor), coreCount,
-                    coreCount == 1 ? "" : "s", qPrintable(cores), loadBefore, loadAverage(), peak);
+                    coreCount == 1 ? "" : "s", qPrintable(cores), loadBefore, BenchLoadAverage(), peak);
     }
 
     // The sales of a period, of an operator, of a user's meters.

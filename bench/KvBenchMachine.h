@@ -1,12 +1,15 @@
 #pragma once
 
 // What a bench prints about the machine it ran on: the cores it may use, the
-// load beside it and its own peak memory.
+// load beside it and its own peak memory; and the raw statements with which
+// a bench prepares its file.
 
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 #include <cstdlib>
 #include <sched.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 // The machine's load average over the last minute, as uptime gives it.
@@ -48,4 +51,16 @@ inline QString BenchAllowedCores(int* count)
         cpu = last;
     }
     return ranges.join(u',');
+}
+
+// Runs statements raw on a bench's own file; a bench cannot go on from a
+// file it could not prepare, so a failure ends it.
+inline void BenchExecOrExit(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
+        sqlite3_free(error);
+        std::exit(2);
+    }
 }

@@ -38,16 +38,6 @@ QString besideProgram(const char* name)
     return QCoreApplication::applicationDirPath() + u'/' + QLatin1String(name);
 }
 
-void execOrExit(sqlite3* db, const char* sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
-        sqlite3_free(error);
-        std::exit(2);
-    }
-}
-
 // Two quota items for every user and 24 months of their fees, as the month's
 // generation leaves them: the fees of a user-month held by one of the
 // counter's paid sales, one user-month in 16 by none (not yet collected).
@@ -55,8 +45,8 @@ void addQuotaMonths(const QString& path)
 {
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
-    execOrExit(db, "PRAGMA journal_mode = WAL; PRAGMA cache_size = -512000; begin");
-    execOrExit(db, "insert into Price (PriceNo, PriceName, PriceType, PriceCycle, BalMode, Unit, MonthlyBegin, BalDay, "
+    BenchExecOrExit(db, "PRAGMA journal_mode = WAL; PRAGMA cache_size = -512000; begin");
+    BenchExecOrExit(db, "insert into Price (PriceNo, PriceName, PriceType, PriceCycle, BalMode, Unit, MonthlyBegin, BalDay, "
                    "State) values ('Q1', '物业费', '定额收费价', '', '', '平方米', '', '', '正常'), "
                    "('Q2', '卫生费', '定额收费价', '', '', '户', '', '', '正常');"
                    "insert into PriceVer (PriceIndex, PriceNo, Price, BeginDate, EndDate, OperatorNo, ModiTime) values "
@@ -68,7 +58,7 @@ void addQuotaMonths(const QString& path)
                    "union all select 2 * ClientIndex, ClientNo, 'Q2', 1, '2020-12-01', '2050-12-31', '2022-12-31', "
                    "'qz', '2020-12-01 09:00:00', '正常' from Client;"
                    "update SysPara set CliFixIndex = (select max(CliFixIndex) + 1 from CliFix);");
-    execOrExit(db,
+    BenchExecOrExit(db,
                "insert into FixFee (CliFixIndex, YearMon, WrtNum, WrtIndex, PriceIndex, Price, PriceUnits, "
                "BeginDate, EndDate, Days, PriceFee, FinalFee, ReadTime, State) "
                "with recursive m(k) as (select 0 union all select k + 1 from m where k < 23), "
@@ -81,7 +71,7 @@ void addQuotaMonths(const QString& path)
                "date('2021-01-01', '+' || (k + 1) || ' months', '-1 day'), 30, f.Price * f.Units, "
                "f.Price * f.Units, date('2021-01-01', '+' || k || ' months'), '正常' from m, f "
                "order by k, f.CliFixIndex");
-    execOrExit(db, "commit; PRAGMA wal_checkpoint(TRUNCATE)");
+    BenchExecOrExit(db, "commit; PRAGMA wal_checkpoint(TRUNCATE)");
     sqlite3_close(db);
 }
 

@@ -300,16 +300,6 @@ enum class EStatistics
     Full  // a whole ANALYZE
 };
 
-void execRaw(sqlite3* db, const char* sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
-        sqlite3_free(error);
-        std::exit(2);
-    }
-}
-
 // Whether a cached file holds the values this generator writes: one made
 // before the price versions carried their operator is made again.
 bool madeByThisGenerator(const QString& path)
@@ -340,11 +330,11 @@ QString preparedCopy(const QString& cached, EStatistics statistics)
     }
     sqlite3* db = nullptr;
     sqlite3_open(copy.toUtf8().constData(), &db);
-    execRaw(db, "drop table if exists sqlite_stat1; drop table if exists sqlite_stat4;");
+    BenchExecOrExit(db, "drop table if exists sqlite_stat1; drop table if exists sqlite_stat4;");
     if (statistics == EStatistics::Full) {
         QElapsedTimer timer;
         timer.start();
-        execRaw(db, "ANALYZE");
+        BenchExecOrExit(db, "ANALYZE");
         std::printf("full ANALYZE took %.2f s\n", timer.nsecsElapsed() / 1e9);
     }
     sqlite3_close(db);

@@ -1,5 +1,6 @@
 #include "CClientEditDlg.h"
 #include "KvMasterDialogTest.h"
+#include "KvRemarkPasteCases.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -232,11 +233,7 @@ TEST_F(ClientEditDialogTest, TheNumberAndTheRemarkAreHandedOnAsChecked)
 // refused as a one-line field refuses it: the remark keeps what it had.
 TEST_F(ClientEditDialogTest, ARemarkPasteHoldingALoneSurrogateIsRefused)
 {
-    const QChar high(0xD83D);
-    const QChar low(0xDE00);
-    for (const auto& [pasted, kept] : {std::pair{QString(high), QStringLiteral("备注")},
-                                       std::pair{QStringLiteral("a") + low, QStringLiteral("备注")},
-                                       std::pair{QString(high) + low, QStringLiteral("备注") + high + low}}) {
+    for (const auto& [pasted, kept] : RemarkPasteCases()) {
         SCOPED_TRACE(QString::number(pasted.at(pasted.size() - 1).unicode(), 16).toStdString());
         CClientEditDlg add(nullptr, QStringLiteral("增加用户"));
         ShowActive(&add);

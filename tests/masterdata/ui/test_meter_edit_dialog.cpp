@@ -9,6 +9,7 @@
 #include "DialogDriving.h"
 #include "KvFreshDatabase.h"
 #include "KvNumberInput.h"
+#include "KvRemarkPasteCases.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -428,11 +429,7 @@ TEST_F(MeterEditDialogTest, PriceMixRowsAndTheSharesRead)
 // refused as a one-line field refuses it: the remark keeps what it had.
 TEST_F(MeterEditDialogTest, ARemarkPasteHoldingALoneSurrogateIsRefused)
 {
-    const QChar high(0xD83D);
-    const QChar low(0xDE00);
-    for (const auto& [pasted, kept] : {std::pair{QString(high), QStringLiteral("备注")},
-                                       std::pair{QStringLiteral("a") + low, QStringLiteral("备注")},
-                                       std::pair{QString(high) + low, QStringLiteral("备注") + high + low}}) {
+    for (const auto& [pasted, kept] : RemarkPasteCases()) {
         SCOPED_TRACE(QString::number(pasted.at(pasted.size() - 1).unicode(), 16).toStdString());
         auto dialog = AddDialog("QM-K3");
         TypeInCell(Prices(dialog.get()), 0, 3, QStringLiteral("100"));

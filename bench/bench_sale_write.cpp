@@ -3,28 +3,40 @@
 // the pending row with its price shares, the confirmation with the card image
 // and two fee links, the payment on the household's balance row read again
 // and held, with the final state, and the receipt number drawn on that row
-// held again. WAL with synchronous=FULL, as the program runs. Each sale is
-// timed through the record classes as the write engine runs them and, on a
-// second connection with the program's settings, as the same statements in
-// the same transactions (each begun BEGIN IMMEDIATE) stepped raw through
-// SQLite; p50 and p99 of both and their ratios. With --trace one sale of each
-// way runs untimed and every statement either steps is printed.
+// held again. Before it, the unpaid-sale lookup a write starts with; inside
+// the pending row's transaction, before its fees are taken, the release of
+// the fees its household's dead sales hold, over fee tables of 720,000 rows
+// each (quota fees, other fees, manual items, sub-meter readings, manual
+// fees), every row collected by a paid sale. WAL with synchronous=FULL, as
+// the program runs; the file carries the planner statistics a counter's
+// connection leaves. Each sale is timed through the record classes as the
+// write engine runs them and, on a second connection with the program's
+// settings, as the same statements in the same transactions (each begun
+// BEGIN IMMEDIATE) stepped raw through SQLite; p50 and p99 of both and their
+// ratios. With --trace one sale of each way runs untimed and every statement
+// either steps is printed; --runs N times N sales instead of 1,000;
+// --without-fee-indexes drops the indexes by sale that version 10 added
+// (other items, manual items, manual fees), as a file of version 9 is.
 #include "CAdoConnection.h"
 #include "CCliBalance.h"
+#include "CCliPre.h"
 #include "CClientPay.h"
 #include "CFixFee.h"
 #include "CKvException.h"
 #include "COperator.h"
 #include "CPreLastWrt.h"
+#include "CSaleWriteEngine.h"
 #include "CSqliteEngine.h"
 #include "CSysPara.h"
 #include "CWrtPrice.h"
 #include "CWrtRecord.h"
 #include "CurrentOperator.h"
 #include "KvFeeClaim.h"
+#include "KvPlannerStatistics.h"
 #include "KvSaleGenerator.h"
 #include "KvSaleReceipt.h"
 #include "KvSchema.h"
+#include "KvSql.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
 
@@ -44,10 +56,18 @@ namespace {
 constexpr int kUsers = 100000;
 constexpr int kSales = 1000000;
 constexpr int kRuns = 1000;
+// The rows of each fee table.
+constexpr int kFeeRows = 720000;
 
-QString cachePath()
+QString salesCachePath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/sales_write_1m.db");
+}
+
+// The sales' file with the fee tables filled and the planner statistics.
+QString cachePath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/sales_write_1m_fees.db");
 }
 
 QString meterOf(int user)
@@ -57,6 +77,59 @@ QString meterOf(int user)
 QString clientOf(int user)
 {
     return QStringLiteral("%1").arg(user, 8, 10, QLatin1Char('0'));
+}
+
+// Every fee table at kFeeRows rows, each row collected by one of the
+// generated paid sales (fee n by sale n of the million, its household's), the
+// quota fees from key 4 * kRuns + 1 on, above the bench's own; then the
+// planner statistics a counter's connection leaves as it closes.
+void fillFeeTables(sqlite3* db)
+{
+    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+    const char* const inserts[] = {
+        "insert into FixFee (FeeIndex, CliFixIndex, YearMon, WrtNum, WrtIndex, PriceIndex, Price, PriceUnits, "
+        "FinalFee, State) select ?1 + 4000, ?2, 202301, 1, ?3, 1, 5, 1, 5, '正常'",
+        "insert into OtherItem (FeeIndex, ClientNo, PriceName, Days, Price, PriceUnits, FinalFee, WrtIndex, WrtNum) "
+        "select ?1, c.ClientNo, '卫生费', 30, 1, 1, 30, ?3, 1 from CliPre c where c.CliPreIndex = ?2",
+        "insert into ManItem (ReadIndex, ClientNo, ManNo, LastRead, ThisRead, RealUse, Price, Fee, WrtIndex, WrtNum) "
+        "select ?1, c.ClientNo, 'W1', 10, 20, 10, 1.5, 15, ?3, 1 from CliPre c where c.CliPreIndex = ?2",
+        "insert into SubRead (ReadIndex, SubNo, CliSubIndex, WrtIndex, WrtNum, LastRead, ThisRead, RealUse, Price, "
+        "Fee) values (?1, 'S' || ?2, ?2, ?3, 1, 10, 20, 10, 0.5, 5)",
+        "insert into ManualFee (ManualIndex, MeterNo, WrtNum, WrtIndex, ClientNo, YearMonth, TotalFee, State) "
+        "select ?1, c.MeterNo, 1, ?3, c.ClientNo, '2023-01', 20, '已收费' from CliPre c where c.CliPreIndex = ?2",
+    };
+    for (const char* insert : inserts) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, insert, -1, &stmt, nullptr);
+        for (int n = 1; n <= kFeeRows; ++n) {
+            const int sale = 1 + static_cast<int>(static_cast<long long>(n) * (kSales / kFeeRows) % kSales);
+            sqlite3_bind_int(stmt, 1, n);
+            sqlite3_bind_int(stmt, 2, GeneratedSaleUser(sale, kUsers));
+            sqlite3_bind_int(stmt, 3, sale);
+            sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+    KvPlannerStatistics::Gather(db);
+}
+
+void buildCache()
+{
+    if (!QFile::exists(salesCachePath()))
+        BuildGeneratedSalesFile(salesCachePath(), MillionSalesSpec(kUsers));
+    const QString building = cachePath() + QStringLiteral(".part");
+    QFile::remove(building);
+    QFile::copy(salesCachePath(), building);
+    QElapsedTimer took;
+    took.start();
+    sqlite3* db = nullptr;
+    sqlite3_open(building.toUtf8().constData(), &db);
+    fillFeeTables(db);
+    sqlite3_close(db);
+    QFile::rename(building, cachePath());
+    std::printf("fee tables of %d rows each filled in %.1f s\n", kFeeRows, took.elapsed() / 1000.0);
 }
 
 // Two unpaid quota fees per sale, as the fee loading would list them.
@@ -78,9 +151,49 @@ void addFees(sqlite3* db)
 // the receipt number as NumberSaleReceipt draws it). `balance` is the
 // household's row and `image` the meter's card image as the card read loaded
 // them.
-void saleThroughRecords(int run, CCliBalance& balance, CPreLastWrt& image, CFixFee& fee1, CFixFee& fee2)
+// The statements the unpaid-sale lookup and the fee release of the sale
+// being timed step, as the engine prepared them: the raw way steps them in
+// turn (collected only while `g_capture` is set).
+struct SaleLookups
+{
+    std::vector<QByteArray> unpaid;
+    std::vector<QByteArray> release;
+};
+std::vector<QByteArray>* g_capture = nullptr;
+bool g_printStatements = false;
+
+// Prints every statement a connection steps, marked with whose it is.
+int printStatement(unsigned /*type*/, void* who, void* statement, void* /*text*/)
+{
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    std::printf("%s: %s\n", static_cast<const char*>(who), sql ? sql : "");
+    return 0;
+}
+
+// The program's connection: its lookups' statements kept for the raw way
+// (the engine's own look at the schema version and its savepoints are its
+// part of the work, not the statements').
+int keepStatement(unsigned type, void* who, void* statement, void* text)
+{
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    if (g_capture && sql && (sqlite3_strnicmp(sql, "select", 6) == 0 || sqlite3_strnicmp(sql, "update", 6) == 0))
+        g_capture->emplace_back(sql);
+    return g_printStatements ? printStatement(type, who, statement, text) : 0;
+}
+
+void saleThroughRecords(int run, CCliBalance& balance, CPreLastWrt& image, CFixFee& fee1, CFixFee& fee2,
+                        SaleLookups& lookups)
 {
     const int user = 1 + (run * 7919) % kUsers;
+    CCliPre meter;
+    meter.SetClientNo(clientOf(user));
+    meter.SetMeterNo(meterOf(user));
+    // A write starts by looking for the meter's sale still owed.
+    g_capture = &lookups.unpaid;
+    const bool owed = CSaleWriteEngine::FindUnpaidWrite(meter) != nullptr;
+    g_capture = nullptr;
+    if (owed)
+        throw CKvException(QStringLiteral("a sale of %1 is owed under the bench").arg(meterOf(user)));
 
     CWrtRecord row;
     row.SetMeterNo(meterOf(user));
@@ -103,9 +216,13 @@ void saleThroughRecords(int run, CCliBalance& balance, CPreLastWrt& image, CFixF
     row.SetWrtPrices(shares, 2);
     CAdoConnection& db = *GetMainDatabase();
     {
-        // The pending row takes its fees in its own transaction.
+        // The pending row takes its fees in its own transaction, after the
+        // fees its household's dead sales hold are given back.
         CAdoTransaction pending(db);
         row.Save();
+        g_capture = &lookups.release;
+        KvReleaseFeesOfUnsettledSales(clientOf(user));
+        g_capture = nullptr;
         if (!KvClaimFeeForSale(fee1, row) || !KvClaimFeeForSale(fee2, row))
             throw CKvException(QStringLiteral("a fee of the bench was taken already"));
         pending.Commit();
@@ -213,12 +330,38 @@ struct RawImage
     int wrtNum = -1;
     int wrtValue = 0;
 };
-void saleRaw(sqlite3* db, int run, int feeIndex, const RawImage& image)
+// CDate(text) on the raw connection, as the program's engine defines it: the
+// statements the raw way takes from the program's use it.
+void rawCDate(sqlite3_context* context, int /*argc*/, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray text =
+        KvDateText(KvParseDateText(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])))))
+            .toUtf8();
+    sqlite3_result_text(context, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void execAll(sqlite3* db, const std::vector<QByteArray>& statements)
+{
+    for (const QByteArray& sql : statements) {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", error, sql.constData());
+            sqlite3_free(error);
+        }
+    }
+}
+
+void saleRaw(sqlite3* db, int run, int feeIndex, const RawImage& image, const SaleLookups& lookups)
 {
     const int user = 1 + (run * 7919) % kUsers;
     const QString meter = meterOf(user);
     const QString client = clientOf(user);
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    execAll(db, lookups.unpaid);
     exec(db, QStringLiteral("BEGIN IMMEDIATE"));
     const int wrtIndex = drawKey(db, "WrtIndex") + 100000000;
     exec(db, QStringLiteral("insert into WrtRecord(WrtIndex, MeterNo, CliPreIndex, WrtValue, LimitValue, AlarmShold, "
@@ -238,6 +381,7 @@ void saleRaw(sqlite3* db, int run, int feeIndex, const RawImage& image)
                      .arg(wrtIndex)
                      .arg(share ? 3 : 1)
                      .arg(share ? 20 : 80));
+    execAll(db, lookups.release);
     claimFeesRaw(db, wrtIndex, feeIndex);
     exec(db, QStringLiteral("COMMIT"));
 
@@ -296,24 +440,19 @@ void report(const char* what, std::vector<double> ms)
     std::printf("%-22s p50 %6.2f ms   p99 %6.2f ms   max %6.2f ms\n", what, at(0.5), at(0.99), ms.back());
 }
 
-// Prints every statement a connection steps, marked with whose it is.
-int printStatement(unsigned /*type*/, void* who, void* statement, void* /*text*/)
-{
-    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-    std::printf("%s: %s\n", static_cast<const char*>(who), sql ? sql : "");
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     // --trace: one sale each way, every statement printed, nothing timed.
-    const bool trace = app.arguments().contains(QStringLiteral("--trace"));
-    const int runs = trace ? 1 : kRuns;
+    const QStringList arguments = app.arguments();
+    const bool trace = arguments.contains(QStringLiteral("--trace"));
+    const qsizetype runsAt = arguments.indexOf(QStringLiteral("--runs"));
+    const int asked = runsAt > 0 && runsAt + 1 < arguments.size() ? arguments.at(runsAt + 1).toInt() : kRuns;
+    const int runs = trace ? 1 : std::clamp(asked, 1, kRuns);
     if (!QFile::exists(cachePath()))
-        BuildGeneratedSalesFile(cachePath(), MillionSalesSpec(kUsers));
+        buildCache();
 
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/sale_write_run");
     QDir(folder).removeRecursively();
@@ -324,13 +463,16 @@ int main(int argc, char** argv)
         sqlite3* db = nullptr;
         sqlite3_open(GetLocalDatabasePath().toUtf8().constData(), &db);
         addFees(db);
+        if (arguments.contains(QStringLiteral("--without-fee-indexes")))
+            sqlite3_exec(db, "drop index OtherItemSale; drop index ManItemSale; drop index ManualFeeSale;", nullptr,
+                         nullptr, nullptr);
         sqlite3_close(db);
     }
     GetLocalDatabase()->Open(0, GetLocalConnectString());
     GetCurrentOperator()->SetOperatorNo(QStringLiteral("g1"));
 
     CFixFeeList fees;
-    fees.Load(QStringLiteral("select * from FixFee order by FeeIndex"));
+    fees.Load(QStringLiteral("select * from FixFee where FeeIndex <= %1 order by FeeIndex").arg(4 * kRuns));
     // Each sale's household and meter image as the card read loaded them.
     std::vector<CCliBalance> balances(runs);
     std::vector<CPreLastWrt> images(runs);
@@ -354,11 +496,14 @@ int main(int argc, char** argv)
     sqlite3_exec(raw, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     sqlite3_exec(raw, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     sqlite3_exec(raw, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(raw, "CDate", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, rawCDate, nullptr, nullptr,
+                               nullptr);
     auto* engine = dynamic_cast<CSqliteEngine*>(GetMainDatabase()->GetEngine());
-    if (trace && engine) {
-        sqlite3_trace_v2(engine->handle(), SQLITE_TRACE_STMT, printStatement, const_cast<char*>("record classes"));
+    g_printStatements = trace;
+    if (engine)
+        sqlite3_trace_v2(engine->handle(), SQLITE_TRACE_STMT, keepStatement, const_cast<char*>("record classes"));
+    if (trace)
         sqlite3_trace_v2(raw, SQLITE_TRACE_STMT, printStatement, const_cast<char*>("raw"));
-    }
 
     // The two ways take turns, so that both meet the same file and the same
     // load of the machine.
@@ -367,13 +512,14 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     try {
         for (int run = 0; run < runs; ++run) {
+            SaleLookups lookups;
             timer.start();
-            saleThroughRecords(run, balances[run], images[run], *fees.At(2 * run), *fees.At(2 * run + 1));
+            saleThroughRecords(run, balances[run], images[run], *fees.At(2 * run), *fees.At(2 * run + 1), lookups);
             records.push_back(timer.nsecsElapsed() / 1e6);
             // The raw way's card read: the image the sale above left.
             const RawImage image{images[run].GetWrtIndex(), images[run].GetWrtNum(), images[run].GetWrtValue()};
             timer.start();
-            saleRaw(raw, run, 2 * kRuns + 2 * run + 1, image);
+            saleRaw(raw, run, 2 * kRuns + 2 * run + 1, image, lookups);
             raws.push_back(timer.nsecsElapsed() / 1e6);
         }
     } catch (const CKvException& e) {
@@ -385,7 +531,9 @@ int main(int argc, char** argv)
         sqlite3_trace_v2(engine->handle(), 0, nullptr, nullptr);
 
     if (!trace) {
-        std::printf("%d sales on %d users and %d sales, WAL, synchronous=FULL\n", kRuns, kUsers, kSales);
+        std::printf("%d sales on %d users and %d sales, fee tables of %d rows%s, WAL, synchronous=FULL\n", runs, kUsers,
+                    kSales, kFeeRows,
+                    arguments.contains(QStringLiteral("--without-fee-indexes")) ? " without the indexes by sale" : "");
         report("record classes", records);
         report("raw SQLite", raws);
         std::sort(records.begin(), records.end());

@@ -232,13 +232,14 @@ bool CKvStartup::openConnections()
         }
     }
     // The server's tables are those of another program version: this one's
-    // SQL would fail on them halfway through the counter's work.
-    if (!isStandAlone()) {
-        const QString problem = ServerVersionProblem(*GetMainDatabase());
-        if (!problem.isEmpty()) {
-            PromptBox(problem);
-            return false;
-        }
+    // SQL would fail on them halfway through the counter's work. A file of a
+    // newer program is refused too: that program's counters share its rows in
+    // ways this one does not keep.
+    const QString problem =
+        isStandAlone() ? FileVersionProblem(*GetMainDatabase()) : ServerVersionProblem(*GetMainDatabase());
+    if (!problem.isEmpty()) {
+        PromptBox(problem);
+        return false;
     }
     findSalesPaidTwice();
     return true;

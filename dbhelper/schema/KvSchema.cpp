@@ -344,6 +344,23 @@ void StepOnePaymentPerSale(CAdoConnection& db)
 // already holds its tables (ManualFee is the helper library's own step), so the
 // step only records the number.
 // Numbers need not follow each other: a file runs every step above its version.
+// A release takes a new version when it changes a table or an index, and also
+// when it changes what counters do on shared rows (a sale's state, a fee's
+// holder, a payment, a balance, a card image, a key), with a step that may
+// change no table: a counter refuses a database newer than itself, so one of
+// the release before never works beside this release's in its older ways.
+// Version 10: the sale's fee release and the fee links find a sale's fees by
+// their sale (WrtIndex) in every fee table, inside the sale's transaction,
+// without reading the tables whole. Also what keeps the counters of the
+// release before (version 9) off: this release decides a sale row's open
+// state, a remote payment's hold and a refund's payout in ways those
+// counters do not keep.
+const char kFeesBySaleIndexes[] = "create index if not exists FixFeeSale on FixFee(WrtIndex);"
+                                  "create index if not exists OtherItemSale on OtherItem(WrtIndex);"
+                                  "create index if not exists ManItemSale on ManItem(WrtIndex);"
+                                  "create index if not exists SubReadSale on SubRead(WrtIndex);"
+                                  "create index if not exists ManualFeeSale on ManualFee(WrtIndex);";
+
 const VersionStep kVersionSteps[] = {
     {1, ""},
     {2, "", nullptr, RebuildManualFeeWithoutCase},
@@ -362,6 +379,7 @@ const VersionStep kVersionSteps[] = {
     // payment kept with its pending row.
     {9, "create table if not exists WrtRemotePay (WrtIndex integer primary key, PayIndex integer, Amount float);",
      nullptr, StepOnePaymentPerSale},
+    {10, kFeesBySaleIndexes},
 };
 
 // The steps that concern the tables of a counter's local file in the network
@@ -389,6 +407,7 @@ const VersionStep kServerVersionSteps[] = {
     // its transaction).
     {9, "create table if not exists WrtRemotePay (WrtIndex integer primary key, PayIndex integer, Amount float);",
      nullptr, StepOnePaymentPerSale},
+    {10, kFeesBySaleIndexes},
 };
 
 // The schema's own CREATE statements (tables and their indexes) of the tables a
@@ -427,12 +446,29 @@ QString CreateSeedTablesScript(const QString& seed, bool server)
     return script;
 }
 
+// Whether a table of the open database holds a column of this name, whatever
+// the case of either name.
+bool TableHasColumn(CAdoConnection& db, const QString& table, const QString& column)
+{
+    CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+    if (db.GetServerFlag() == 1)
+        rs->Open(KvFormatSql("select column_name from information_schema.columns where table_schema = "
+                             "current_schema() and lower(table_name) = lower('%s') and lower(column_name) = "
+                             "lower('%s')",
+                             table, column));
+    else
+        rs->Open(
+            KvFormatSql("select name from pragma_table_info('%s') where name = '%s' collate nocase", table, column));
+    return !rs->IsEOF();
+}
+
 // The statements of a step that apply to the file: an index is only added to
-// a table the file holds (a file without the table gets it, with its indexes,
-// from the schema when the table is first needed).
+// a table the file holds with the columns it indexes (a file without the
+// table gets it, with its indexes, from the schema when the table is first
+// needed; a table of another shape is not ours to index).
 QString StepStatementsFor(CAdoConnection& db, const QString& sql)
 {
-    static const QRegularExpression indexOn(QStringLiteral("^create\\s+index\\s+.*?\\bon\\s+(\\w+)"),
+    static const QRegularExpression indexOn(QStringLiteral("^create\\s+index\\s+.*?\\bon\\s+(\\w+)\\s*\\(([^)]*)\\)"),
                                             QRegularExpression::CaseInsensitiveOption);
     QString script;
     const QStringList statements = sql.split(u';', Qt::SkipEmptyParts);
@@ -441,8 +477,14 @@ QString StepStatementsFor(CAdoConnection& db, const QString& sql)
         if (code.isEmpty())
             continue;
         const QRegularExpressionMatch m = indexOn.match(code);
-        if (m.hasMatch() && !DatabaseHasTable(db, m.captured(1)))
-            continue;
+        if (m.hasMatch()) {
+            const QString table = m.captured(1);
+            if (!DatabaseHasTable(db, table))
+                continue;
+            const QStringList columns = m.captured(2).split(u',');
+            if (!std::ranges::all_of(columns, [&](const QString& c) { return TableHasColumn(db, table, c.trimmed()); }))
+                continue;
+        }
         script += code + QStringLiteral(";\n");
     }
     return script;
@@ -519,6 +561,16 @@ QString ServerVersionProblem(CAdoConnection& server)
                           "请使用与服务器数据库版本相同的程序，或请管理员按说明升级服务器数据库。")
         .arg(version)
         .arg(ServerSchemaVersion());
+}
+
+QString FileVersionProblem(CAdoConnection& file)
+{
+    const int version = ReadSchemaVersion(file);
+    if (version <= CurrentSchemaVersion())
+        return QString();
+    return QStringLiteral("数据库的版本(%1)高于本程序的版本(%2)，本软件不能启动！\n\n请使用与数据库版本相同的程序。")
+        .arg(version)
+        .arg(CurrentSchemaVersion());
 }
 
 QString PaymentsPerSaleProblem(CAdoConnection& db)

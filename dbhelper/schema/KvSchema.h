@@ -50,6 +50,12 @@ int ServerSchemaVersion();
 // this program (the text says which and what to do); "" when neither.
 QString ServerVersionProblem(CAdoConnection& server);
 
+// What keeps a counter of the stand-alone edition from working on its file:
+// a version newer than this program's (its counters share the file's rows in
+// ways this one does not keep); "" otherwise. An older file is the helper
+// library's to bring up at the start.
+QString FileVersionProblem(CAdoConnection& file);
+
 // What keeps the main database (file or server) from holding each sale's
 // payment once: the sales an older version left paid more than once, whose
 // payments are all kept, for the administrator to settle ("" when there are

@@ -1,4 +1,10 @@
--- The tables of a Quillmer database (schema version 1).
+-- The tables of a fresh Quillmer database, at the newest schema version
+-- (KvSchema.cpp: its version steps bring an older database up to the same).
+-- A release raises the version when it changes a table or an index, and also
+-- when it changes what counters do on shared rows (a sale's state, a fee's
+-- holder, a payment, a balance, a card image, a key), even where no table
+-- changes: a counter of an older release refuses a newer database, so it
+-- never works beside this one's counters in its older ways.
 --
 -- Conventions: integer keys and counters are INTEGER (a key given as a quoted
 -- number still converts); text compares and sorts without regard to letter case,
@@ -260,6 +266,7 @@ create table OtherItem (
     WrtNum integer
 );
 create index OtherItemClient on OtherItem(ClientNo);
+create index OtherItemSale on OtherItem(WrtIndex);
 
 create table OtherFee (
     FeeIndex integer primary key,
@@ -527,10 +534,12 @@ create table ManItem (
     WrtNum integer
 );
 create index ManItemClient on ManItem(ClientNo);
+create index ManItemSale on ManItem(WrtIndex);
 
 -- Kept word for word as the helper library creates it on an older database, so
 -- that both ways give the same table.
 create table ManualFee (ManualIndex int primary key, MeterNo Varchar(20) collate nocase, WrtNum int, WrtIndex int, ClientName Varchar(100) collate nocase, Department Varchar(20) collate nocase, ClientNo Varchar(20) collate nocase, YearMonth Varchar(20) collate nocase, SubRead float, ElecRead float, SubFee float, ElecFee float, TenementArea float, Fee float, TotalFee float, TeneFee float, State Varchar(20) collate nocase, WrtTime DateTime, OperatorName Varchar(20) collate nocase);
+create index ManualFeeSale on ManualFee(WrtIndex);
 
 -- Sub-meter readings charged with a sale.
 create table SubRead (

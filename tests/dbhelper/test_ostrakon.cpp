@@ -158,7 +158,8 @@ TEST_F(OstrakonTest, FindsTheTableWhateverTheCaseOfItsNameAndMakesOlderCodesComp
     EXPECT_EQ(Rows(*db, "select ManualIndex, ClientNo, MeterNo, TotalFee, State from ManualFee "
                         "where ClientNo = 'U5' and MeterNo = 'M5'"),
               QStringList{"1|u5|m5|12.5|未收费"});
-    EXPECT_EQ(Rows(*db, "select count(*) from sqlite_master where name like 'ManualFee%'"), QStringList{"1"});
+    EXPECT_EQ(Rows(*db, "select count(*) from sqlite_master where type = 'table' and name like 'ManualFee%'"),
+              QStringList{"1"});
     EXPECT_EQ(ReadSchemaVersion(*db), CurrentSchemaVersion());
 }
 

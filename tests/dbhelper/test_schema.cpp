@@ -349,3 +349,48 @@ TEST_F(SchemaTest, Version9LeavesASalePaidTwiceWithBothPaymentsAndTellsUntilItIs
     EXPECT_EQ(PaymentsPerSaleProblem(db()), QString());
     EXPECT_EQ(PaymentIndexes(db()), QStringList{QStringLiteral("ClientPayOnePerSale")});
 }
+
+namespace {
+
+// The fee tables, each of whose rows a sale holds by its WrtIndex.
+const char* const kFeeTables[] = {"FixFee", "OtherItem", "ManItem", "SubRead", "ManualFee"};
+
+// Whether an index of the table leads with the column.
+bool IndexLeadsWith(CAdoConnection& db, const QString& table, const QString& column)
+{
+    for (const QString& index : Column(db, QStringLiteral("select name from pragma_index_list('%1')").arg(table))) {
+        const QStringList first =
+            Column(db, QStringLiteral("select name from pragma_index_info('%1') where seqno = 0").arg(index));
+        if (first.size() == 1 && first.first().compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Version 10 finds a sale's fees in every fee table by the sale, as a fresh
+// file does, the rows kept; and it is above the release before (9), whose
+// counters refuse a newer database: they decide a sale's open state, a
+// remote payment's hold and a refund's payout in older ways.
+TEST_F(SchemaTest, AFileOfVersionNineFindsEveryFeeBySaleAndIsAboveTheReleaseBefore)
+{
+    for (const char* table : kFeeTables)
+        EXPECT_TRUE(IndexLeadsWith(db(), QString::fromLatin1(table), QStringLiteral("WrtIndex")))
+            << "a fresh file: " << table;
+
+    for (const char* index : {"OtherItemSale", "ManItemSale", "ManualFeeSale"})
+        db().Execute(QStringLiteral("drop index %1").arg(QString::fromLatin1(index)), QString());
+    db().ExecuteScript(QStringLiteral("insert into OtherItem (FeeIndex, ClientNo, WrtIndex) values (1, 'u1', "
+                                      "100000001);\n"
+                                      "insert into ManualFee (ManualIndex, ClientNo, WrtIndex, State) values (1, "
+                                      "'u1', 100000001, '未收费');\n"
+                                      "PRAGMA user_version = 9;\n"),
+                       QString());
+    EXPECT_EQ(UpdateSchemaVersion(db()), CurrentSchemaVersion());
+    EXPECT_GT(ReadSchemaVersion(db()), 9);
+    for (const char* table : kFeeTables)
+        EXPECT_TRUE(IndexLeadsWith(db(), QString::fromLatin1(table), QStringLiteral("WrtIndex"))) << table;
+    EXPECT_EQ(Column(db(), "select WrtIndex from OtherItem union all select WrtIndex from ManualFee"),
+              (QStringList{"100000001", "100000001"}));
+}

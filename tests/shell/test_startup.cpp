@@ -382,4 +382,28 @@ TEST_F(StartupTest, ASalePaidTwiceIsToldToAnAdministratorUntilItIsSettled)
         CKvException);
     startup.ExitInstance();
 }
+// A file a newer program has used is refused: that program's counters share
+// its rows in ways this one does not keep, as this release's do in ways the
+// release before does not (the file of this release is above that one's).
+// The start-up ends before the clock's question, says why and leaves the file
+// as it was.
+TEST_F(StartupTest, AFileOfANewerProgramIsRefusedAndLeftAsItWas)
+{
+    EXPECT_GT(CurrentSchemaVersion(), 9) << "above the release before";
+    const int newer = CurrentSchemaVersion() + 1;
+    prepareDatabase(QStringLiteral("PRAGMA user_version = %1").arg(newer));
+
+    CKvStartup startup(script);
+    EXPECT_FALSE(startup.InitInstance());
+    EXPECT_EQ(script.log, (QStringList{QStringLiteral("schema"),
+                                       QStringLiteral("提示:数据库的版本(%1)高于本程序的版本(%2)，本软件不能启动！\n\n"
+                                                      "请使用与数据库版本相同的程序。")
+                                           .arg(newer)
+                                           .arg(CurrentSchemaVersion())}));
+    startup.ExitInstance();
+    CAdoConnection db;
+    db.Open(0, GetLocalDatabasePath());
+    EXPECT_EQ(ReadSchemaVersion(db), newer) << "the file left as it was";
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "CManualFee.h"
 #include "COtherItem.h"
 #include "CPreLastWrt.h"
+#include "CSqliteEngine.h"
 #include "CSubRead.h"
 #include "CWrtPrice.h"
 #include "CWrtRecord.h"
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -464,6 +466,107 @@ TEST_F(FeeRecordTest, AFailedChangeOfAQuotaFeeIsToldInTheProgramsWords)
             EXPECT_EQ(ThrownText([&] { change(*fees.At(0)); }), words);
             db().Execute("drop trigger if exists RefuseFixFee", QString());
         }
+    }
+}
+
+// The statements a call steps on the file, as the engine prepared them.
+QStringList FeeStatementsSteppedBy(CAdoConnection& db, const std::function<void()>& call)
+{
+    sqlite3* handle = dynamic_cast<CSqliteEngine&>(*db.GetEngine()).handle();
+    QStringList statements;
+    const auto keep = [](unsigned, void* out, void* statement, void*) {
+        if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement)))
+            static_cast<QStringList*>(out)->append(QString::fromUtf8(sql));
+        return 0;
+    };
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, keep, &statements);
+    call();
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    return statements;
+}
+
+// The steps of a statement's plan that read a table or an index whole.
+QStringList WholeTableReads(CAdoConnection& db, const QString& sql)
+{
+    sqlite3* handle = dynamic_cast<CSqliteEngine&>(*db.GetEngine()).handle();
+    QStringList scans;
+    sqlite3_stmt* plan = nullptr;
+    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    EXPECT_EQ(sqlite3_prepare_v2(handle, text.constData(), -1, &plan, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
+    while (sqlite3_step(plan) == SQLITE_ROW) {
+        const QString step = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+        if (step.startsWith(QLatin1String("SCAN ")) && !step.contains(QLatin1String("CONSTANT ROW")))
+            scans << step;
+    }
+    sqlite3_finalize(plan);
+    return scans;
+}
+
+// A sale gives back fees inside its write transaction, with the file's write
+// lock held: every fee table is reached through the sales that hold its rows,
+// none read whole, however many fees the years have left. Each release is
+// run on fee tables of a few hundred rows with planner statistics, and the
+// voided sale's fee is given back in each table.
+TEST_F(FeeRecordTest, ASalesFeeReleaseReadsNoTableWhole)
+{
+    db().Execute("insert into CliPre(CliPreIndex, ClientNo, MeterNo, EndDate) values(1, 'C001', 'M1', "
+                 "CDate('2050-12-31'))",
+                 QString());
+    db().Execute("insert into WrtRecord(WrtIndex, MeterNo, CliPreIndex, WrtNum, OpMode, State) values(100000001, "
+                 "'M1', 1, 3, '正常充值', '作废')",
+                 QString());
+    const char* const tables[][2] = {{"FixFee", "FeeIndex"},
+                                     {"OtherItem", "FeeIndex"},
+                                     {"ManItem", "ReadIndex"},
+                                     {"SubRead", "ReadIndex"},
+                                     {"ManualFee", "ManualIndex"}};
+    CAdoTransaction filling(db());
+    for (int sale = 100000002; sale < 100000302; ++sale) {
+        db().Execute(KvFormatSql("insert into CliPre(CliPreIndex, ClientNo, MeterNo, EndDate) values(%d, 'C%d', "
+                                 "'M%d', CDate('2050-12-31'))",
+                                 sale - 100000000, sale, sale),
+                     QString());
+        db().Execute(KvFormatSql("insert into WrtRecord(WrtIndex, MeterNo, CliPreIndex, WrtNum, OpMode, State) "
+                                 "values(%d, 'M%d', %d, 1, '正常充值', '收讫')",
+                                 sale, sale, sale - 100000000),
+                     QString());
+    }
+    for (const auto& [table, key] : tables) {
+        for (int sale = 100000001; sale < 100000302; ++sale)
+            for (int fee = 0; fee < 2; ++fee)
+                db().Execute(KvFormatSql("insert into %s(%s, WrtNum, WrtIndex) values(%d, 1, %d)",
+                                         KvSqlFragment{QString::fromLatin1(table)},
+                                         KvSqlFragment{QString::fromLatin1(key)}, 2 * (sale - 100000000) + fee, sale),
+                             QString());
+    }
+    db().Execute("update ManualFee set State = '未收费'", QString());
+    filling.Commit();
+    db().Execute("ANALYZE", QString());
+
+    const std::pair<const char*, std::function<void()>> releases[] = {
+        {"the household's sales that will never collect", [] { KvReleaseFeesOfUnsettledSales("C001"); }},
+        {"one sale", [] { KvReleaseFeesOfSale(100000001); }},
+        {"a meter row's unpaid sales", [] { KvReleaseFeesOfUnpaidSales("CliPreIndex = 1"); }},
+    };
+    for (const auto& [what, release] : releases) {
+        SCOPED_TRACE(what);
+        for (const auto& [table, key] : tables)
+            db().Execute(KvFormatSql("update %s set WrtIndex = 100000001 where %s = 2",
+                                     KvSqlFragment{QString::fromLatin1(table)},
+                                     KvSqlFragment{QString::fromLatin1(key)}),
+                         QString());
+        const QStringList statements = FeeStatementsSteppedBy(db(), release);
+        for (const auto& [table, key] : tables) {
+            SCOPED_TRACE(table);
+            EXPECT_EQ(statements.filter(QStringLiteral("update %1 ").arg(QString::fromLatin1(table))).size(), 1)
+                << statements.join(u'\n').toStdString();
+            EXPECT_EQ(fresh.Value(KvFormatSql("select WrtIndex from %s where %s = 2",
+                                              KvSqlFragment{QString::fromLatin1(table)},
+                                              KvSqlFragment{QString::fromLatin1(key)})),
+                      QStringLiteral("-1"));
+        }
+        for (const QString& statement : statements)
+            EXPECT_EQ(WholeTableReads(db(), statement), QStringList()) << statement.toStdString();
     }
 }
 

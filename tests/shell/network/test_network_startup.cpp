@@ -553,7 +553,7 @@ TEST_F(NetworkStartupTest, CountersStartingTogetherBringAnOlderServerUpToDateOnc
                            "(select ReportId from KvReportForm where ReportType = '%s')"},
     };
     constexpr int kCounters = 3;
-    for (const int version : {4, 5, 7, 8}) {
+    for (const int version : {4, 5, 7, 8, 9}) {
         SCOPED_TRACE(version);
         forgetServer();
         qrdb.reset();
@@ -563,6 +563,10 @@ TEST_F(NetworkStartupTest, CountersStartingTogetherBringAnOlderServerUpToDateOnc
             for (const auto& [type, widths] : kLayoutsBefore8)
                 SetLayoutWidths(server(), type, widths);
         }
+        if (version < 10)
+            server().ExecuteScript(QStringLiteral("drop index OtherItemSale;\ndrop index ManItemSale;\n"
+                                                  "drop index ManualFeeSale;\n"),
+                                   QString());
         if (version < 9)
             server().ExecuteScript(QStringLiteral("drop index ClientPayOnePerSale;\n"
                                                   "create index ClientPaySale on ClientPay(WrtIndex);\n"),
@@ -588,13 +592,18 @@ TEST_F(NetworkStartupTest, CountersStartingTogetherBringAnOlderServerUpToDateOnc
         startCountersTogether(kCounters);
 
         EXPECT_EQ(ReadSchemaVersion(server()), CurrentSchemaVersion());
-        // Above the release before (8), whose counters refuse a server newer
+        // Above the release before (9), whose counters refuse a server newer
         // than themselves: they do not sell beside this release's.
-        EXPECT_GT(ReadSchemaVersion(server()), 8);
+        EXPECT_GT(ReadSchemaVersion(server()), 9);
         EXPECT_EQ(count(server(), QStringLiteral("select Version from KvSchemaVersion")), 1);
         EXPECT_EQ(count(server(), QStringLiteral("select indexname from pg_indexes where indexname in "
                                                  "('wrtrecordmeterrow', 'buildingnumber')")),
                   2);
+        // Each fee table's rows are found by the sale that holds them.
+        EXPECT_EQ(count(server(), QStringLiteral("select indexname from pg_indexes where indexdef like "
+                                                 "'%(wrtindex)' and tablename in ('fixfee', 'otheritem', "
+                                                 "'manitem', 'subread', 'manualfee')")),
+                  5);
         // A sale's payments are kept to one by the server itself.
         EXPECT_EQ(count(server(), QStringLiteral("select indexname from pg_indexes where tablename = 'clientpay' and "
                                                  "indexname <> 'clientpay_pkey'")),

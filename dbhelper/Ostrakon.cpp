@@ -200,11 +200,15 @@ void QuillmerUpdateDatabase()
     // Step 1: the manual fees table of older databases.
     RunUpdateStep([] {
         // Table names are not told apart by case: "manualfee" is ManualFee.
-        if (!DatabaseHasTable(*g_mainConnection, QStringLiteral("ManualFee")))
-            g_mainConnection->Execute(g_mainConnection->GetServerFlag() == 1
-                                          ? ServerCreateStatement(ManualFeeCreateStatement())
-                                          : ManualFeeCreateStatement(),
-                                      QStringLiteral("升级数据库时发生错误！"));
+        if (DatabaseHasTable(*g_mainConnection, QStringLiteral("ManualFee")))
+            return;
+        const QString failure = QStringLiteral("升级数据库时发生错误！");
+        g_mainConnection->Execute(g_mainConnection->GetServerFlag() == 1
+                                      ? ServerCreateStatement(ManualFeeCreateStatement())
+                                      : ManualFeeCreateStatement(),
+                                  failure);
+        // A file at the current version runs no step that would add it.
+        g_mainConnection->Execute(ManualFeeSaleIndexStatement(), failure);
     });
     // Step 2: the schema version steps, all or nothing; a failure leaves the
     // file at its old version with every row.

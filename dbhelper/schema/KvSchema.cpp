@@ -624,6 +624,11 @@ QString ManualFeeCreateStatement()
            QStringLiteral("WrtTime DateTime, ") + QStringLiteral("OperatorName Varchar(20) collate nocase)");
 }
 
+QString ManualFeeSaleIndexStatement()
+{
+    return QStringLiteral("create index if not exists ManualFeeSale on ManualFee(WrtIndex)");
+}
+
 QString FreshDatabaseScript(const QDateTime& now)
 {
     if (!now.isValid())

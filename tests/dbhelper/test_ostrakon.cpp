@@ -114,6 +114,24 @@ TEST_F(OstrakonTest, CreatesManualFeeOnceWithTheNineteenColumnsAndTheCurrentVers
     EXPECT_EQ(Rows(*db, "select count(*) from sqlite_master where name = 'ManualFee'"), QStringList{"1"});
 }
 
+TEST_F(OstrakonTest, AManualFeeMadeAgainAtTheCurrentVersionIsFoundBySale)
+{
+    // The table dropped from a file already at this version: no version step
+    // runs, so the library makes the index with the table, as a fresh file
+    // has it.
+    QDir(app.path()).mkpath("work");
+    CreateFreshDatabase(DatabasePath(), QDateTime(QDate(2026, 12, 10), QTime(9, 30)));
+    auto db = std::make_unique<CAdoConnection>();
+    db->Open(0, "Data Source=" + DatabasePath());
+    db->ExecuteScript(QStringLiteral("drop table ManualFee;"), QString());
+
+    EXPECT_EQ(RunLibrary(), 0);
+    EXPECT_EQ(ReadSchemaVersion(*db), CurrentSchemaVersion());
+    EXPECT_EQ(Rows(*db, "select tbl_name from sqlite_master where type = 'index' and name = 'ManualFeeSale'"),
+              QStringList{"ManualFee"});
+    EXPECT_EQ(Rows(*db, "select name from pragma_index_info('ManualFeeSale')"), QStringList{"WrtIndex"});
+}
+
 TEST_F(OstrakonTest, LeavesAnExistingManualFeeOfAnotherShapeAndItsRowsAlone)
 {
     auto db = MakeOlderDatabase();

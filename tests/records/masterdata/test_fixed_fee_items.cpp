@@ -193,7 +193,8 @@ TEST_F(FixedFeeItemTest, OtherItemsAreReadAndLinkedButNeverWritten)
 
     item->SetWrtIndex(100000012);
     EXPECT_EQ(item->GetWrtIndex(), 100000012);
-    EXPECT_EQ(fresh.Value("select group_concat(FeeIndex || ':' || WrtIndex, ' ') from OtherItem"),
+    EXPECT_EQ(fresh.Value("select group_concat(FeeIndex || ':' || WrtIndex, ' ') from (select * from OtherItem "
+                          "order by FeeIndex)"),
               "5:100000012 6:-1 7:-1");
 }
 

@@ -1154,8 +1154,9 @@ TEST_F(SaleWriteTest, ASettlementAtTheReadLinksOnlyTheFeesItsSaleTook)
     EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("收讫"));
     EXPECT_EQ(fresh.Value("select printf('%.2f', TotFee) from ClientPay where WrtIndex = 100000010"),
               QStringLiteral("67.00"));
-    EXPECT_EQ(fresh.Value("select group_concat(WrtIndex, ',') from (select WrtIndex from OtherItem union all select "
-                          "WrtIndex from ManItem union all select WrtIndex from ManualFee)"),
+    EXPECT_EQ(fresh.Value("select group_concat(WrtIndex, ',') from (select 1 t, FeeIndex k, WrtIndex from OtherItem "
+                          "union all select 2, ReadIndex, WrtIndex from ManItem union all select 3, ManualIndex, "
+                          "WrtIndex from ManualFee order by t, k)"),
               QStringLiteral("100000010,-1,-1,-1"));
     EXPECT_EQ(fresh.Value("select State from ManualFee"), QStringLiteral("未收费"));
 }

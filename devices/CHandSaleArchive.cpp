@@ -57,7 +57,8 @@ QStringList pendingWritesBelow(const QString& meterNo, int cliPreIndex, int wrtN
                      .arg(rs->GetFieldInt(QStringLiteral("WrtNum")))
                      .arg(rs->GetFieldText(QStringLiteral("OpMode")))
                      .arg(rs->GetFieldInt(QStringLiteral("WrtValue")))
-                     .arg(rs->GetFieldDateTime(QStringLiteral("WrtTime")).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+                     .arg(rs->GetFieldDateTime(QStringLiteral("WrtTime"))
+                              .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     return named;
 }
 
@@ -212,10 +213,10 @@ CHandSaleArchive::Result CHandSaleArchive::ArchiveRow(CHandRawList& staged, CHan
     // Such a write stays pending as the evidence it is; the operator settles
     // it with the household (the card holds it: the machine wrote past it).
     if (!passedOver.isEmpty())
-        WarningBox(QStringLiteral("电表%1的%2已归档，但该表有售电机写卡之前的售电尚未结算：%3。"
-                                  "该次写卡已由售电机之后的写卡越过，读卡不能再结算，也尚未收款，请核对处理！")
-                       .arg(meterNo, QStringLiteral("第%1次写卡").arg(values.wrtNum),
-                            passedOver.join(QStringLiteral("、"))),
-                   parent);
+        WarningBox(
+            QStringLiteral("电表%1的%2已归档，但该表有售电机写卡之前的售电尚未结算：%3。"
+                           "该次写卡已由售电机之后的写卡越过，读卡不能再结算，也尚未收款，请核对处理！")
+                .arg(meterNo, QStringLiteral("第%1次写卡").arg(values.wrtNum), passedOver.join(QStringLiteral("、"))),
+            parent);
     return Archived;
 }

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <functional>
-#include <string>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

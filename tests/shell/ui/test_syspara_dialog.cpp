@@ -20,8 +20,8 @@
 #include <QSettings>
 #include <QTest>
 #include <functional>
-#include <utility>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -405,8 +405,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QCursor* cursor = QApplication::overrideCursor();
-        if (event->type() == QEvent::Paint && watched->isWidgetType() && cursor &&
-            cursor->shape() == Qt::WaitCursor)
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && cursor && cursor->shape() == Qt::WaitCursor)
             ++count;
         return false;
     }

@@ -7,6 +7,7 @@
 #include "CClient.h"
 #include "CClientPay.h"
 #include "CHandRaw.h"
+#include "CKvException.h"
 #include "CPreLastWrt.h"
 #include "CPrePrice.h"
 #include "CPriceVer.h"
@@ -17,6 +18,7 @@
 #include "KvSql.h"
 #include "SysGlobals.h"
 
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -39,7 +41,51 @@ std::optional<int> innerMulOf(const QString& modelId)
     return rs->GetFieldInt(QStringLiteral("InnerMul"));
 }
 
+// The counter writes of the meter's current account still pending (待写)
+// under a write number below `wrtNum`: a sale of the machine with that number
+// was written over them on the card.
+QStringList pendingWritesBelow(const QString& meterNo, int cliPreIndex, int wrtNum)
+{
+    QStringList named;
+    CAdoLease<CAdoRecordset> rs(GetMainDatabase()->AcquireRecordset());
+    rs->Open(KvFormatSql(QStringLiteral("select WrtNum, WrtValue, OpMode, WrtTime from WrtRecord where MeterNo = '%s' "
+                                        "and CliPreIndex = %d and State = '待写' and WrtNum < %d "
+                                        "order by WrtNum, WrtIndex"),
+                         meterNo, cliPreIndex, wrtNum));
+    for (; !rs->IsEOF(); rs->MoveNext())
+        named << QStringLiteral("第%1次写卡（%2，%3度，%4）")
+                     .arg(rs->GetFieldInt(QStringLiteral("WrtNum")))
+                     .arg(rs->GetFieldText(QStringLiteral("OpMode")))
+                     .arg(rs->GetFieldInt(QStringLiteral("WrtValue")))
+                     .arg(rs->GetFieldDateTime(QStringLiteral("WrtTime"))
+                              .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    return named;
+}
+
 } // namespace
+
+bool CHandSaleArchive::SaleRecorded(const QString& meterNo, int wrtNum, int wrtValue, const QDateTime& wrtTime)
+{
+    CAdoLease<CAdoRecordset> rs(GetMainDatabase()->AcquireRecordset());
+    rs->Open(KvFormatSql(QStringLiteral("select WrtTime from WrtRecord where MeterNo = '%s' and WrtNum = %d and "
+                                        "WrtValue = %d and State <> '作废'"),
+                         meterNo, wrtNum, wrtValue));
+    const qint64 second = wrtTime.toSecsSinceEpoch();
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        if (rs->GetFieldDateTime(QStringLiteral("WrtTime")).toSecsSinceEpoch() == second)
+            return true;
+    }
+    return false;
+}
+
+QString CHandSaleArchive::SaleText(const QString& meterNo, int wrtNum, int wrtValue, const QDateTime& wrtTime)
+{
+    return QStringLiteral("电表%1的售电（第%2次写卡，%3度，%4）")
+        .arg(meterNo)
+        .arg(wrtNum)
+        .arg(wrtValue)
+        .arg(wrtTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
 
 void CHandSaleArchive::SetNewAccountOpener(NewAccountOpener next)
 {
@@ -75,6 +121,11 @@ CHandSaleArchive::Result CHandSaleArchive::ArchiveRow(CHandRawList& staged, CHan
     }
     CPreLastWrt lastWrt;
     meter->GetPreLastWrt(lastWrt);
+    // A sale older than the card's image (archived late, or after a later
+    // one) is recorded, but the image stays the later write's: moved back,
+    // the household's card would be refused at the next read.
+    const bool imageMoves = lastWrt.GetMeterNo().isEmpty() || values.wrtNum > lastWrt.GetWrtNum();
+    const QStringList passedOver = pendingWritesBelow(meterNo, meter->GetCliPreIndex(), values.wrtNum);
 
     const int totalMul = *innerMul * meter->GetCt() * meter->GetPt();
     double price = 0;
@@ -126,8 +177,16 @@ CHandSaleArchive::Result CHandSaleArchive::ArchiveRow(CHandRawList& staged, CHan
     const bool written = KvGuard(
         [&] {
             CAdoTransaction transaction(*GetMainDatabase());
+            // The staged row goes with the sale: never archived twice.
+            raw->Delete();
+            // The same field sale uploaded again (or twice in one upload) is
+            // one sale with one payment: the copy is named and stays staged.
+            if (SaleRecorded(meterNo, values.wrtNum, values.wrtValue, values.wrtTime))
+                throw CKvException(SaleText(meterNo, values.wrtNum, values.wrtValue, values.wrtTime) +
+                                   QStringLiteral("已经记录，这是重复上传的同一笔售电，不能再次归档！"));
             sale.Save();
-            lastWrt.UpdateFromWrtRecord(sale);
+            if (imageMoves)
+                lastWrt.UpdateFromWrtRecord(sale);
             // The sale is paid in full at the machine: the balance stays as
             // the user's row holds it now, whatever another counter stored
             // there since this archive began. A user without a balance row
@@ -145,13 +204,19 @@ CHandSaleArchive::Result CHandSaleArchive::ArchiveRow(CHandRawList& staged, CHan
             pay.SetLastBalance(balance.GetLastBalance());
             pay.Save();
             balance.SetFromClientPay(pay);
-            // The staged row goes with the sale: never archived twice.
-            raw->Delete();
             transaction.Commit();
         },
         parent);
     if (!written)
         return Kept;
     staged.Remove(raw);
+    // Such a write stays pending as the evidence it is; the operator settles
+    // it with the household (the card holds it: the machine wrote past it).
+    if (!passedOver.isEmpty())
+        WarningBox(
+            QStringLiteral("电表%1的%2已归档，但该表有售电机写卡之前的售电尚未结算：%3。"
+                           "该次写卡已由售电机之后的写卡越过，读卡不能再结算，也尚未收款，请核对处理！")
+                .arg(meterNo, QStringLiteral("第%1次写卡").arg(values.wrtNum), passedOver.join(QStringLiteral("、"))),
+            parent);
     return Archived;
 }

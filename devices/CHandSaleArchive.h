@@ -44,8 +44,19 @@ public:
     ~CHandSaleArchive();
 
     // Archives a staged record of `staged` with the figures shown for it. A
-    // failure of the writes is shown and leaves the row staged.
+    // failure of the writes is shown and leaves the row staged. A sale the
+    // system has recorded already (the same upload archived before) is named
+    // and stays staged. A sale older than the meter's card image is recorded
+    // without moving the image back. A counter write of the meter still
+    // pending (待写) under the sale's write number is named to the operator:
+    // the machine wrote its card past it, and no read of the card settles it.
     Result ArchiveRow(CHandRawList& staged, CHandRaw* raw, const Values& values, QObject* parent);
+
+    // The sales the system has recorded of the meter with that write number,
+    // amount (kWh) and write time (to the second): a field sale uploaded again.
+    static bool SaleRecorded(const QString& meterNo, int wrtNum, int wrtValue, const QDateTime& wrtTime);
+    // "电表…的售电（第…次写卡，…度，…）": how a field sale is named.
+    static QString SaleText(const QString& meterNo, int wrtNum, int wrtValue, const QDateTime& wrtTime);
 
 private:
     std::unique_ptr<CPriceVerList> m_prices;

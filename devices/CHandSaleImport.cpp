@@ -4,6 +4,7 @@
 #include "CAdoRecordset.h"
 #include "CExchangeTableCopy.h"
 #include "CHandRaw.h"
+#include "CHandSaleArchive.h"
 #include "CKvException.h"
 #include "KvExchangeTable.h"
 #include "KvMessage.h"
@@ -11,6 +12,7 @@
 #include "KvUtil.h"
 #include "SysGlobals.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <climits>
@@ -77,6 +79,31 @@ class CSaleRowFigures
 public:
     CSaleRowFigures(const CAdoRecordset& rs, int row) : m_rs(rs), m_row(row) {}
 
+    // A figure that cannot be below zero (the kWh of the sale): a negative one
+    // would be a paid sale of a negative amount.
+    int Count(const QString& column)
+    {
+        const int value = Integer(column);
+        if (value < 0)
+            refuse(column, m_rs.GetFieldText(column), QStringLiteral("为负数"));
+        return value;
+    }
+    // The write time as read: none where it does not parse (staged with the
+    // upload's time and named); refused when it lies after `latest` (a date
+    // the machine cannot have written, as 2099).
+    QDateTime WriteTime(const QString& column, const QDateTime& latest)
+    {
+        const QString text = m_rs.GetFieldText(column);
+        const QDateTime value = CHandSaleImport::ParseOperDate(text);
+        if (IsDateValid(value) && value > latest)
+            refuse(column, text, QStringLiteral("晚于本次上传时间"));
+        return value;
+    }
+    // The same sale as one recorded, staged or earlier in this upload.
+    void Repeats(const QString& what, const QString& sale)
+    {
+        m_refused << QStringLiteral("售电数据第%1行与%2重复：%3").arg(m_row).arg(what, sale);
+    }
     int Integer(const QString& column)
     {
         const QString text = m_rs.GetFieldText(column);
@@ -118,6 +145,20 @@ private:
     int m_row;
     QStringList m_refused;
 };
+
+// Whether the sale is staged already from an earlier upload, not yet archived.
+bool stagedAlready(const QString& meterNo, int wrtNum, int wrtValue, const QDateTime& wrtTime)
+{
+    CAdoLease<CAdoRecordset> rs(GetMainDatabase()->AcquireRecordset());
+    rs->Open(KvFormatSql(
+        QStringLiteral("select WrtTime from HandRaw where MeterNo = '%s' and WrtNum = %d and WrtValue = %d"), meterNo,
+        wrtNum, wrtValue));
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        if (rs->GetFieldDateTime(QStringLiteral("WrtTime")).toSecsSinceEpoch() == wrtTime.toSecsSinceEpoch())
+            return true;
+    }
+    return false;
+}
 
 // What the cashier is told of an upload with refused rows: how many sales
 // were staged, which rows were not and where they are kept.
@@ -162,6 +203,10 @@ bool CHandSaleImport::ImportSales(QObject* parent)
         // The machine has written every card of the table already: each good
         // row is staged, in one transaction, and a row out of range is left
         // out and named, never allowed to hold back the others.
+        // The machine's clock may run somewhat ahead of the server's; a
+        // write time beyond a day ahead is none the machine made.
+        const QDateTime latestWrite = GetServerTime().addDays(1);
+        QHash<QString, int> seen; // the sales of this upload, by their row
         CAdoTransaction transaction(*GetMainDatabase());
         for (int row = 1; row <= count; ++row, rs->MoveNext()) {
             QString meterNo = rs->GetFieldText(QStringLiteral("BIAOHAO"));
@@ -171,10 +216,25 @@ bool CHandSaleImport::ImportSales(QObject* parent)
             CSaleRowFigures figures(*rs, row);
             CHandRaw raw;
             raw.SetMeterNo(figures.MeterNo(QStringLiteral("BIAOHAO"), meterNo));
-            raw.SetWrtValue(figures.Integer(QStringLiteral("VALCUR")));
+            raw.SetWrtValue(figures.Count(QStringLiteral("VALCUR")));
             raw.SetWrtNum(figures.Integer(QStringLiteral("TIMES")));
             raw.SetAccuBuy(figures.Integer(QStringLiteral("VALALL")));
             raw.SetAccuUse(figures.Number(QStringLiteral("VALUSED")));
+            QDateTime wrtTime = figures.WriteTime(QStringLiteral("OPERDATE"), latestWrite);
+            // A sale the machine uploads again (or twice in one upload) is
+            // the same sale: one is recorded, and one paid.
+            if (figures.Refused().isEmpty() && IsDateValid(wrtTime)) {
+                const QString sale = CHandSaleArchive::SaleText(meterNo, raw.GetWrtNum(), raw.GetWrtValue(), wrtTime);
+                const QString key = QStringLiteral("%1|%2").arg(sale).arg(wrtTime.toSecsSinceEpoch());
+                if (seen.contains(key))
+                    figures.Repeats(QStringLiteral("第%1行").arg(seen.value(key)), sale);
+                else if (CHandSaleArchive::SaleRecorded(meterNo, raw.GetWrtNum(), raw.GetWrtValue(), wrtTime))
+                    figures.Repeats(QStringLiteral("已记录的售电"), sale);
+                else if (stagedAlready(meterNo, raw.GetWrtNum(), raw.GetWrtValue(), wrtTime))
+                    figures.Repeats(QStringLiteral("已导入待归档的售电"), sale);
+                else
+                    seen.insert(key, row);
+            }
             if (!figures.Refused().isEmpty()) {
                 refused << figures.Refused();
                 ++refusedRows;
@@ -182,7 +242,6 @@ bool CHandSaleImport::ImportSales(QObject* parent)
             }
             // A sale whose time does not parse is staged with the time of
             // this upload, and named, never dropped.
-            QDateTime wrtTime = ParseOperDate(rs->GetFieldText(QStringLiteral("OPERDATE")));
             if (!IsDateValid(wrtTime)) {
                 wrtTime = GetServerTime();
                 untimed << meterNo;

@@ -3,11 +3,13 @@
 #include "KvGbk.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 
@@ -18,6 +20,9 @@ const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 // ended program) is taken over. A holder still running keeps its lock
 // however old: it holds the file locked too, and such a file is never taken.
 constexpr int kProfileStaleLockMs = 1000;
+
+// How often a save waiting for a lock lets the windows repaint.
+constexpr qint64 kLockWaitStepMs = 100;
 
 bool isUtf8Text(const QByteArray& bytes)
 {
@@ -117,17 +122,30 @@ CKvProfileFile::CKvProfileFile(const QString& path) : m_path(path)
         m_lines.removeLast();
 }
 
+// Whether a line is kept in GBK. Administrators edit one file with several
+// editors, so one file can hold UTF-8 lines and GBK lines: each line that is
+// not plain ASCII is read in its own encoding (GBK text is hardly ever valid
+// UTF-8). A plain ASCII line reads alike in both and takes the file's.
+bool CKvProfileFile::isGbkLine(const QByteArray& line) const
+{
+    for (const char byte : line) {
+        if (static_cast<unsigned char>(byte) >= 0x80)
+            return !isUtf8Text(line);
+    }
+    return m_gbk;
+}
+
 // A line's text for reading: without a byte-order mark, a '\r' and the blanks around it.
 QString CKvProfileFile::lineText(QByteArray line) const
 {
     if (line.startsWith(kByteOrderMark))
         line.remove(0, kByteOrderMark.size());
-    return (m_gbk ? GbkDecode(line) : QString::fromUtf8(line)).trimmed();
+    return (isGbkLine(line) ? GbkDecode(line) : QString::fromUtf8(line)).trimmed();
 }
 
-QByteArray CKvProfileFile::encoded(const QString& text) const
+QByteArray CKvProfileFile::encoded(const QString& text, bool gbk)
 {
-    return m_gbk ? GbkEncode(text) : text.toUtf8();
+    return gbk ? GbkEncode(text) : text.toUtf8();
 }
 
 CKvProfileFile::Entry CKvProfileFile::find(const QString& section, const QString& key) const
@@ -197,6 +215,34 @@ QString CKvProfileFile::WrittenValue(const QString& value)
     return u'"' + text + u'"';
 }
 
+void CKvProfileFile::SetLockWaitHandler(std::function<void()> handler)
+{
+    lockWaitHandler() = std::move(handler);
+}
+
+std::function<void()>& CKvProfileFile::lockWaitHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+// Waits for the lock in short steps, so that the handler can keep the
+// windows painted the whole time it waits.
+bool CKvProfileFile::takeLock(QLockFile& lock)
+{
+    if (lock.tryLock(0))
+        return true;
+    QElapsedTimer waited;
+    waited.start();
+    for (qint64 left = LockWaitMs; left > 0; left = LockWaitMs - waited.elapsed()) {
+        if (const std::function<void()>& handler = lockWaitHandler())
+            handler();
+        if (lock.tryLock(static_cast<int>(std::min<qint64>(left, kLockWaitStepMs))))
+            return true;
+    }
+    return false;
+}
+
 KvProfileWrite CKvProfileFile::SetValue(const QString& section, const QString& key, const QString& value)
 {
     if (Value(section, key) == value)
@@ -206,19 +252,24 @@ KvProfileWrite CKvProfileFile::SetValue(const QString& section, const QString& k
     const QString lockPath = m_path + QStringLiteral(".lock");
     QLockFile lock(lockPath);
     lock.setStaleLockTime(kProfileStaleLockMs);
-    if (!lock.tryLock(LockWaitMs))
+    if (!takeLock(lock))
         return KvProfileWrite::Failed(m_path, profileLockFailure(lock, lockPath));
     *this = CKvProfileFile(m_path);
-    // A file kept in GBK stays in GBK: a character it cannot hold would be
+    const Entry entry = find(section, key);
+    // A changed line keeps its own encoding; a new line takes the file's.
+    QByteArray lineBytes = entry.line >= 0 ? m_lines[entry.line] : QByteArray();
+    if (lineBytes.startsWith(kByteOrderMark))
+        lineBytes.remove(0, kByteOrderMark.size());
+    const bool gbk = entry.line >= 0 ? isGbkLine(lineBytes) : m_gbk;
+    // A line kept in GBK stays in GBK: a character it cannot hold would be
     // stored as a '?' that reads back as another value.
-    if (m_gbk) {
-        const QString unheld = GbkFirstUnheld(section + key + value);
+    if (gbk) {
+        const QString unheld = GbkFirstUnheld(entry.line >= 0 ? value : section + key + value);
         if (!unheld.isEmpty())
             return KvProfileWrite::Failed(
                 m_path, QStringLiteral("文件以GBK编码保存，不能写入字符%1").arg(GbkCharacterName(unheld)));
     }
-    const Entry entry = find(section, key);
-    const QByteArray written = encoded(WrittenValue(value));
+    const QByteArray written = encoded(WrittenValue(value), gbk);
     const bool crlf = !m_lines.isEmpty() && m_lines.first().endsWith('\r');
     const QByteArray end = crlf ? QByteArrayLiteral("\r") : QByteArray();
     // A line added after a last line without its line end gives it one.
@@ -237,10 +288,10 @@ KvProfileWrite CKvProfileFile::SetValue(const QString& section, const QString& k
     } else if (entry.sectionLine >= 0) {
         if (entry.sectionEnd == m_lines.size())
             endLastLine();
-        m_lines.insert(entry.sectionEnd, encoded(key) + '=' + written + end);
+        m_lines.insert(entry.sectionEnd, encoded(key, gbk) + '=' + written + end);
     } else {
         endLastLine();
-        m_lines << '[' + encoded(section) + ']' + end << encoded(key) + '=' + written + end;
+        m_lines << '[' + encoded(section, gbk) + ']' + end << encoded(key, gbk) + '=' + written + end;
     }
     return save();
 }

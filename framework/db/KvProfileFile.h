@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
+
+class QLockFile;
 
 // The outcome of a write of a profile: made, or not made for a reason said in
 // Chinese. A setting that was not stored is always told to the operator, so
@@ -41,7 +44,9 @@ private:
 // program did not change, line ends, a byte-order mark).
 //
 // A file that is not UTF-8 (one saved by a Windows editor) is read as GBK, and
-// a line the program writes into it is written in GBK too.
+// a line the program adds to it is written in GBK too. A file holding lines
+// of both is read line by line, each in its own encoding, and a changed line
+// is written in the encoding it had.
 class CKvProfileFile
 {
 public:
@@ -65,6 +70,9 @@ public:
 
     // How long a save waits for another program's lock before it gives up.
     static constexpr int LockWaitMs = 3000;
+    // What runs about ten times a second while a save waits for that lock (the
+    // wait cursor keeps the windows painted with it); an empty one: nothing.
+    static void SetLockWaitHandler(std::function<void()> handler);
 
     // A raw value as the program reads it.
     static QString ValueOf(const QString& raw);
@@ -80,13 +88,16 @@ private:
         qsizetype sectionEnd = -1;  // the line after the section's last entry (or its header)
     };
     Entry find(const QString& section, const QString& key) const;
+    bool isGbkLine(const QByteArray& line) const;
     QString lineText(QByteArray line) const;
-    QByteArray encoded(const QString& text) const;
+    static QByteArray encoded(const QString& text, bool gbk);
     KvProfileWrite save() const;
+    static bool takeLock(QLockFile& lock);
+    static std::function<void()>& lockWaitHandler();
 
     QString m_path;
     // The lines of the file, each without its '\n' (a '\r' before it kept).
     QList<QByteArray> m_lines;
     bool m_endsWithNewline = true;
-    bool m_gbk = false; // the file is not UTF-8: read and written as GBK
+    bool m_gbk = false; // the file is not UTF-8: its plain lines and new lines are GBK
 };

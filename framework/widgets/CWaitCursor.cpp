@@ -2,6 +2,7 @@
 
 #include "CAdoConnection.h"
 #include "CDbEngine.h"
+#include "KvProfileFile.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -28,6 +29,8 @@ CWaitCursor::CWaitCursor(CAdoConnection* db)
     // The dialog that shows the outcome ends the wait, wherever the command
     // makes it.
     qApp->installEventFilter(this);
+    // A save of a profile waiting for another program's lock holds the thread too.
+    CKvProfileFile::SetLockWaitHandler(&CWaitCursor::KeepWindowsPainted);
     if (db && db->GetEngine()) {
         m_db = db;
         m_sinceRepaint.start();
@@ -50,6 +53,7 @@ void CWaitCursor::End()
     m_inCharge = false;
     g_inCharge = nullptr;
     qApp->removeEventFilter(this);
+    CKvProfileFile::SetLockWaitHandler({});
     if (m_db && m_db->GetEngine())
         m_db->GetEngine()->setProgressHandler({});
     m_db = nullptr;

@@ -15,7 +15,8 @@ class CAdoConnection;
 // Given a connection, the windows go on repainting about ten times a second
 // while a statement of that connection runs on the window's thread, so the
 // program never looks hung; keys, clicks, timers and posted events wait until
-// the statement is done.
+// the statement is done. So they do while a save of a profile waits for
+// another program's lock.
 // Nested objects leave the outermost one in charge.
 class CWaitCursor : public QObject
 {

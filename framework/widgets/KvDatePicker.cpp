@@ -1,8 +1,11 @@
 #include "KvDatePicker.h"
 
+#include "KvMessage.h"
+
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -41,17 +44,65 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        auto* box = static_cast<QDateTimeEdit*>(watched);
+        if (event->type() == QEvent::FocusIn)
+            return enteredBackwards(box, static_cast<QFocusEvent*>(event));
+        if (event->type() != QEvent::KeyPress || m_passing)
             return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* key = static_cast<QKeyEvent*>(event);
         const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-        if (!tab || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
             return false;
+        if (!tab)
+            return typed(box, key);
         // The parent steps the focus on from the box as for any other field.
-        if (QWidget* parent = static_cast<QWidget*>(watched)->parentWidget())
+        if (QWidget* parent = box->parentWidget())
             QCoreApplication::sendEvent(parent, event);
         return true;
     }
+
+private:
+    // Qt selects the last part (the day) of a box entered by Shift+Tab, so
+    // that a whole date typed there went into the day. Entered backwards,
+    // the box selects its first part, as when Tab enters it.
+    static bool enteredBackwards(QDateTimeEdit* box, QFocusEvent* event)
+    {
+        if (event->reason() != Qt::BacktabFocusReason)
+            return false;
+        QFocusEvent forwards(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box, &forwards);
+        return true;
+    }
+
+    // A digit the box refuses (typed past the last part, or one no date can
+    // take there) would leave a date other than the one typed: the operator
+    // is told, with the date the box now holds, and the first part is
+    // selected to type the date anew. Told once until a digit is taken again.
+    bool typed(QDateTimeEdit* box, QKeyEvent* key)
+    {
+        const QString text = key->text();
+        if (text.size() != 1 || !text.front().isDigit())
+            return false;
+        const QString before = box->text();
+        m_passing = true;
+        QCoreApplication::sendEvent(box, key);
+        m_passing = false;
+        if (box->text() != before) {
+            m_told = false;
+            return true;
+        }
+        if (!m_told) {
+            m_told = true;
+            box->setCurrentSectionIndex(0);
+            box->setSelectedSection(box->sectionAt(0));
+            PromptBox(QStringLiteral("日期中输入的“%1”未被接受，日期现为%2，请核对后重新输入！").arg(text, box->text()),
+                      box);
+        }
+        return true;
+    }
+
+    bool m_passing = false;
+    bool m_told = false;
 };
 
 } // namespace

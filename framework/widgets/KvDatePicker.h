@@ -11,7 +11,9 @@ void KvMakeDatePicker(QDateTimeEdit* box, const QString& format = QStringLiteral
 
 // Tab and Shift+Tab in the date box go to the next and previous control
 // instead of through the date's parts; the arrow keys and typing move between
-// the parts. Every date box of the program gets this, through KvMakeDatePicker
+// the parts. Entered by either, the box selects its first part, so a whole
+// date can be typed; a digit the box cannot take is told, never dropped
+// silently. Every date box of the program gets this, through KvMakeDatePicker
 // or on its own.
 void KvTabLeavesDateBox(QDateTimeEdit* box);
 

@@ -7,6 +7,7 @@
 #include "CNumEdit.h"
 #include "CRemoteServerDlg.h"
 #include "CSysPara.h"
+#include "CWaitCursor.h"
 #include "KvAdminUi.h"
 #include "KvMessage.h"
 #include "KvNumberField.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStringList>
 #include <cstring>
 
 namespace {
@@ -258,12 +260,23 @@ void CSysParaDlg::OnOK()
     // The two switches live in the profile: one that could not be stored is
     // told, and the dialog stays open to try again (the values above are
     // stored, and storing them again changes nothing).
-    KvProfileWrite stored = para->SetRemoteFlag(yesNo(m_remote));
-    if (stored)
-        stored = para->SetTellFlag(yesNo(m_tell));
-    if (!stored) {
-        PromptBox(QStringLiteral("“从其他系统获取收费数据”和“住户报数”的") + stored.Text() +
-                      QStringLiteral("其余参数已保存。"),
+    // A save may wait for another program's lock: the window stays painted
+    // meanwhile. The box names only the switches whose value is not stored.
+    CWaitCursor waiting;
+    const QString tell = yesNo(m_tell);
+    const KvProfileWrite remoteStored = para->SetRemoteFlag(yesNo(m_remote));
+    // Once the file has refused one switch, the other is not tried: a lock
+    // held by another program would be waited for a second time.
+    const KvProfileWrite tellStored = remoteStored ? para->SetTellFlag(tell) : remoteStored;
+    if (!remoteStored || !tellStored) {
+        QStringList unstored;
+        if (!remoteStored)
+            unstored << QStringLiteral("“从其他系统获取收费数据”");
+        if (!tellStored && para->GetTellFlag() != tell)
+            unstored << QStringLiteral("“住户报数”");
+        waiting.End();
+        PromptBox(unstored.join(QStringLiteral("和")) + QStringLiteral("的") +
+                      (remoteStored ? tellStored : remoteStored).Text() + QStringLiteral("其余参数已保存。"),
                   this);
         return;
     }

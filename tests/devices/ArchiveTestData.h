@@ -66,11 +66,11 @@ inline void AddArchiveMeter(CAdoConnection& db, const QString& clientNo, const Q
 
 // A staged sale as an upload leaves it.
 inline void StageSale(const QString& meterNo, int wrtValue, int accuBuy, double accuUse,
-                      const QDateTime& wrtTime = QDateTime(QDate(2026, 12, 9), QTime(8, 15, 30)))
+                      const QDateTime& wrtTime = QDateTime(QDate(2026, 12, 9), QTime(8, 15, 30)), int wrtNum = 4)
 {
     CHandRaw raw;
     raw.SetMeterNo(meterNo);
-    raw.SetWrtNum(4);
+    raw.SetWrtNum(wrtNum);
     raw.SetWrtValue(wrtValue);
     raw.SetAccuBuy(accuBuy);
     raw.SetAccuUse(accuUse);

@@ -231,4 +231,96 @@ TEST_F(HandSaleArchiveTest, ASaleArchivedAtAnotherCounterIsNotRecordedAgain)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select TotFee from CliBalance")).toDouble(), 5.0);
 }
 
+// A field sale of a later write number written over a counter write the
+// counter left pending: the machine wrote the card past it, so no read can
+// settle it any more. It is archived, the pending row stays as evidence, and
+// the operator is told which write is unsettled and unpaid.
+TEST_F(HandSaleArchiveTest, ACounterWriteLeftPendingUnderTheSaleIsNamedToTheOperator)
+{
+    AddArchiveMeter(db(), QStringLiteral("C001"), QStringLiteral("00001001"), {{"01", 100}});
+    db().Execute(QStringLiteral("insert into WrtRecord(WrtIndex, MeterNo, CliPreIndex, WrtNum, WrtValue, OpMode, "
+                                "State, WrtTime) select 100000050, '00001001', CliPreIndex, 4, 80, '正常充值', '待写', "
+                                "'2026-12-08 10:00:00' from CliPre where MeterNo = '00001001'"),
+                 QString());
+    StageSale(QStringLiteral("00001001"), 10, 10, 0, QDateTime(QDate(2026, 12, 9), QTime(8, 15, 30)), 5);
+    ASSERT_EQ(archiveFirst(), CHandSaleArchive::Archived);
+    ASSERT_EQ(sink.Texts().size(), 1);
+    const QString told = sink.Texts().first();
+    EXPECT_TRUE(told.contains(QStringLiteral("电表00001001")) &&
+                told.contains(QStringLiteral("第4次写卡（正常充值，80度，2026-12-08 10:00:00）")) &&
+                told.contains(QStringLiteral("尚未收款")))
+        << told.toStdString();
+    ASSERT_EQ(value(QStringLiteral("select State from WrtRecord where WrtIndex = 100000050")), QStringLiteral("待写"));
+    EXPECT_EQ(value(QStringLiteral("select WrtNum from PreLastWrt where MeterNo = '00001001'")), QStringLiteral("5"));
+
+    // A sale with nothing pending under it is archived without a word.
+    sink.Clear();
+    AddArchiveMeter(db(), QStringLiteral("C002"), QStringLiteral("00001002"), {{"01", 100}});
+    StageSale(QStringLiteral("00001002"), 10, 10, 0);
+    ASSERT_EQ(archiveFirst(), CHandSaleArchive::Archived);
+    EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(u'\n').toStdString();
+}
+
+// A field sale older than the meter's card image, or two archived out of
+// order, is recorded and paid, but the image stays the latest write's.
+TEST_F(HandSaleArchiveTest, AnOlderSaleIsRecordedWithoutMovingTheCardImageBack)
+{
+    const struct
+    {
+        const char* name;
+        int image; // the write number of the image before; 0: none
+        QList<int> archived;
+        int imageAfter;
+    } cases[] = {
+        {"older than the image", 6, {5}, 6},
+        {"two out of order", 0, {8, 7}, 8},
+        {"two in order", 3, {7, 8}, 8},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const QString meterNo = QStringLiteral("0000100%1").arg(n);
+        AddArchiveMeter(db(), QStringLiteral("C00%1").arg(n), meterNo, {{"01", 100}});
+        if (c.image > 0)
+            db().Execute(KvFormatSql(QStringLiteral("insert into PreLastWrt(MeterNo, VNo, WrtIndex, WrtNum, WrtValue, "
+                                                    "LimitValue, AlarmShold, CloseShold, AccuBuy, AccuUse, AccuRemain, "
+                                                    "OpMode, WrtTime) values('%s', '9', 7, %d, 5, '60A', 25, 15, 5, 1, "
+                                                    "4, '购电', '2026-11-01')"),
+                                     meterNo, c.image),
+                         QString());
+        for (const int wrtNum : c.archived) {
+            StageSale(meterNo, 10 + wrtNum, 100, 0, QDateTime(QDate(2026, 12, 9), QTime(8, wrtNum, 0)), wrtNum);
+            ASSERT_EQ(archiveFirst(), CHandSaleArchive::Archived) << wrtNum;
+        }
+        EXPECT_EQ(count(KvFormatSql(QStringLiteral("select * from WrtRecord w join ClientPay p on p.WrtIndex = "
+                                                   "w.WrtIndex where w.MeterNo = '%s' and w.State = '收讫'"),
+                                    meterNo)),
+                  c.archived.size());
+        EXPECT_EQ(value(KvFormatSql(QStringLiteral("select WrtNum from PreLastWrt where MeterNo = '%s'"), meterNo)),
+                  QString::number(c.imageAfter));
+        EXPECT_EQ(value(KvFormatSql(QStringLiteral("select WrtValue from PreLastWrt where MeterNo = '%s'"), meterNo)),
+                  QString::number(c.imageAfter == c.image ? 5 : 10 + c.imageAfter));
+    }
+    EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(u'\n').toStdString();
+}
+
+// The same field sale staged twice (two uploads before the import knew it)
+// is recorded and paid once; the second copy is named and stays staged.
+TEST_F(HandSaleArchiveTest, TheSameSaleStagedTwiceIsRecordedAndPaidOnce)
+{
+    AddArchiveMeter(db(), QStringLiteral("C001"), QStringLiteral("00001001"), {{"01", 100}});
+    StageSale(QStringLiteral("00001001"), 10, 10, 0);
+    StageSale(QStringLiteral("00001001"), 10, 10, 0);
+    ASSERT_EQ(archiveFirst(), CHandSaleArchive::Archived);
+    EXPECT_EQ(archiveFirst(), CHandSaleArchive::Kept);
+    ASSERT_EQ(sink.Texts().size(), 1);
+    EXPECT_TRUE(sink.Texts().first().startsWith(
+        QStringLiteral("电表00001001的售电（第4次写卡，10度，2026-12-09 08:15:30）已经记录")))
+        << sink.Texts().first().toStdString();
+    for (const char* table : {"WrtRecord", "ClientPay", "HandRaw"})
+        EXPECT_EQ(count(QStringLiteral("select * from %1").arg(QString::fromLatin1(table))), 1) << table;
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select TotFee from CliBalance")).toDouble(), 5.0);
+}
+
 } // namespace

@@ -167,6 +167,10 @@ TEST_F(HandSaleImportTest, ARowOutOfRangeIsLeftOutAndTheOtherSalesAreStaged)
         {"sale=00000002|1|1|9999999999|1|20070315143005", "VALALL", "9999999999"},
         {"sale=00000002|1|1|1|9e999|20070315143005", "VALUSED", "9e999"},
         {"sale=12~34|1|1|1|1|20070315143005", "BIAOHAO", "12<U+0000>34", "含有控制字符"},
+        // A negative amount would be a paid sale of a negative sum; a write
+        // time years ahead is none the machine made.
+        {"sale=00000002|-80|1|1|1|20070315143005", "VALCUR", "-80", "为负数"},
+        {"sale=00000002|1|1|1|1|20991231120000", "OPERDATE", "20991231120000", "晚于本次上传时间"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
@@ -189,6 +193,46 @@ TEST_F(HandSaleImportTest, ARowOutOfRangeIsLeftOutAndTheOtherSalesAreStaged)
         CHandSaleImport::RemoveExchangeTable(); // as the next upload does
         EXPECT_TRUE(QFile::exists(kept[0]));
     }
+}
+
+// The same field sale twice in one upload, uploaded again while staged, or
+// uploaded again once archived is one sale: the second copy is refused and
+// named, and the sales around it are staged. A sale that differs in any of
+// meter, write number, amount or time is another sale.
+TEST_F(HandSaleImportTest, TheSameSaleUploadedTwiceIsStagedOnceAndTheCopyNamed)
+{
+    const QString sale = QStringLiteral("sale=00000001|80|5|200|10|20070315143005");
+    const QString named = QStringLiteral("电表00000001的售电（第5次写卡，80度，2007-03-15 14:30:05）");
+    ASSERT_TRUE(uploadAndImport({sale, QStringLiteral("sale=00000002|80|5|200|10|20070315143005"), sale,
+                                 QStringLiteral("sale=00000001|80|6|280|10|20070315143005"),
+                                 QStringLiteral("sale=00000001|81|5|200|10|20070315143005"),
+                                 QStringLiteral("sale=00000001|80|5|200|10|20070315143006")}));
+    EXPECT_EQ(stagedMeters(), QStringLiteral("00000001,00000002,00000001,00000001,00000001"));
+    ASSERT_EQ(sink.Texts().size(), 1);
+    EXPECT_TRUE(sink.Texts()[0].contains(QStringLiteral("以下1条未导入")) &&
+                sink.Texts()[0].contains(QStringLiteral("售电数据第3行与第1行重复：") + named))
+        << sink.Texts()[0].toStdString();
+
+    // Uploaded again while the first copy waits to be archived.
+    CHandSaleImport::RemoveExchangeTable();
+    EXPECT_FALSE(uploadAndImport({sale}));
+    EXPECT_EQ(fresh.Count(QStringLiteral("select * from HandRaw where MeterNo = '00000001'")), 4);
+    ASSERT_EQ(sink.Texts().size(), 1);
+    EXPECT_TRUE(sink.Texts()[0].contains(QStringLiteral("售电数据第1行与已导入待归档的售电重复：") + named))
+        << sink.Texts()[0].toStdString();
+
+    // Uploaded again once recorded (the staged copy archived).
+    db().Execute(QStringLiteral("delete from HandRaw"), QString());
+    db().Execute(QStringLiteral("insert into WrtRecord(WrtIndex, MeterNo, CliPreIndex, WrtNum, WrtValue, OpMode, "
+                                "State, WrtTime) values(100000001, '00000001', 1, 5, 80, '手持机', '收讫', "
+                                "'2007-03-15 14:30:05')"),
+                 QString());
+    CHandSaleImport::RemoveExchangeTable();
+    EXPECT_FALSE(uploadAndImport({sale}));
+    EXPECT_EQ(stagedMeters(), QString());
+    ASSERT_EQ(sink.Texts().size(), 1);
+    EXPECT_TRUE(sink.Texts()[0].contains(QStringLiteral("售电数据第1行与已记录的售电重复：") + named))
+        << sink.Texts()[0].toStdString();
 }
 
 TEST_F(HandSaleImportTest, EveryRefusedRowIsNamedAndAnUploadOfRefusedRowsOnlyStagesNothing)

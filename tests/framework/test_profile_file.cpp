@@ -195,8 +195,13 @@ TEST_F(ProfileFileTest, AnotherProgramsLockIsWaitedForBoundedlyAndTakenOverWhenI
     ASSERT_TRUE(holder.waitForReadyRead(10000));
     ASSERT_EQ(holder.readAllStandardOutput().trimmed(), "held");
 
+    // The windows are kept painted all through the wait.
+    int waitSteps = 0;
+    CKvProfileFile::SetLockWaitHandler([&waitSteps] { ++waitSteps; });
     const KvProfileWrite held =
         CKvProfileFile(path()).SetValue(QStringLiteral("SystemSetup"), QStringLiteral("bRemote"), QStringLiteral("是"));
+    CKvProfileFile::SetLockWaitHandler({});
+    EXPECT_GE(waitSteps, CKvProfileFile::LockWaitMs / 200);
     EXPECT_FALSE(held);
     EXPECT_TRUE(held.Reason().contains(QStringLiteral("另一个程序正在保存这个文件"))) << held.Reason().toStdString();
     EXPECT_EQ(fileContent(), kWrittenByHand);
@@ -264,6 +269,47 @@ TEST_F(ProfileFileTest, AGbkFileReadsAsWrittenAndIsWrittenInGbk)
     EXPECT_FALSE(unheld);
     EXPECT_TRUE(unheld.Reason().contains(QStringLiteral("GBK"))) << unheld.Reason().toStdString();
     EXPECT_EQ(fileContent(), expected);
+}
+
+// A file edited by two editors holds UTF-8 lines and GBK lines: each line
+// reads in its own encoding, and a changed line is written in the encoding
+// it had, every other line byte for byte.
+TEST_F(ProfileFileTest, AFileMixingUtf8AndGbkLinesReadsAndWritesEachLineInItsOwn)
+{
+    const QByteArray mixed = GbkEncode(QStringLiteral("; 本柜台的设置\r\n[SystemSetup]\r\n")) +
+                             QByteArray("bRemote=是\r\n") + GbkEncode(QStringLiteral("bTell=否\r\n")) +
+                             QByteArray("[站点]\r\n名称=一号柜台\r\n");
+    writeFile(mixed);
+    const CKvProfileFile read(path());
+    EXPECT_EQ(read.Value(QStringLiteral("SystemSetup"), QStringLiteral("bRemote")), QStringLiteral("是"));
+    EXPECT_EQ(read.Value(QStringLiteral("SystemSetup"), QStringLiteral("bTell")), QStringLiteral("否"));
+    EXPECT_EQ(read.Value(QStringLiteral("站点"), QStringLiteral("名称")), QStringLiteral("一号柜台"));
+
+    QByteArray expected = mixed;
+    const struct
+    {
+        const char* key;
+        const char* value;
+        QByteArray before;
+        QByteArray after;
+    } changes[] = {
+        {"bRemote", "否", QByteArray("bRemote=是"), QByteArray("bRemote=否")},
+        {"bTell", "是", GbkEncode(QStringLiteral("bTell=否")), GbkEncode(QStringLiteral("bTell=是"))},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.key);
+        const KvProfileWrite write = CKvProfileFile(path()).SetValue(
+            QStringLiteral("SystemSetup"), QString::fromUtf8(change.key), QString::fromUtf8(change.value));
+        EXPECT_TRUE(write) << write.Text().toStdString();
+        expected.replace(change.before, change.after);
+        EXPECT_EQ(fileContent(), expected);
+        EXPECT_EQ(CKvProfileFile(path()).Value(QStringLiteral("SystemSetup"), QString::fromUtf8(change.key)),
+                  QString::fromUtf8(change.value));
+    }
+    // A UTF-8 line holds what GBK cannot.
+    const QString smile = QString::fromUtf8("一号柜台\xF0\x9F\x98\x80");
+    EXPECT_TRUE(CKvProfileFile(path()).SetValue(QStringLiteral("站点"), QStringLiteral("名称"), smile));
+    EXPECT_EQ(CKvProfileFile(path()).Value(QStringLiteral("站点"), QStringLiteral("名称")), smile);
 }
 
 } // namespace

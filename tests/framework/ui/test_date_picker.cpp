@@ -1,4 +1,5 @@
 #include "KvDatePicker.h"
+#include "KvTestSupport.h"
 #include "KvUiTestUtil.h"
 
 #include <QDateEdit>
@@ -7,6 +8,7 @@
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -95,5 +97,55 @@ TEST(KvDateBox, TypingAndTheArrowKeysStillMoveBetweenTheParts)
         TypeText(w.m_box, QStringLiteral("15"));
         EXPECT_EQ(w.m_box->date(), QDate(2027, 3, 15));
         EXPECT_TRUE(w.m_box->hasFocus());
+    }
+}
+
+// Entered by Tab or by Shift+Tab, the box takes a whole date typed as eight
+// digits: Shift+Tab used to select the day, and the date typed went into it.
+TEST(KvDateBox, AWholeDateTypedAfterTabOrShiftTabIsTheDateTyped)
+{
+    for (const DateBoxKind& kind : kDateBoxes) {
+        for (const bool backwards : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (backwards ? ", Shift+Tab" : ", Tab"));
+            CRecordingMessageSink sink;
+            DateWindow w(kind.make());
+            QLineEdit* start = backwards ? w.m_after : w.m_before;
+            QTest::mouseClick(start, Qt::LeftButton);
+            ASSERT_TRUE(start->hasFocus());
+            if (backwards)
+                PressKey(start, Qt::Key_Backtab, QString(), Qt::ShiftModifier);
+            else
+                PressKey(start, Qt::Key_Tab);
+            ASSERT_TRUE(w.m_box->hasFocus());
+            TypeText(w.m_box, QStringLiteral("20250315"));
+            EXPECT_EQ(w.m_box->date(), QDate(2025, 3, 15));
+            EXPECT_TRUE(sink.Texts().isEmpty());
+        }
+    }
+}
+
+// A digit the box cannot take (typed past the day) is told with the date the
+// box holds, once, and the year is selected to type the date anew.
+TEST(KvDateBox, ADigitTheBoxCannotTakeIsToldNotDroppedSilently)
+{
+    for (const DateBoxKind& kind : kDateBoxes) {
+        SCOPED_TRACE(kind.name);
+        CRecordingMessageSink sink;
+        DateWindow w(kind.make());
+        PressKey(w.m_before, Qt::Key_Tab);
+        TypeText(w.m_box, QStringLiteral("20261201"));
+        ASSERT_EQ(w.m_box->date(), QDate(2026, 12, 1));
+        ASSERT_TRUE(sink.Texts().isEmpty());
+
+        TypeText(w.m_box, QStringLiteral("5"));
+        ASSERT_EQ(sink.Texts().size(), 1);
+        EXPECT_TRUE(sink.Texts().first().contains(QStringLiteral("“5”未被接受，日期现为2026-12-01")))
+            << sink.Texts().first().toStdString();
+        EXPECT_EQ(w.m_box->date(), QDate(2026, 12, 1));
+        EXPECT_TRUE(w.m_box->hasFocus());
+
+        TypeText(w.m_box, QStringLiteral("20270402"));
+        EXPECT_EQ(w.m_box->date(), QDate(2027, 4, 2));
+        EXPECT_EQ(sink.Texts().size(), 1);
     }
 }

@@ -188,6 +188,38 @@ TEST_F(MeterQuotaQueryTest, QuotaQueryOfTwoCollectedItemsComesBackWithItsTicks)
     EXPECT_EQ(before, after);
 }
 
+// Shift+Tab from 到 back to 从 selects 从's year as Tab does: the whole date
+// typed there is the date typed, not its first two digits taken as the day;
+// a digit past the day is told, never dropped without a word.
+TEST_F(MeterQuotaQueryTest, AWholeDateTypedAfterShiftTabBackToFromIsTheDateTyped)
+{
+    QDate fromTyped, fromAfterExtra;
+    CModalScript script;
+    script.Then([&](QWidget* dialog) {
+        ASSERT_TRUE(ShowActive(dialog));
+        auto* from = dialog->findChild<QDateEdit*>(CKvDialog::ControlName(1206));
+        auto* to = dialog->findChild<QDateEdit*>(CKvDialog::ControlName(1207));
+        ClickIndicator(ConditionBox(dialog, 1204)); // ticked: 从 takes the focus
+        ASSERT_EQ(QApplication::focusWidget(), from);
+        PressKey(from, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), to);
+        PressKey(to, Qt::Key_Backtab, QString(), Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), from);
+        TypeText(from, QStringLiteral("20261201"));
+        fromTyped = from->date();
+        TypeText(from, QStringLiteral("5"));
+        fromAfterExtra = from->date();
+        CModalScript::Click(dialog, 1001);
+    });
+    frame.GetCommandAction(ID_QUERY_QUOTAFEES)->trigger();
+    EXPECT_TRUE(script.Exhausted());
+    EXPECT_EQ(fromTyped, QDate(2026, 12, 1));
+    EXPECT_EQ(fromAfterExtra, QDate(2026, 12, 1));
+    ASSERT_EQ(sink.Texts().size(), 1);
+    EXPECT_TRUE(sink.Texts().first().contains(QStringLiteral("“5”未被接受，日期现为2026-12-01")))
+        << sink.Texts().first().toStdString();
+}
+
 // The period is worked by keyboard as the operator does: ticking its box puts
 // the focus on 从; Tab from the box goes to 从, then to 到, Shift+Tab back; a period typed the wrong way round
 // is refused before anything is queried, with the focus back on 从, and the

@@ -15,11 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -391,6 +393,92 @@ TEST(SysParaProfile, ASwitchThatCannotBeStoredIsToldAndTheDialogStaysOpen)
         EXPECT_EQ(GetMainSysPara()->GetRemoteFlag(), QStringLiteral("是"));
     }
     EXPECT_GE(made, 4) << "two ways rest on permissions (not for root), two on chattr, two on neither";
+}
+
+// Counts the paint events the windows get while the wait cursor shows.
+class PaintedWhileWaiting : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QCursor* cursor = QApplication::overrideCursor();
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && cursor && cursor->shape() == Qt::WaitCursor)
+            ++count;
+        return false;
+    }
+};
+
+// Another program holds the profile's lock: the box names only the switches
+// whose value was not stored (the one left as it was is stored already), and
+// the window is painted under a wait cursor for the seconds the lock is
+// waited for.
+TEST(SysParaProfile, ALockHeldElsewhereNamesOnlyTheSwitchesNotStoredAndTheWindowStaysPainted)
+{
+    const struct
+    {
+        const char* name;
+        bool remote;
+        bool tell;
+        QStringList named;
+    } cases[] = {
+        {"住户报数 alone", false, true, {QStringLiteral("“住户报数”")}},
+        {"从其他系统获取收费数据 alone", true, false, {QStringLiteral("“从其他系统获取收费数据”")}},
+        {"both", true, true, {QStringLiteral("“从其他系统获取收费数据”"), QStringLiteral("“住户报数”")}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        CRecordingMessageSink sink;
+        CFreshDatabase fresh;
+        const QString path = fresh.AppDir() + QStringLiteral("/Quillmer.ini");
+        {
+            QFile ini(path);
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write("[SystemSetup]\r\nbRemote=否\r\nbTell=否\r\n");
+        }
+        CSysParaDlg dialog(nullptr, QStringLiteral("设置系统参数"));
+        dialog.EnsureInitialised();
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        for (const auto& [id, on] : {std::pair{1129, item.remote}, std::pair{1150, item.tell}}) {
+            QCheckBox* box = dialog.findChild<QCheckBox*>(QStringLiteral("c%1").arg(id));
+            ASSERT_NE(box, nullptr);
+            if (on) {
+                box->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(box, Qt::Key_Space);
+            }
+            ASSERT_EQ(box->isChecked(), on);
+        }
+        QProcess holder;
+        holder.start(QStringLiteral(QUILLMER_PROFILE_LOCK_HOLDER), {path + QStringLiteral(".lock")});
+        ASSERT_TRUE(holder.waitForReadyRead(10000));
+        ASSERT_EQ(holder.readAllStandardOutput().trimmed(), "held");
+
+        PaintedWhileWaiting painted;
+        qApp->installEventFilter(&painted);
+        QPushButton* ok = dialog.findChild<QPushButton*>(QStringLiteral("c1000"));
+        ASSERT_NE(ok, nullptr);
+        // The window needs painting as the save begins (as when it is uncovered).
+        const QMetaObject::Connection uncovered =
+            QObject::connect(ok, &QPushButton::released, &dialog, [&dialog] { dialog.update(); });
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QObject::disconnect(uncovered);
+        qApp->removeEventFilter(&painted);
+        holder.kill();
+        holder.waitForFinished(10000);
+
+        EXPECT_GT(painted.count, 0) << "painted while the lock was waited for";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(sink.Texts().size(), 1);
+        const QString told = sink.Texts().first();
+        EXPECT_TRUE(told.startsWith(item.named.join(QStringLiteral("和")) + QStringLiteral("的设置未能保存到文件")))
+            << told.toStdString();
+        EXPECT_EQ(told.contains(QStringLiteral("从其他系统获取收费数据")), item.remote) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("另一个程序正在保存这个文件"))) << told.toStdString();
+    }
 }
 
 TEST_F(SysParaDialogTest, AFailedSaveChangesNothingAndForgetsWhatItCached)

@@ -948,6 +948,74 @@ TEST_F(UnsettledWriteTest, ARemotePaymentSaleSettledLaterIsPaidByItsRemotePaymen
     }
 }
 
+// A remote sale whose card the card tool never wrote keeps its row and its
+// remote payment as evidence, and holds the payment only while a read can
+// still settle it: the meter's next sale, whose read showed the card without
+// that write, is offered the payment; a sale of the household's other meter,
+// which knows nothing of that card, is refused it until a later write of the
+// meter moves the card image past the row.
+TEST_F(UnsettledWriteTest, ARemotePaymentIsHeldOnlyWhileAReadCanSettleItsSale)
+{
+    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(QUILLMER_BUILD_APP_DIR)).filePath(QStringLiteral("libRaskell.so")),
+                            fresh.AppDir() + QStringLiteral("/libRaskell.so")));
+    QFile file(fresh.AppDir() + QStringLiteral("/RaskellPay.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("C001;7;50;0\r\n");
+    file.close();
+    sim.QueueReply(QStringLiteral("ERROR:读卡器未连接"));
+    {
+        CRecordingMessageSink answers;
+        answers.QueueAnswer(IDYES); // the breakdown
+        CSaleWriteEngine engine(host);
+        engine.Run(CSaleWriteEngine::TopUp(SalePayment::Remote));
+    }
+    const int unwritten = 100001000;
+    ASSERT_EQ(State(unwritten), QStringLiteral("未知错误"));
+    ASSERT_EQ(sim.Card(1).count, 4);
+    ASSERT_EQ(Count(QStringLiteral("select * from WrtRemotePay where WrtIndex = %1").arg(unwritten)), 1);
+
+    const QString refusal = QStringLiteral("该用户的远程付款（付款号7，50.00元）已用于一次尚未收款的售电");
+    const struct
+    {
+        const char* name;
+        RemotePayComingSale coming;
+        RemotePayOffer offer;
+    } before[] = {
+        {"the meter's next sale", {kMeter, 5}, RemotePayOffer::Free},
+        {"a sale of another meter", {QStringLiteral("00009999"), 1}, RemotePayOffer::Refused},
+    };
+    for (const auto& c : before) {
+        SCOPED_TRACE(c.name);
+        CRecordingMessageSink told;
+        int payIndex = -1;
+        double amount = 0;
+        EXPECT_EQ(KvNextRemotePayment(kClient, c.coming, nullptr, payIndex, amount), c.offer);
+        EXPECT_EQ(told.Texts().filter(refusal).size(), c.offer == RemotePayOffer::Refused ? 1 : 0)
+            << told.Texts().join(u'|').toStdString();
+        if (c.offer == RemotePayOffer::Free)
+            EXPECT_EQ(payIndex, 7);
+    }
+
+    // A sale in cash writes the card: the image moves past the row.
+    {
+        Load(4, 50);
+        CRecordingMessageSink answers;
+        for (int answer : {IDYES, IDOK}) // the breakdown, the card written
+            answers.QueueAnswer(answer);
+        CSaleWriteEngine engine(host);
+        engine.Run(CSaleWriteEngine::TopUp(SalePayment::Energy));
+    }
+    ASSERT_EQ(State(unwritten + 1), QStringLiteral("收讫"));
+    EXPECT_EQ(State(unwritten), QStringLiteral("未知错误"));
+    CRecordingMessageSink told;
+    int payIndex = -1;
+    double amount = 0;
+    EXPECT_EQ(KvNextRemotePayment(kClient, {QStringLiteral("00009999"), 1}, nullptr, payIndex, amount),
+              RemotePayOffer::Free);
+    EXPECT_EQ(payIndex, 7);
+    EXPECT_TRUE(told.Texts().isEmpty()) << told.Texts().join(u'|').toStdString();
+}
+
 // A remote sale left pending whose payment cannot be had at the settling
 // read (the payment library missing there) is paid at the counter: the sale
 // gives its remote payment back with that payment. Once the library works

@@ -87,9 +87,9 @@ QString KvSaleHoldsRemotePayWhere(const QString& a, const QString& comingMeterNo
 {
     QString settleable = KvSaleSettleableWhere(a);
     if (!comingMeterNo.isEmpty())
-        settleable = KvFormatSql(QStringLiteral("(%s and not (%s.MeterNo = '%s' and %s.WrtNum = %d))"),
-                                 KvSqlFragment{settleable}, KvSqlFragment{a}, comingMeterNo, KvSqlFragment{a},
-                                 comingWrtNum);
+        settleable =
+            KvFormatSql(QStringLiteral("(%s and not (%s.MeterNo = '%s' and %s.WrtNum = %d))"),
+                        KvSqlFragment{settleable}, KvSqlFragment{a}, comingMeterNo, KvSqlFragment{a}, comingWrtNum);
     return QStringLiteral("(%1 or %2 or %3)").arg(KvSalePaidWhere(a), KvSaleOwedWhere(a), settleable);
 }
 

@@ -12,15 +12,16 @@
 
 enum class KvSaleOpenState
 {
-    Paid = 0,     // 收讫, or a payment is stored for it: settled
-    Closed = 1,   // 作废 or 写卡失败 (a voided sale may have been paid): collects nothing
-    Settleable = 2, // pending, and a read of its card can still settle it
-    TakenOver = 3, // pending, and a later pending row of its meter and write
-                  // number, which a read can still settle, took its place
+    Paid = 0,         // 收讫, or a payment is stored for it: settled
+    Closed = 1,       // 作废 or 写卡失败 (a voided sale may have been paid): collects nothing
+    Settleable = 2,   // pending, and a read of its card can still settle it
+    TakenOver = 3,    // pending, and a later pending row of its meter and write
+                      // number, which a read can still settle, took its place
     Unsettleable = 4, // pending, and no read can settle it any more
-    Owed = 5,     // written (写卡成功) by a write that is paid, not paid yet
-    Written = 6,  // written, and nothing follows (补值成功, a write not paid)
-    None = 7,     // no such row
+    Owed = 5,         // written (写卡成功) by a write that is paid, not paid yet
+    Written = 6,      // written, and nothing follows (补值成功, a write not paid; a refund
+                      // until its kinds join KvOwedWriteKinds)
+    None = 7,         // no such row
 };
 
 // The words a pending row holds: the card write not confirmed (待写) or an

@@ -992,8 +992,9 @@ TEST_F(UnsettledWriteTest, ARemotePaymentIsHeldOnlyWhileAReadCanSettleItsSale)
         EXPECT_EQ(KvNextRemotePayment(kClient, c.coming, nullptr, payIndex, amount), c.offer);
         EXPECT_EQ(told.Texts().filter(refusal).size(), c.offer == RemotePayOffer::Refused ? 1 : 0)
             << told.Texts().join(u'|').toStdString();
-        if (c.offer == RemotePayOffer::Free)
+        if (c.offer == RemotePayOffer::Free) {
             EXPECT_EQ(payIndex, 7);
+        }
     }
 
     // A sale in cash writes the card: the image moves past the row.

@@ -135,37 +135,77 @@ TEST_F(SaleOpenStateTest, EachOpenStateMeetsEachNextEventAndEveryConsumerAgrees)
     const struct
     {
         const char* name;
-        const char* state;     // the row's state word
-        const char* opMode;    // its write
-        bool paid;             // a payment stored for it
-        bool imageLater;       // the image shows a later write (6 of 60), else this row or the earlier one
+        const char* state;  // the row's state word
+        const char* opMode; // its write
+        bool paid;          // a payment stored for it
+        bool imageLater;    // the image shows a later write (6 of 60), else this row or the earlier one
         S before;
         std::array<S, 6> after; // after each event, in the order above
     } cases[] = {
-        {"paid", "收讫", "正常充值", true, false, S::Paid,
-         {S::Paid, S::Paid, S::Paid, S::Closed, S::Paid, S::Paid}},
-        {"voided", "作废", "正常充值", false, false, S::Closed,
+        {"paid", "收讫", "正常充值", true, false, S::Paid, {S::Paid, S::Paid, S::Paid, S::Closed, S::Paid, S::Paid}},
+        {"voided",
+         "作废",
+         "正常充值",
+         false,
+         false,
+         S::Closed,
          {S::Closed, S::Closed, S::Closed, S::Closed, S::Closed, S::Closed}},
-        {"failed", "写卡失败", "正常充值", false, false, S::Closed,
+        {"failed",
+         "写卡失败",
+         "正常充值",
+         false,
+         false,
+         S::Closed,
          {S::Closed, S::Closed, S::Closed, S::Closed, S::Closed, S::Closed}},
-        {"pending, never confirmed", "待写", "正常充值", false, false, S::Settleable,
+        {"pending, never confirmed",
+         "待写",
+         "正常充值",
+         false,
+         false,
+         S::Settleable,
          {S::Settleable, S::TakenOver, S::Unsettleable, S::Unsettleable, S::Settleable, S::Unsettleable}},
-        {"pending, an unknown answer", "未知错误", "正常充值", false, false, S::Settleable,
+        {"pending, an unknown answer",
+         "未知错误",
+         "正常充值",
+         false,
+         false,
+         S::Settleable,
          {S::Settleable, S::TakenOver, S::Unsettleable, S::Unsettleable, S::Settleable, S::Unsettleable}},
-        {"pending, no answer, the image past it", "无应答信号", "正常充值", false, true, S::Unsettleable,
+        {"pending, no answer, the image past it",
+         "无应答信号",
+         "正常充值",
+         false,
+         true,
+         S::Unsettleable,
          {S::Unsettleable, S::Unsettleable, S::Unsettleable, S::Unsettleable, S::Unsettleable, S::Unsettleable}},
-        {"written and owed", "写卡成功", "正常充值", false, false, S::Owed,
+        {"written and owed",
+         "写卡成功",
+         "正常充值",
+         false,
+         false,
+         S::Owed,
          {S::Owed, S::Owed, S::Owed, S::Closed, S::Owed, S::Owed}},
-        {"a restore written", "补值成功", "补卡补值", false, false, S::Written,
+        {"a restore written",
+         "补值成功",
+         "补卡补值",
+         false,
+         false,
+         S::Written,
          {S::Written, S::Written, S::Written, S::Closed, S::Written, S::Written}},
-        {"a refund written, its payout not recorded", "写卡成功", "返卡退费", false, false, S::Written,
+        {"a refund written, its payout not recorded",
+         "写卡成功",
+         "返卡退费",
+         false,
+         false,
+         S::Written,
          {S::Written, S::Written, S::Written, S::Closed, S::Written, S::Written}},
     };
     for (const auto& c : cases) {
         for (size_t e = 0; e < std::size(events); ++e) {
             SCOPED_TRACE(std::string(c.name) + " / " + events[e].name);
             for (const char* table : {"WrtRemotePay", "ClientPay", "WrtRecord"})
-                exec(QStringLiteral("delete from %1 where WrtIndex > %2").arg(QString::fromLatin1(table)).arg(kEarlier));
+                exec(
+                    QStringLiteral("delete from %1 where WrtIndex > %2").arg(QString::fromLatin1(table)).arg(kEarlier));
             exec(QStringLiteral("update WrtRecord set State = '收讫' where WrtIndex = %1").arg(kEarlier));
             exec(QStringLiteral("delete from CliPre where CliPreIndex <> 1"));
             exec(QStringLiteral("update CliPre set EndDate = '2050-12-31'"));
@@ -201,16 +241,15 @@ TEST_F(SaleOpenStateTest, EachOpenStateMeetsEachNextEventAndEveryConsumerAgrees)
             std::unique_ptr<CWrtRecord> owed = CSaleWriteEngine::FindUnpaidWrite(meter);
             EXPECT_EQ(owed && owed->GetWrtIndex() == kSale, now == S::Owed);
             // The fee release.
-            const bool released =
-                fresh.Count(QStringLiteral("select * from WrtRecord where WrtIndex = %1 and %2")
-                                .arg(kSale)
-                                .arg(KvFeeHeldByUnsettledSale(kClient))) == 1;
+            const bool released = fresh.Count(QStringLiteral("select * from WrtRecord where WrtIndex = %1 and %2")
+                                                  .arg(kSale)
+                                                  .arg(KvFeeHeldByUnsettledSale(kClient))) == 1;
             EXPECT_EQ(released, now == S::Closed || now == S::Unsettleable);
             // The remote payment's hold: by a sale paid with it (whatever
             // became of it since), owed, or that a read can still settle.
             const bool paidOnce = c.paid || now == S::Paid;
             const RemotePayUse use = KvRemotePayUse(kClient, 7);
-            const RemotePayUse expected = paidOnce ? RemotePayUse::Spent
+            const RemotePayUse expected = paidOnce                                 ? RemotePayUse::Spent
                                           : now == S::Owed || now == S::Settleable ? RemotePayUse::Pending
                                                                                    : RemotePayUse::Free;
             EXPECT_EQ(static_cast<int>(use), static_cast<int>(expected));

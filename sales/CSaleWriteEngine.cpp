@@ -15,6 +15,7 @@
 #include "KvGbk.h"
 #include "KvMessage.h"
 #include "KvRemotePayments.h"
+#include "KvSaleOpenState.h"
 #include "KvSql.h"
 #include "KvUtil.h"
 #include "KvWriteMemberFigures.h"
@@ -188,9 +189,18 @@ bool FindRemotePaymentOfSale(const CWrtRecord& sale, int& payIndex, double& amou
 }
 
 // Whether the remote payment `payIndex` is still the household's open one,
-// to be confirmed by the sale; else why not.
-bool RemotePaymentStillOpen(const QString& clientNo, int payIndex, QString& why)
+// to be confirmed by the sale `sale`, and no other sale of the household
+// holds it (one that took the place of this sale's open row); else why not.
+bool RemotePaymentStillOpen(const QString& clientNo, const CWrtRecord& sale, int payIndex, QString& why)
 {
+    CAdoLease<CAdoRecordset> held(GetMainDatabase()->AcquireRecordset());
+    held->Open(KvFormatSql(QStringLiteral("select r.WrtIndex from WrtRemotePay r where r.PayIndex = %d and "
+                                          "r.WrtIndex <> %d and %s"),
+                           payIndex, sale.GetWrtIndex(), KvSqlFragment{KvRemotePayHeld(clientNo)}));
+    if (!held->IsEOF()) {
+        why = QStringLiteral("该笔远程付款已用于该用户的另一次售电。");
+        return false;
+    }
     int open = -1;
     double amount = 0;
     try {
@@ -215,17 +225,6 @@ std::unique_ptr<CWrtRecord> TakeSaleOutOfList(CWrtRecordList& rows, int i)
     rows.GetObList().removeAt(i);
     rows.SetCurrent(nullptr);
     return std::unique_ptr<CWrtRecord>(row);
-}
-
-// The paid writes that put energy on a card. A restore (补卡补值, 补卡补值2)
-// copies a write the archive has already and is never paid; a refund writes no
-// card.
-const QStringList& PaidWriteKinds()
-{
-    static const QStringList kinds = {
-        QStringLiteral("正常充值"), QStringLiteral("增容充值"), QStringLiteral("续用充值"), QStringLiteral("补卡充值"),
-        QStringLiteral("修改充值"), QStringLiteral("开户"),     QStringLiteral("补卡充值2")};
-    return kinds;
 }
 
 // The where-text of the sales of a household's meter on any of its rows of
@@ -302,6 +301,7 @@ void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
     m_context.host = &m_host;
     m_context.descriptor = &d;
     m_unpaidFirst = 0;
+    m_givesRemotePayBack = false;
     // A write of the meter waits for every sale of it that is owed.
     if (RefusedForUnpaidSale())
         return;
@@ -330,7 +330,7 @@ void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
 
 bool CSaleWriteEngine::CanSettle(const QString& opMode)
 {
-    return PaidWriteKinds().contains(opMode);
+    return KvPaidWriteKinds().contains(opMode);
 }
 
 std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnsettledWrite(const CCliPre& meter, const CPreLastWrt& image,
@@ -339,14 +339,13 @@ std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnsettledWrite(const CCliPre& 
     // A card that shows the confirmed write reads as that write.
     if (cardCount == image.GetWrtNum() && cardAmount == image.GetWrtValue())
         return nullptr;
-    // The answers after which a card may hold the write: none at all (the
-    // confirmation failed), or one the read-back did not settle.
+    // A row the card may hold (KvSaleSettleableWhere) whose write number and
+    // amount the card shows.
     CWrtRecordList rows;
-    rows.Load(KvFormatSql(QStringLiteral("select * from WrtRecord where %s and WrtNum = %d and WrtValue = %d and "
-                                         "WrtIndex > %d and State in ('待写', '未知错误', '应答信号错误', "
-                                         "'无应答信号') order by WrtIndex desc"),
+    rows.Load(KvFormatSql(QStringLiteral("select * from WrtRecord w where %s and w.WrtNum = %d and w.WrtValue = %d and "
+                                         "w.WrtIndex > %d and %s order by w.WrtIndex desc"),
                           KvSqlFragment{SalesOfHouseholdMeter(meter.GetClientNo(), meter.GetMeterNo())}, cardCount,
-                          cardAmount, image.GetWrtIndex()));
+                          cardAmount, image.GetWrtIndex(), KvSqlFragment{KvSaleSettleableWhere(QStringLiteral("w"))}));
     for (int i = 0; i < rows.GetCount(); ++i)
         if (CanSettle(rows.At(i)->GetOpMode()))
             return TakeSaleOutOfList(rows, i);
@@ -363,6 +362,7 @@ void CSaleWriteEngine::SettledAmounts(SaleWriteContext& c)
 bool CSaleWriteEngine::StartSettlement(const CWrtRecord& row, const SaleWriteDescriptor& written, CWrtRecord* earlier)
 {
     m_settledElsewhere = false;
+    m_givesRemotePayBack = false;
     m_settlement = SaleWriteDescriptor();
     m_settlement.beforeConfirm = written.beforeConfirm;
     m_settlement.rebase = written.rebase;
@@ -401,7 +401,7 @@ bool CSaleWriteEngine::SettleByRemotePayment(const CWrtRecord& row)
     if (!FindRemotePaymentOfSale(row, payIndex, amount))
         return true;
     QString why;
-    if (RemotePaymentStillOpen(m_host.SaleClient().GetClientNo(), payIndex, why)) {
+    if (RemotePaymentStillOpen(m_host.SaleClient().GetClientNo(), row, payIndex, why)) {
         // The household paid remotely for this write: the settlement confirms
         // that payment, as the sale would have, and takes no cash for it.
         m_settlement.payment = SalePayment::Remote;
@@ -413,7 +413,11 @@ bool CSaleWriteEngine::SettleByRemotePayment(const CWrtRecord& row)
     const QString question =
         QStringLiteral("该次售电的远程付款（%1元）已不能取得！\n\n%2\n\n是否改为由用户在柜台付款？")
             .arg(QString::asprintf("%0.2f", amount), why);
-    return AskBox(question, m_host.WriteParent(), MB_YESNO | MB_ICONWARNING) == IDYES;
+    if (AskBox(question, m_host.WriteParent(), MB_YESNO | MB_ICONWARNING) != IDYES)
+        return false;
+    // Paid at the counter: the remote payment is not this sale's any more.
+    m_givesRemotePayBack = true;
+    return true;
 }
 
 bool CSaleWriteEngine::AskSettlement(CWrtRecord& row, const QString& what, const QString& question)
@@ -471,15 +475,11 @@ std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnpaidWrite(const CCliPre& met
     // meter's row is replaced when its archive changes), whatever write
     // number a reopened account gave it since. A handful of rows at most:
     // only those are read.
-    QStringList kinds;
-    for (const QString& kind : PaidWriteKinds())
-        kinds << KvFormatSql(QStringLiteral("'%s'"), kind);
     CWrtRecordList rows;
-    rows.Load(KvFormatSql(QStringLiteral("select * from WrtRecord w where %s and w.State = '写卡成功' and w.OpMode in "
-                                         "(%s) and w.WrtIndex <> %d and not exists (select * from ClientPay p "
-                                         "where p.WrtIndex = w.WrtIndex) order by w.WrtIndex"),
+    rows.Load(KvFormatSql(QStringLiteral("select * from WrtRecord w where %s and %s and w.WrtIndex <> %d order by "
+                                         "w.WrtIndex"),
                           KvSqlFragment{SalesOfHouseholdMeter(meter.GetClientNo(), meter.GetMeterNo())},
-                          KvSqlFragment{kinds.join(QStringLiteral(", "))}, except));
+                          KvSqlFragment{KvSaleOwedWhere(QStringLiteral("w"))}, except));
     if (rows.GetCount() == 0)
         return nullptr;
     return TakeSaleOutOfList(rows, 0);
@@ -975,15 +975,34 @@ bool CSaleWriteEngine::StorePayment()
         // The sale stays written and unpaid, as the history shows it: the
         // next read of the card offers its payment. What the cashier took
         // for it is in no record: it goes back to the user until then.
-        const QString next = CanSettle(c.row->GetOpMode())
-                                 ? QStringLiteral("本次所收款项没有记入数据库，请将其退还用户。下次读该卡时，"
-                                                  "将再次提示收取本次售电的款项。")
-                                 : QStringLiteral("读卡时不能补收本次款项，请告知管理员。");
+        QString next;
+        if (!CanSettle(c.row->GetOpMode()))
+            next = QStringLiteral("读卡时不能补收本次款项，请告知管理员。");
+        else if (c.descriptor->payment == SalePayment::Remote)
+            next = RemoteMoneyNotStoredText() + QStringLiteral("下次读该卡时，将再次提示结算本次售电。");
+        else
+            next = QStringLiteral("本次所收款项没有记入数据库，请将其退还用户。下次读该卡时，"
+                                  "将再次提示收取本次售电的款项。");
         WarningBox(QStringLiteral("本次售电记录为“写卡成功”，收款没有保存！\n\n") + next, m_host.WriteParent());
         return false;
     }
-    GoOnSettledElsewhere(QStringLiteral("本机不收款，请将本次所收款项退还用户。"));
+    GoOnSettledElsewhere(c.descriptor->payment == SalePayment::Remote
+                             ? QStringLiteral("本机不收款。") + RemoteMoneyNotStoredText()
+                             : QStringLiteral("本机不收款，请将本次所收款项退还用户。"));
     return false;
+}
+
+QString CSaleWriteEngine::RemoteMoneyNotStoredText() const
+{
+    // A remote payment brings no cash to the counter: what moved there is
+    // the change handed out, if any, which the next settlement hands out
+    // again.
+    const SaleWriteContext& c = m_context;
+    if (RoundAmountValue(c.change * 100) <= 0)
+        return QStringLiteral("本次售电由远程付款支付，柜台没有收取现金，也没有找零，无需退还用户。");
+    return QStringLiteral("本次售电由远程付款支付，柜台没有收取现金；已找给用户的零钱%1元没有记入数据库，"
+                          "请向用户收回。")
+        .arg(QString::asprintf("%0.2f", c.change));
 }
 
 void CSaleWriteEngine::GoOnImageMoved()
@@ -1054,6 +1073,13 @@ bool CSaleWriteEngine::StorePaymentOnHeldBalance(CCliBalance& current)
         pay.Save();
         balance.SetFromClientPay(pay);
         row.ConfirmPaid();
+        // A sale bought with a remote payment and paid otherwise gives that
+        // payment back with its own: it is spent by no sale, and never
+        // confirmed for this one.
+        if (m_givesRemotePayBack)
+            GetMainDatabase()->Execute(
+                KvFormatSql(QStringLiteral("delete from WrtRemotePay where WrtIndex = %d"), row.GetWrtIndex()),
+                QStringLiteral("向数据库删除远程付款记录发生错误！"));
         transaction.Commit();
     } catch (...) {
         before.Restore();

@@ -429,6 +429,9 @@ private:
     // nothing is taken here; the card image and the history are read again.
     void GoOnImageMoved();
     void ConfirmRemote();
+    // What moved at the counter in a remote sale whose payment is not stored:
+    // no cash was taken; the change handed out is to be taken back.
+    QString RemoteMoneyNotStoredText() const;
     void ShowBalance();
     void PrintReceipt();
     void RefreshHistory();
@@ -442,6 +445,9 @@ private:
     std::unique_ptr<CWrtRecord> m_earlier;
     bool m_settledElsewhere = false;
     int m_unpaidFirst = 0;
+    // The settlement's sale was bought with a remote payment and is paid at
+    // the counter: its payment's transaction gives the remote one back.
+    bool m_givesRemotePayBack = false;
 };
 
 // The remote payment library (Raskell), loaded for one call at a time.

@@ -5,6 +5,7 @@
 #include "CKvException.h"
 #include "CSaleWriteEngine.h"
 #include "KvMessage.h"
+#include "KvSaleOpenState.h"
 #include "KvSql.h"
 #include "SysGlobals.h"
 
@@ -12,14 +13,17 @@
 
 namespace {
 
-// The household's sales that are paid (whatever became of them since) or not
-// voided nor failed: their remote payment serves no other sale.
-QString householdSalesHolding(const QString& clientNo)
+// The household's sales that hold their remote payment (KvSaleOpenState.h):
+// paid by it, owed, or open where a read can still settle them. A sale about
+// to be stored for `comingMeterNo` under `comingWrtNum` takes over an open sale
+// of that meter and number, as it will once stored.
+QString householdSalesHolding(const QString& clientNo, const QString& comingMeterNo = QString(),
+                              int comingWrtNum = -1)
 {
     return KvFormatSql(QStringLiteral("select w.WrtIndex from WrtRecord w where w.CliPreIndex in (select CliPreIndex "
-                                      "from CliPre where ClientNo = '%s') and (w.State not in ('作废', '写卡失败') or "
-                                      "exists (select * from ClientPay p where p.WrtIndex = w.WrtIndex))"),
-                       clientNo);
+                                      "from CliPre where ClientNo = '%s') and %s"),
+                       clientNo,
+                       KvSqlFragment{KvSaleHoldsRemotePayWhere(QStringLiteral("w"), comingMeterNo, comingWrtNum)});
 }
 
 bool remotePayRowExists(const QString& sql)
@@ -33,7 +37,8 @@ bool remotePayRowExists(const QString& sql)
 // paid sale holds, confirming each that one holds. At a read (`quiet`) only
 // a failed Confirm is told; for a sale a payment held by an unpaid sale is
 // told too.
-RemotePayOffer offerRemotePayment(const QString& clientNo, QObject* parent, bool quiet, int& payIndex, double& amount)
+RemotePayOffer offerRemotePayment(const QString& clientNo, const RemotePayComingSale& coming, QObject* parent,
+                                  bool quiet, int& payIndex, double& amount)
 {
     QSet<int> confirmed;
     for (;;) {
@@ -41,7 +46,7 @@ RemotePayOffer offerRemotePayment(const QString& clientNo, QObject* parent, bool
         double offeredAmount = 0;
         if (!RemoteGetPay(clientNo, offered, offeredAmount))
             return RemotePayOffer::None;
-        switch (KvRemotePayUse(clientNo, offered)) {
+        switch (KvRemotePayUse(clientNo, offered, coming)) {
         case RemotePayUse::Free:
             payIndex = offered;
             amount = offeredAmount;
@@ -74,16 +79,16 @@ RemotePayOffer offerRemotePayment(const QString& clientNo, QObject* parent, bool
 
 } // namespace
 
-QString KvRemotePayHeld(const QString& clientNo)
+QString KvRemotePayHeld(const QString& clientNo, const RemotePayComingSale& coming)
 {
-    return QStringLiteral("r.WrtIndex in (%1)").arg(householdSalesHolding(clientNo));
+    return QStringLiteral("r.WrtIndex in (%1)").arg(householdSalesHolding(clientNo, coming.meterNo, coming.wrtNum));
 }
 
-RemotePayUse KvRemotePayUse(const QString& clientNo, int payIndex)
+RemotePayUse KvRemotePayUse(const QString& clientNo, int payIndex, const RemotePayComingSale& coming)
 {
     const QString rows =
         KvFormatSql(QStringLiteral("select r.WrtIndex from WrtRemotePay r where r.PayIndex = %d and %s"), payIndex,
-                    KvSqlFragment{KvRemotePayHeld(clientNo)});
+                    KvSqlFragment{KvRemotePayHeld(clientNo, coming)});
     if (!remotePayRowExists(rows))
         return RemotePayUse::Free;
     return remotePayRowExists(rows + QStringLiteral(" and exists (select * from ClientPay p where p.WrtIndex = "
@@ -100,9 +105,10 @@ QString KvUnconfirmedRemotePayText(int payIndex, const QString& failure)
         .arg(failure);
 }
 
-RemotePayOffer KvNextRemotePayment(const QString& clientNo, QObject* parent, int& payIndex, double& amount)
+RemotePayOffer KvNextRemotePayment(const QString& clientNo, const RemotePayComingSale& coming, QObject* parent,
+                                   int& payIndex, double& amount)
 {
-    return offerRemotePayment(clientNo, parent, false, payIndex, amount);
+    return offerRemotePayment(clientNo, coming, parent, false, payIndex, amount);
 }
 
 void KvConfirmSpentRemotePayments(const QString& clientNo, QObject* parent)
@@ -116,7 +122,7 @@ void KvConfirmSpentRemotePayments(const QString& clientNo, QObject* parent)
                 QStringLiteral("select r.WrtIndex from WrtRemotePay r where r.WrtIndex in (%s) and exists (select * "
                                "from ClientPay p where p.WrtIndex = r.WrtIndex)"),
                 KvSqlFragment{householdSalesHolding(clientNo)})))
-            offerRemotePayment(clientNo, parent, true, payIndex, amount);
+            offerRemotePayment(clientNo, RemotePayComingSale(), parent, true, payIndex, amount);
     } catch (const CKvException&) {
         // The library cannot be had here: the next remote sale says so; the
         // card read goes on.

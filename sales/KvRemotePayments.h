@@ -11,6 +11,16 @@ class QObject;
 // offering a payment that a paid sale has spent: it is never sold on again,
 // and is confirmed at the household's next remote sale or card read.
 
+// The sale a remote payment is offered for: its meter and the write number
+// its card read gives it. An open sale of that meter and number that was
+// never written on the card the read showed gives its place, and its
+// payment, to it. Empty at a card read.
+struct RemotePayComingSale
+{
+    QString meterNo;
+    int wrtNum = -1;
+};
+
 // What the household's sales on file have made of a remote payment.
 enum class RemotePayUse
 {
@@ -18,11 +28,13 @@ enum class RemotePayUse
     Spent,   // a paid sale holds it: it has bought energy already
     Pending, // a sale not paid yet holds it: that sale's settlement pays by it
 };
-RemotePayUse KvRemotePayUse(const QString& clientNo, int payIndex);
+RemotePayUse KvRemotePayUse(const QString& clientNo, int payIndex,
+                            const RemotePayComingSale& coming = RemotePayComingSale());
 
 // The where-text of a remote payment row `r` held by a sale of the household
-// that is paid or may still be: such a payment serves no other sale.
-QString KvRemotePayHeld(const QString& clientNo);
+// that is paid or may still be (KvSaleHoldsRemotePayWhere): such a payment
+// serves no other sale.
+QString KvRemotePayHeld(const QString& clientNo, const RemotePayComingSale& coming = RemotePayComingSale());
 
 // Told when the library did not confirm the remote payment of a paid sale;
 // `failure` is the library's answer.
@@ -38,7 +50,8 @@ enum class RemotePayOffer
 // paid sale holds is confirmed first and the library asked again; one that
 // cannot be confirmed, or that a sale not yet paid holds, is told and
 // refused. Throws when the library cannot be had.
-RemotePayOffer KvNextRemotePayment(const QString& clientNo, QObject* parent, int& payIndex, double& amount);
+RemotePayOffer KvNextRemotePayment(const QString& clientNo, const RemotePayComingSale& coming, QObject* parent,
+                                   int& payIndex, double& amount);
 
 // At a card read of the household: the payments its paid sales hold that the
 // library still offers are confirmed; a failure is told. Never fails the

@@ -8,6 +8,7 @@
 #include "COtherItem.h"
 #include "CSubRead.h"
 #include "CWrtRecord.h"
+#include "KvSaleOpenState.h"
 #include "KvSql.h"
 #include "SysGlobals.h"
 
@@ -44,29 +45,6 @@ bool claimRow(const FeeRow& row, const QString& setText, const QString& conditio
     if (GetMainDatabase()->Execute(sql, kFailed) == 1)
         return true;
     return heldBySameMeterWrite(row, sale);
-}
-
-// The states of a sale row whose card may hold its write while the row says
-// nothing of it yet: written and not confirmed, or an answer the read-back
-// did not settle.
-QString openStates()
-{
-    return QStringLiteral("'待写', '未知错误', '应答信号错误', '无应答信号'");
-}
-
-// The where-text of an open sale row `a` that a read of its card can still
-// settle, as the sales dialog looks for one (CSaleWriteEngine::
-// FindUnsettledWrite): of a meter its household still has (on whatever row
-// of that meter number: a change of the meter's archive makes a new row),
-// under a write number a card can show, and later than the meter's last card
-// image.
-QString settleableOpenSale(const QString& a)
-{
-    return QStringLiteral("(%1.State in (%2) and %1.WrtNum >= 0 and exists (select * from CliPre c, CliPre o where "
-                          "o.CliPreIndex = %1.CliPreIndex and c.ClientNo = o.ClientNo and c.MeterNo = %1.MeterNo and "
-                          "c.EndDate = CDate('2050-12-31')) and not exists (select * from PreLastWrt l "
-                          "where l.MeterNo = %1.MeterNo and l.WrtIndex >= %1.WrtIndex))")
-        .arg(a, openStates());
 }
 
 // Gives back the fees of every table that the sales `heldBy` (a where-text
@@ -149,20 +127,13 @@ namespace {
 // never collect the fees they hold.
 QString unsettledSalesOf(const QString& clientNo)
 {
-    // A voided sale and a failed write collect nothing. An open sale that no
-    // read can settle any more (its meter gone from the household, its
-    // numbers shifted by a new account, its card image moved past it)
-    // collects nothing either,
-    // unless a later open sale of the same meter and write number, which took
-    // its fees over, still can. A sale whose row was deleted gave its fees
-    // back with the delete.
-    return KvFormatSql(
-        QStringLiteral("in (select w.WrtIndex from WrtRecord w where w.CliPreIndex in (select CliPreIndex from CliPre "
-                       "where ClientNo = '%s') and (w.State in ('作废', '写卡失败') or (w.State in (%s) and not %s and "
-                       "not exists (select * from WrtRecord v where v.MeterNo = w.MeterNo and v.WrtNum = w.WrtNum and "
-                       "v.WrtIndex > w.WrtIndex and %s))))"),
-        clientNo, KvSqlFragment{openStates()}, KvSqlFragment{settleableOpenSale(QStringLiteral("w"))},
-        KvSqlFragment{settleableOpenSale(QStringLiteral("v"))});
+    // A voided sale and a failed write collect nothing, nor does an open
+    // sale that no read can settle any more; one whose place a later open
+    // sale of the same meter and write number took keeps its fees for that
+    // sale. A sale whose row was deleted gave its fees back with the delete.
+    return KvFormatSql(QStringLiteral("in (select w.WrtIndex from WrtRecord w where w.CliPreIndex in (select CliPreIndex "
+                                      "from CliPre where ClientNo = '%s') and %s)"),
+                       clientNo, KvSqlFragment{KvSaleCollectsNoFeesWhere(QStringLiteral("w"))});
 }
 
 } // namespace

@@ -214,7 +214,10 @@ int CSaleDlg::InputPurchaseRemote(PurchaseFigures& figures)
 {
     int payIndex = -1;
     double amount = 0;
-    switch (KvNextRemotePayment(m_pClient->GetClientNo(), this, payIndex, amount)) {
+    // The sale's write number as its card read gives it: an open sale of the
+    // meter under that number never reached the card read.
+    const RemotePayComingSale coming{m_pMeter->GetMeterNo(), ReadSaleCard().count + 1};
+    switch (KvNextRemotePayment(m_pClient->GetClientNo(), coming, this, payIndex, amount)) {
     case RemotePayOffer::None:
         ErrorBox(QStringLiteral("没有付款记录！"), this);
         return 0;

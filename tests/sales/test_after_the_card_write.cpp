@@ -12,6 +12,7 @@
 #include "CurrentOperator.h"
 #include "KvFeeClaim.h"
 #include "KvMessage.h"
+#include "KvRemotePayments.h"
 #include "KvSaleWriteMembers.h"
 #include "KvSql.h"
 #include "OneUserWriteTest.h"
@@ -944,6 +945,176 @@ TEST_F(UnsettledWriteTest, ARemotePaymentSaleSettledLaterIsPaidByItsRemotePaymen
         QFile calls(log);
         ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(calls.readAll()), QString::fromUtf8(c.log));
+    }
+}
+
+// A remote sale whose card the card tool never wrote keeps its row and its
+// remote payment as evidence, and holds the payment only while a read can
+// still settle it: the meter's next sale, whose read showed the card without
+// that write, is offered the payment; a sale of the household's other meter,
+// which knows nothing of that card, is refused it until a later write of the
+// meter moves the card image past the row.
+TEST_F(UnsettledWriteTest, ARemotePaymentIsHeldOnlyWhileAReadCanSettleItsSale)
+{
+    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(QUILLMER_BUILD_APP_DIR)).filePath(QStringLiteral("libRaskell.so")),
+                            fresh.AppDir() + QStringLiteral("/libRaskell.so")));
+    QFile file(fresh.AppDir() + QStringLiteral("/RaskellPay.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("C001;7;50;0\r\n");
+    file.close();
+    sim.QueueReply(QStringLiteral("ERROR:读卡器未连接"));
+    {
+        CRecordingMessageSink answers;
+        answers.QueueAnswer(IDYES); // the breakdown
+        CSaleWriteEngine engine(host);
+        engine.Run(CSaleWriteEngine::TopUp(SalePayment::Remote));
+    }
+    const int unwritten = 100001000;
+    ASSERT_EQ(State(unwritten), QStringLiteral("未知错误"));
+    ASSERT_EQ(sim.Card(1).count, 4);
+    ASSERT_EQ(Count(QStringLiteral("select * from WrtRemotePay where WrtIndex = %1").arg(unwritten)), 1);
+
+    const QString refusal = QStringLiteral("该用户的远程付款（付款号7，50.00元）已用于一次尚未收款的售电");
+    const struct
+    {
+        const char* name;
+        RemotePayComingSale coming;
+        RemotePayOffer offer;
+    } before[] = {
+        {"the meter's next sale", {kMeter, 5}, RemotePayOffer::Free},
+        {"a sale of another meter", {QStringLiteral("00009999"), 1}, RemotePayOffer::Refused},
+    };
+    for (const auto& c : before) {
+        SCOPED_TRACE(c.name);
+        CRecordingMessageSink told;
+        int payIndex = -1;
+        double amount = 0;
+        EXPECT_EQ(KvNextRemotePayment(kClient, c.coming, nullptr, payIndex, amount), c.offer);
+        EXPECT_EQ(told.Texts().filter(refusal).size(), c.offer == RemotePayOffer::Refused ? 1 : 0)
+            << told.Texts().join(u'|').toStdString();
+        if (c.offer == RemotePayOffer::Free) {
+            EXPECT_EQ(payIndex, 7);
+        }
+    }
+
+    // A sale in cash writes the card: the image moves past the row.
+    {
+        Load(4, 50);
+        CRecordingMessageSink answers;
+        for (int answer : {IDYES, IDOK}) // the breakdown, the card written
+            answers.QueueAnswer(answer);
+        CSaleWriteEngine engine(host);
+        engine.Run(CSaleWriteEngine::TopUp(SalePayment::Energy));
+    }
+    ASSERT_EQ(State(unwritten + 1), QStringLiteral("收讫"));
+    EXPECT_EQ(State(unwritten), QStringLiteral("未知错误"));
+    CRecordingMessageSink told;
+    int payIndex = -1;
+    double amount = 0;
+    EXPECT_EQ(KvNextRemotePayment(kClient, {QStringLiteral("00009999"), 1}, nullptr, payIndex, amount),
+              RemotePayOffer::Free);
+    EXPECT_EQ(payIndex, 7);
+    EXPECT_TRUE(told.Texts().isEmpty()) << told.Texts().join(u'|').toStdString();
+}
+
+// A remote sale left pending whose payment cannot be had at the settling
+// read (the payment library missing there) is paid at the counter: the sale
+// gives its remote payment back with that payment. Once the library works
+// again, the payment is spent by no sale: a read confirms nothing for it, and
+// the household's next remote sale may use it.
+TEST_F(UnsettledWriteTest, ARemoteSalePaidAtTheCounterGivesItsRemotePaymentBack)
+{
+    CRecordingMessageSink answers;
+    for (int answer : {IDYES, IDOK, IDNO}) // the breakdown, the card written, not now
+        answers.QueueAnswer(answer);
+    host.failLinks = 1;
+    {
+        CSaleWriteEngine engine(host);
+        engine.Run(CSaleWriteEngine::TopUp(SalePayment::Remote));
+    }
+    const int sale = 100001000;
+    ASSERT_EQ(State(sale), QStringLiteral("待写"));
+    ASSERT_EQ(Count(QStringLiteral("select * from WrtRemotePay where WrtIndex = %1 and PayIndex = 7").arg(sale)), 1);
+
+    // The settling read, the library not there: paid at the counter.
+    std::unique_ptr<CWrtRecord> row = Unsettled(sim.Card(1).count, sim.Card(1).amount);
+    ASSERT_TRUE(row);
+    CRecordingMessageSink later;
+    later.QueueAnswer(IDYES); // 是否改为由用户在柜台付款？
+    later.QueueAnswer(IDYES); // 是否确认该次写卡并收款？
+    {
+        CSaleWriteEngine engine(host);
+        EXPECT_TRUE(engine.Settle(std::move(row)));
+    }
+    ASSERT_FALSE(later.Texts().isEmpty());
+    EXPECT_TRUE(later.Texts().first().startsWith(QStringLiteral("该次售电的远程付款（50.00元）已不能取得！")));
+    EXPECT_EQ(State(sale), QStringLiteral("收讫"));
+    EXPECT_EQ(host.calls.filter(QStringLiteral("pay by energy")).size(), 1);
+    EXPECT_EQ(Count(QStringLiteral("select * from WrtRemotePay where PayIndex = 7")), 0);
+    EXPECT_EQ(KvRemotePayUse(kClient, 7), RemotePayUse::Free);
+
+    // The library back, payment 7 still open there: a read confirms nothing.
+    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(QUILLMER_BUILD_APP_DIR)).filePath(QStringLiteral("libRaskell.so")),
+                            fresh.AppDir() + QStringLiteral("/libRaskell.so")));
+    QFile file(fresh.AppDir() + QStringLiteral("/RaskellPay.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("C001;7;50;0\r\n");
+    file.close();
+    KvConfirmSpentRemotePayments(kClient, nullptr);
+    QFile calls(fresh.AppDir() + QStringLiteral("/Raskell.log"));
+    const QString log = calls.open(QIODevice::ReadOnly) ? QString::fromUtf8(calls.readAll()) : QString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Confirm 7"))) << log.toStdString();
+    int payIndex = -1;
+    double amount = 0;
+    EXPECT_EQ(KvNextRemotePayment(kClient, RemotePayComingSale(), nullptr, payIndex, amount), RemotePayOffer::Free);
+    EXPECT_EQ(payIndex, 7);
+}
+
+// A remote sale whose payment cannot be stored (No to the retry) took no cash
+// at the counter: the cashier is told so, and told to take back the change
+// the confirmation handed out, which the next settlement hands out again; never
+// to hand back money that was not taken.
+TEST_F(UnsettledWriteTest, ARemoteSaleWhosePaymentIsNotStoredSaysWhatMovedAtTheCounter)
+{
+    const struct
+    {
+        const char* name;
+        double balance; // the household's balance: 50.00 remote pays 40.00 and the rest is change
+        const char* told;
+    } cases[] = {
+        {"change handed out", 10,
+         "本次售电记录为“写卡成功”，收款没有保存！\n\n本次售电由远程付款支付，柜台没有收取现金；已找给用户的零钱"
+         "20.00元没有记入数据库，请向用户收回。下次读该卡时，将再次提示结算本次售电。"},
+        {"no change", -10,
+         "本次售电记录为“写卡成功”，收款没有保存！\n\n本次售电由远程付款支付，柜台没有收取现金，也没有找零，"
+         "无需退还用户。下次读该卡时，将再次提示结算本次售电。"},
+    };
+    int wrtIndex = 100000999;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++wrtIndex;
+        for (const char* table : {"WrtPrice", "ClientPay", "WrtRemotePay", "WrtRecord"})
+            exec(QStringLiteral("delete from %1 where WrtIndex > %2").arg(QString::fromLatin1(table)).arg(kEarlier));
+        exec(QStringLiteral("update PreLastWrt set WrtIndex = %1, WrtNum = 4, WrtValue = 50").arg(kEarlier));
+        exec(QStringLiteral("update CliBalance set ThisBalance = %1").arg(c.balance));
+        Load(4, 50);
+        PutCard(QStringLiteral("04"));
+        CFailingMainFile failing;
+        CRecordingMessageSink answers;
+        for (int answer : {IDYES, IDOK, IDNO}) // the breakdown, the card written, no retry
+            answers.QueueAnswer(answer);
+        host.atPayment = [&] { failing.Start(CFailingMainFile::ReadOnly); };
+        {
+            CSaleWriteEngine engine(host);
+            engine.Run(CSaleWriteEngine::TopUp(SalePayment::Remote));
+        }
+        host.atPayment = nullptr;
+        failing.Mend();
+        EXPECT_EQ(State(wrtIndex), QStringLiteral("写卡成功"));
+        ASSERT_FALSE(answers.Texts().isEmpty());
+        EXPECT_EQ(answers.Texts().last(), QString::fromUtf8(c.told));
+        EXPECT_TRUE(answers.Texts().filter(QStringLiteral("请将其退还用户")).isEmpty())
+            << answers.Texts().join(u'|').toStdString();
     }
 }
 

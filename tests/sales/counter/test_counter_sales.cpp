@@ -1209,6 +1209,46 @@ TEST_F(COUNTER_SALES, ARemotePaymentSoldAtTwoCountersAtOncePaysOneSale)
     ExpectNoHalfWrittenSale();
 }
 
+// A remote sale whose card the card tool never wrote (its "ERROR" line)
+// leaves its row, and the remote payment stored with it, as evidence. The
+// next sale of that meter, at another counter whose read shows the card
+// without that write, takes its place: the payment is free again and pays
+// that sale, once.
+TEST_F(COUNTER_SALES, ARemotePaymentOfASaleNeverWrittenOnTheCardPaysTheMetersNextSale)
+{
+    const QString folder1 = AddCounter(1, 1);
+    const QString folder2 = AddCounter(2, 1);
+    CCardToolSim(folder1).QueueReply(QStringLiteral("ERROR"));
+    auto first = StartSeller(folder1, 1, 1, 1, {QStringLiteral("--remote")});
+    const QStringList firstOut = Finish(*first);
+    EXPECT_EQ(first->exitCode(), 1) << firstOut.join(u'\n').toStdString();
+    const QString meter = CounterMeterNo(1, 1);
+    const QStringList failed =
+        MainColumn(Db(), QStringLiteral("select WrtIndex || '/' || State from WrtRecord where MeterNo = '%1' and "
+                                        "State <> '收讫'")
+                             .arg(meter));
+    ASSERT_EQ(failed.size(), 1) << firstOut.join(u'\n').toStdString();
+    const QString unwritten = failed.at(0).section(u'/', 0, 0);
+    EXPECT_EQ(MainColumn(Db(), QStringLiteral("select PayIndex from WrtRemotePay where WrtIndex = %1").arg(unwritten)),
+              QStringList{QStringLiteral("7")});
+
+    auto second = StartSeller(folder2, 2, 1, 1, {QStringLiteral("--users-of"), QStringLiteral("1"),
+                                                 QStringLiteral("--remote")});
+    const QStringList out = Finish(*second);
+    EXPECT_EQ(second->exitCode(), 0) << out.join(u'\n').toStdString();
+    ASSERT_EQ(out.filter(QStringLiteral("SOLD ")).size(), 1) << out.join(u'\n').toStdString();
+    const QString sold = out.filter(QStringLiteral("SOLD ")).at(0).section(u' ', 2, 2);
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where WrtIndex = %1").arg(sold)),
+              QStringLiteral("收讫"));
+    // Both rows keep what they were given; only the sold one holds it.
+    EXPECT_EQ(MainColumn(Db(), QStringLiteral("select WrtIndex || '/' || PayIndex from WrtRemotePay order by "
+                                              "WrtIndex")),
+              (QStringList{unwritten + QStringLiteral("/7"), sold + QStringLiteral("/7")}));
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where WrtIndex = %1").arg(unwritten)),
+              failed.at(0).section(u'/', 1));
+    ExpectNoHalfWrittenSale();
+}
+
 // The household's two meters sold one after the other at one counter, both
 // with write number 2: the fee the first meter's sale charged is not shown or
 // charged again by the second meter's sale of the same write number. One

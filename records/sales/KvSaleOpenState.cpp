@@ -1,0 +1,138 @@
+#include "KvSaleOpenState.h"
+
+#include "CAdoConnection.h"
+#include "CAdoRecordset.h"
+#include "KvSql.h"
+#include "SysGlobals.h"
+
+namespace {
+
+// Pending, under a number a card can show, on a meter the household still
+// has, later than the meter's last card image: a read may find it on the card
+// unless a later row took its place.
+QString pendingAfterImage(const QString& a)
+{
+    return QStringLiteral("(%1.State in (%2) and %1.WrtNum >= 0 and exists (select * from CliPre c, CliPre o where "
+                          "o.CliPreIndex = %1.CliPreIndex and c.ClientNo = o.ClientNo and c.MeterNo = %1.MeterNo and "
+                          "c.EndDate = CDate('2050-12-31')) and not exists (select * from PreLastWrt l "
+                          "where l.MeterNo = %1.MeterNo and l.WrtIndex >= %1.WrtIndex))")
+        .arg(a, KvSalePendingStates());
+}
+
+QString kindsList(const QStringList& kinds)
+{
+    QStringList quoted;
+    for (const QString& kind : kinds)
+        quoted << KvFormatSql(QStringLiteral("'%s'"), kind);
+    return quoted.isEmpty() ? QStringLiteral("''") : quoted.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString KvSalePendingStates()
+{
+    return QStringLiteral("'待写', '未知错误', '应答信号错误', '无应答信号'");
+}
+
+QString KvSalePaidWhere(const QString& a)
+{
+    return QStringLiteral("(%1.State = '收讫' or exists (select * from ClientPay p where p.WrtIndex = %1.WrtIndex))")
+        .arg(a);
+}
+
+QString KvSaleVoidedOrFailedWhere(const QString& a)
+{
+    return QStringLiteral("(%1.State in ('作废', '写卡失败'))").arg(a);
+}
+
+QString KvSaleTakenOverWhere(const QString& a)
+{
+    return QStringLiteral("(%1.State in (%2) and exists (select * from WrtRecord v where v.MeterNo = %1.MeterNo and "
+                          "v.WrtNum = %1.WrtNum and v.WrtIndex > %1.WrtIndex and %3))")
+        .arg(a, KvSalePendingStates(), pendingAfterImage(QStringLiteral("v")));
+}
+
+QString KvSaleSettleableWhere(const QString& a)
+{
+    return QStringLiteral("(%1 and not %2)").arg(pendingAfterImage(a), KvSaleTakenOverWhere(a));
+}
+
+QString KvSaleUnsettleableWhere(const QString& a)
+{
+    return QStringLiteral("(%1.State in (%2) and not %3 and not %4)")
+        .arg(a, KvSalePendingStates(), pendingAfterImage(a), KvSaleTakenOverWhere(a));
+}
+
+const QStringList& KvPaidWriteKinds()
+{
+    static const QStringList kinds = {
+        QStringLiteral("正常充值"), QStringLiteral("增容充值"), QStringLiteral("续用充值"), QStringLiteral("补卡充值"),
+        QStringLiteral("修改充值"), QStringLiteral("开户"),     QStringLiteral("补卡充值2")};
+    return kinds;
+}
+
+const QStringList& KvOwedWriteKinds()
+{
+    return KvPaidWriteKinds();
+}
+
+QString KvSaleOwedWhere(const QString& a, const QStringList& kinds)
+{
+    return QStringLiteral("(%1.State = '写卡成功' and %1.OpMode in (%2) and not exists (select * from ClientPay p "
+                          "where p.WrtIndex = %1.WrtIndex))")
+        .arg(a, kindsList(kinds));
+}
+
+QString KvSaleHoldsRemotePayWhere(const QString& a, const QString& comingMeterNo, int comingWrtNum)
+{
+    QString settleable = KvSaleSettleableWhere(a);
+    if (!comingMeterNo.isEmpty())
+        settleable =
+            KvFormatSql(QStringLiteral("(%s and not (%s.MeterNo = '%s' and %s.WrtNum = %d))"),
+                        KvSqlFragment{settleable}, KvSqlFragment{a}, comingMeterNo, KvSqlFragment{a}, comingWrtNum);
+    return QStringLiteral("(%1 or %2 or %3)").arg(KvSalePaidWhere(a), KvSaleOwedWhere(a), settleable);
+}
+
+QString KvSaleCollectsNoFeesWhere(const QString& a)
+{
+    return QStringLiteral("(%1 or %2)").arg(KvSaleVoidedOrFailedWhere(a), KvSaleUnsettleableWhere(a));
+}
+
+KvSaleOpenState KvSaleOpenStateOf(int wrtIndex)
+{
+    const QString w = QStringLiteral("w");
+    const QString sql =
+        QStringLiteral("select case when %1 then 1 when %2 then 0 when %3 then 2 when %4 then 3 when %5 then 4 "
+                       "when %6 then 5 else 6 end as OpenState from WrtRecord w where w.WrtIndex = %7")
+            .arg(KvSaleVoidedOrFailedWhere(w), KvSalePaidWhere(w), KvSaleSettleableWhere(w), KvSaleTakenOverWhere(w),
+                 KvSaleUnsettleableWhere(w), KvSaleOwedWhere(w))
+            .arg(wrtIndex);
+    CAdoLease<CAdoRecordset> rs(GetMainDatabase()->AcquireRecordset());
+    rs->Open(sql);
+    if (rs->IsEOF())
+        return KvSaleOpenState::None;
+    return static_cast<KvSaleOpenState>(rs->GetFieldInt(QStringLiteral("OpenState")));
+}
+
+const char* KvSaleOpenStateName(KvSaleOpenState state)
+{
+    switch (state) {
+    case KvSaleOpenState::Paid:
+        return "paid";
+    case KvSaleOpenState::Closed:
+        return "closed";
+    case KvSaleOpenState::Settleable:
+        return "settleable";
+    case KvSaleOpenState::TakenOver:
+        return "taken over";
+    case KvSaleOpenState::Unsettleable:
+        return "unsettleable";
+    case KvSaleOpenState::Owed:
+        return "owed";
+    case KvSaleOpenState::Written:
+        return "written";
+    case KvSaleOpenState::None:
+        break;
+    }
+    return "none";
+}

@@ -309,7 +309,8 @@ public:
     // The oldest sale of the meter recorded as written (写卡成功) and never
     // paid, of a kind that is paid, on any of the household's rows of that
     // meter number: energy the household has received, owed whatever the
-    // card shows now, until paid. `except` is a sale left out (the one a
+    // card shows now, until paid; or a refund whose payout is not recorded
+    // (KvRefundPayoutNotRecorded), owed the other way. `except` is a sale left out (the one a
     // rewrite voids). Null when there is none.
     static std::unique_ptr<CWrtRecord> FindUnpaidWrite(const CCliPre& meter, int except = 0);
     // Offers every unpaid sale of the meter to `collect`, oldest first, each
@@ -373,6 +374,9 @@ private:
     // True (told, nothing done) when a sale of the meter is owed that this
     // write does not void.
     bool RefusedForUnpaidSale();
+    // True (told "该卡已退费！", nothing done) when a refund finds the meter
+    // bought back already with no purchase since (KvMeterBoughtBack).
+    bool RefusedForBoughtBackMeter();
     bool ReadCardFigures();
     void SumCharges();
     bool Purchase();

@@ -627,15 +627,17 @@ bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWri
         return false;
     const bool refund = m_settlement.payment == SalePayment::Refund;
     const bool asked =
-        refund ? AskSettlement(*row, QStringLiteral("该卡有一次退费尚未付款：退费已记入数据库，但款项没有记入数据库。"),
-                               QStringLiteral("是否现在结算该次退费的款项？"))
-               : AskSettlement(*row, QStringLiteral("该卡上有一次售电尚未收款：卡已写入，售电已记入数据库，但没有收款。"),
-                               QStringLiteral("是否现在收款？"));
+        refund
+            ? AskSettlement(*row, QStringLiteral("该卡有一次退费尚未付款：退费已记入数据库，但款项没有记入数据库。"),
+                            QStringLiteral("是否现在结算该次退费的款项？"))
+            : AskSettlement(*row, QStringLiteral("该卡上有一次售电尚未收款：卡已写入，售电已记入数据库，但没有收款。"),
+                            QStringLiteral("是否现在收款？"));
     if (!asked) {
-        PromptBox(refund ? QStringLiteral("该次退费尚未付款！付款前不能再向该电表写卡或返卡退费，"
-                                          "下次读卡时将再次提示结算该次退费的款项。")
-                         : QStringLiteral("该次售电尚未收款！收款前不能再向该电表写卡或返卡退费，下次读卡时将再次提示收款。"),
-                  m_host.WriteParent());
+        PromptBox(
+            refund ? QStringLiteral("该次退费尚未付款！付款前不能再向该电表写卡或返卡退费，"
+                                    "下次读卡时将再次提示结算该次退费的款项。")
+                   : QStringLiteral("该次售电尚未收款！收款前不能再向该电表写卡或返卡退费，下次读卡时将再次提示收款。"),
+            m_host.WriteParent());
         return false;
     }
     // Kept by the engine while it is paid: the history is read again after.
@@ -960,8 +962,8 @@ bool CSaleWriteEngine::ConfirmWrittenCard()
                 GoOnImageMoved();
                 return false;
             }
-            const QString question = KvIsRefund(m_context.row->GetOpMode()) ? UnrecordedRefundText(failure)
-                                                                            : UnrecordedWriteText(failure);
+            const QString question =
+                KvIsRefund(m_context.row->GetOpMode()) ? UnrecordedRefundText(failure) : UnrecordedWriteText(failure);
             if (AskBox(question, m_host.WriteParent(), MB_YESNO | MB_ICONWARNING) == IDYES)
                 continue;
         }
@@ -1207,7 +1209,11 @@ void CSaleWriteEngine::RetakePayment(const CCliBalance& current)
     const QString what =
         was == now ? QStringLiteral("读卡后该用户的另一笔付款已经入账，余额仍为%1元。\n\n").arg(now)
                    : QStringLiteral("该用户的余额已被其他售电操作改变：读卡时为%1元，现在为%2元。\n\n").arg(was, now);
-    PromptBox(what + QStringLiteral("本次应收款已按现在的余额重新计算，请重新收款。"), m_host.WriteParent());
+    // A refund's money may go out: its payment is settled again, not collected.
+    const QString again = d.payment == SalePayment::Refund
+                              ? QStringLiteral("本次退费的款项已按现在的余额重新计算，请重新结算。")
+                              : QStringLiteral("本次应收款已按现在的余额重新计算，请重新收款。");
+    PromptBox(what + again, m_host.WriteParent());
     TakePayment();
 }
 

@@ -626,8 +626,8 @@ TEST_F(WriteMembersTest, ARefundWhosePayoutIsNotStoredStaysOpenUntilItIsPaid)
 
     // Neither a write nor another refund of the meter: the open refund is named.
     const int rows = Count(QStringLiteral("select * from WrtRecord"));
-    for (const auto& write : {CSaleWriteEngine::TopUp(SalePayment::Energy),
-                              ReturnCardRefundWrite(QStringLiteral("返卡退费"), kMeter, 4)}) {
+    for (const auto& write :
+         {CSaleWriteEngine::TopUp(SalePayment::Energy), ReturnCardRefundWrite(QStringLiteral("返卡退费"), kMeter, 4)}) {
         SCOPED_TRACE(write.opMode.toStdString());
         host.Load(kClient, kMeter);
         sink.Clear();
@@ -692,7 +692,8 @@ TEST_F(WriteMembersTest, ARefundWhoseRowCannotBeConfirmedIsToldAsNoPayoutAndCanB
     sink.QueueAnswer(IDNO);  // not again
     Run(ReturnCardRefundWrite(QStringLiteral("返卡退费"), kMeter, 4));
     const QString told = sink.Texts().join(u'|');
-    EXPECT_EQ(sink.Texts().filter(QStringLiteral("本次退费未能记入数据库，尚未付款！")).size(), 1) << told.toStdString();
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("本次退费未能记入数据库，尚未付款！")).size(), 1)
+        << told.toStdString();
     EXPECT_EQ(sink.Texts().filter(QStringLiteral("本次退费记录仍为“待写”，退费没有完成，没有付款！")).size(), 1)
         << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("卡已写入"))) << told.toStdString();
@@ -958,6 +959,11 @@ TEST_F(WriteMembersTest, APaymentOnABalanceChangedSinceTheCardReadIsFiguredAgain
                       .size(),
                   1)
             << sink.Texts().join(u'|').toStdString();
+        // A refund's money goes out: it is settled again, not collected.
+        const QString again = QString::fromUtf8(c.name) == QStringLiteral("返卡退费")
+                                  ? QStringLiteral("本次退费的款项已按现在的余额重新计算，请重新结算。")
+                                  : QStringLiteral("本次应收款已按现在的余额重新计算，请重新收款。");
+        EXPECT_EQ(sink.Texts().filter(again).size(), 1) << sink.Texts().join(u'|').toStdString();
         const QMap<QString, QString> row = NewestRow();
         EXPECT_EQ(row["State"], QStringLiteral("收讫"));
         const QMap<QString, QString> pay =

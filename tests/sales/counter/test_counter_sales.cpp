@@ -470,8 +470,8 @@ TEST_F(COUNTER_SALES, ARefundLeftUnpaidAtOneCounterIsPaidOutBeforeAnotherCounter
     ASSERT_EQ(sale->exitCode(), 0) << sold.join(u'\n').toStdString();
 
     // 80 kWh left on the card, bought back at 0.50 on a balance of 0.
-    auto refund = StartSeller(folder1, 1, 1, 1,
-                              {QStringLiteral("--refund"), QStringLiteral("--fail-payment"), QStringLiteral("--give-up")});
+    auto refund = StartSeller(
+        folder1, 1, 1, 1, {QStringLiteral("--refund"), QStringLiteral("--fail-payment"), QStringLiteral("--give-up")});
     const QStringList given = Finish(*refund);
     EXPECT_EQ(refund->exitCode(), 1) << given.join(u'\n').toStdString();
     EXPECT_EQ(given.filter(QStringLiteral("本次退费已记入数据库，但退款未能存入数据库！")).size(), 1)
@@ -489,7 +489,8 @@ TEST_F(COUNTER_SALES, ARefundLeftUnpaidAtOneCounterIsPaidOutBeforeAnotherCounter
         auto refused = StartSeller(folder2, 2, 1, 1, write);
         const QStringList told = Finish(*refused);
         EXPECT_EQ(refused->exitCode(), 1) << told.join(u'\n').toStdString();
-        const QStringList open = told.filter(QStringLiteral("该电表有一次退费尚未付款，付款前不能再向该电表写卡或返卡退费！"));
+        const QStringList open =
+            told.filter(QStringLiteral("该电表有一次退费尚未付款，付款前不能再向该电表写卡或返卡退费！"));
         ASSERT_EQ(open.size(), 1) << told.join(u'\n').toStdString();
         EXPECT_TRUE(open.first().contains(QStringLiteral("该次退费应退款：40.00元"))) << open.first().toStdString();
         EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from WrtRecord")), 2);
@@ -532,7 +533,8 @@ TEST_F(COUNTER_SALES, TwoCountersRefundingOneCardAtOnceBuyItBackOnce)
     const QStringList refund{QStringLiteral("--refund"), QStringLiteral("--hold-at-breakdown")};
     auto first = StartSeller(folder1, 1, 1, 1, refund);
     ASSERT_TRUE(WaitForHold(*first));
-    auto second = StartSeller(folder2, 2, 1, 1, QStringList{QStringLiteral("--users-of"), QStringLiteral("1")} + refund);
+    auto second =
+        StartSeller(folder2, 2, 1, 1, QStringList{QStringLiteral("--users-of"), QStringLiteral("1")} + refund);
     ASSERT_TRUE(WaitForHold(*second));
     first->write("go\n");
     const QStringList out1 = Finish(*first);

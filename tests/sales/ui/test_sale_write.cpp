@@ -814,7 +814,7 @@ TEST_F(SaleWriteTest, ARefundWhosePayoutWasNotStoredIsPaidOutAtTheNextReadOfItsC
         sink.Clear();
         exec(QStringLiteral("create trigger Fail before insert on ClientPay begin select raise(abort, 'no'); end"));
         CDialogScript script;
-        script.Confirm().Confirm(); // no transformer loss; the payout as shown
+        script.Confirm().Confirm();      // no transformer loss; the payout as shown
         for (int answer : {IDYES, IDNO}) // the breakdown, not again
             sink.QueueAnswer(answer);
         Write(dialog);

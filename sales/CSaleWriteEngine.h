@@ -243,6 +243,7 @@ struct SaleWriteContext
 //                 StorePayment      the payment row, the balance and "收讫" in
 //                                   one transaction (a failure told as a
 //                                   recorded sale whose money is not stored,
+//                                   a refund's as a payout not stored,
 //                                   tried again at the cashier's word; given
 //                                   up, the sale stays "写卡成功" for the next
 //                                   read of the card to be paid), which holds the user's
@@ -310,8 +311,8 @@ public:
     // paid, of a kind that is paid, on any of the household's rows of that
     // meter number: energy the household has received, owed whatever the
     // card shows now, until paid; or a refund whose payout is not recorded
-    // (KvRefundPayoutNotRecorded), owed the other way. `except` is a sale left out (the one a
-    // rewrite voids). Null when there is none.
+    // (KvRefundPayoutNotRecorded), owed the other way. `except` is a sale
+    // left out (the one a rewrite voids). Null when there is none.
     static std::unique_ptr<CWrtRecord> FindUnpaidWrite(const CCliPre& meter, int except = 0);
     // Offers every unpaid sale of the meter to `collect`, oldest first, each
     // once a read (`offered` holds the sales offered at this read, and gains

@@ -21,9 +21,12 @@ QString KvRefundPayoutNotRecorded(const QString& alias)
     // A refund row goes "待写" -> "写卡成功" -> "收讫"; only the payment's
     // transaction stores its payment row and "收讫" together. A confirmed
     // refund without a payment row has moved no money on record.
-    return QStringLiteral("(%1.OpMode in ('返卡退费', '校园退费') and %1.State = '写卡成功' and not exists "
-                          "(select * from ClientPay rp where rp.WrtIndex = %1.WrtIndex))")
-        .arg(alias);
+    QStringList kinds;
+    for (const QString& kind : KvRefundKinds())
+        kinds << KvFormatSql(QStringLiteral("'%s'"), kind);
+    return QStringLiteral("(%1.OpMode in (%2) and %1.State = '写卡成功' and not exists (select * from ClientPay rp "
+                          "where rp.WrtIndex = %1.WrtIndex))")
+        .arg(alias, kinds.join(QStringLiteral(", ")));
 }
 
 bool KvMeterBoughtBack(const QString& clientNo, const QString& meterNo)

@@ -14,6 +14,7 @@
 #include "CWrtRecord.h"
 #include "KvGbk.h"
 #include "KvMessage.h"
+#include "KvRefundPayout.h"
 #include "KvRemotePayments.h"
 #include "KvSaleOpenState.h"
 #include "KvSql.h"
@@ -125,6 +126,40 @@ QString UnrecordedWriteText(const CKvException& failure)
         .arg(OwnWords(failure));
 }
 
+// Asked when a refund's row cannot be confirmed: no card was written and no
+// money has moved yet.
+QString UnrecordedRefundText(const CKvException& failure)
+{
+    return QStringLiteral("本次退费未能记入数据库，尚未付款！\n\n%1\n\n请排除故障后重试保存。是否重试？")
+        .arg(OwnWords(failure));
+}
+
+// Asked when a refund is recorded but its payment could not be stored: the
+// money goes out to the user (or, where the fees due exceed the refund, comes
+// in), and no card was written.
+QString UnstoredRefundPaymentText(const CKvException& failure, double due)
+{
+    const QString what = RoundAmountValue(due * 100) > 0 ? QStringLiteral("收款") : QStringLiteral("退款");
+    return QStringLiteral("本次退费已记入数据库，但%2未能存入数据库！\n\n%1\n\n请排除故障后重试保存%2。是否重试？")
+        .arg(OwnWords(failure), what);
+}
+
+// What the cashier does when a refund's payment is given up: the money the
+// payment dialog moved is in no record, so it does not move; the refund stays
+// open and its payment is offered at the next read of the card.
+QString RefundPaymentGivenUpText(double due, double paid)
+{
+    const QString amount = QString::asprintf("%0.2f", paid);
+    if (RoundAmountValue(due * 100) > 0)
+        return QStringLiteral("本次退费记录为“写卡成功”，收款没有保存！\n\n本次所收%1元没有记入数据库，请将其退还用户。"
+                              "下次读该卡时，将再次提示收取本次退费的款项。在此之前不能再向该电表写卡或返卡退费。")
+            .arg(amount);
+    return QStringLiteral("本次退费记录为“写卡成功”，退款没有保存！\n\n应付给用户的%1元退款没有记入数据库，"
+                          "请不要付出（已付出的请向用户收回）。下次读该卡时，将再次提示支付本次退费的款项。"
+                          "在此之前不能再向该电表写卡或返卡退费。")
+        .arg(amount);
+}
+
 // Asked when the sale is recorded but its payment could not be stored.
 QString UnstoredPaymentText(const CKvException& failure)
 {
@@ -174,6 +209,21 @@ bool KeepRemotePaymentOfSale(const CWrtRecord& sale, const QString& clientNo, in
                                   sale.GetWrtIndex(), payIndex, amount, payIndex,
                                   KvSqlFragment{KvRemotePayHeld(clientNo)}),
                       failed) == 1;
+}
+
+// Whether the household's meter was bought back, asked inside the caller's
+// transaction with the household's row held on the server (a file's
+// transaction holds the whole file), so that two counters never both refund
+// one card.
+bool MeterBoughtBackHeld(const CCliPre& meter)
+{
+    CAdoConnection& db = *GetMainDatabase();
+    if (db.GetServerFlag() != 0) {
+        CAdoLease<CAdoRecordset> held(db.AcquireRecordset());
+        held->Open(KvFormatSql(QStringLiteral("select ClientNo from Client where ClientNo = '%s' for update"),
+                               meter.GetClientNo()));
+    }
+    return KvMeterBoughtBack(meter.GetClientNo(), meter.GetMeterNo());
 }
 
 bool FindRemotePaymentOfSale(const CWrtRecord& sale, int& payIndex, double& amount)
@@ -305,6 +355,9 @@ void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
     // A write of the meter waits for every sale of it that is owed.
     if (RefusedForUnpaidSale())
         return;
+    // A card is bought back once, whatever the card or the dialog shows.
+    if (RefusedForBoughtBackMeter())
+        return;
 
     if (!ReadCardFigures())
         return;
@@ -370,8 +423,8 @@ bool CSaleWriteEngine::StartSettlement(const CWrtRecord& row, const SaleWriteDes
     m_settlement.receipt = written.receipt;
     m_settlement.opMode = row.GetOpMode();
     // The payment dialog of a sale by kWh asks for the due as it is now,
-    // whatever the sale was entered in.
-    m_settlement.payment = SalePayment::Energy;
+    // whatever the sale was entered in; a refund's pays out under its own mode.
+    m_settlement.payment = written.payment == SalePayment::Refund ? SalePayment::Refund : SalePayment::Energy;
     m_settlement.amounts = written.settledAmounts ? written.settledAmounts : &CSaleWriteEngine::SettledAmounts;
     m_context = SaleWriteContext();
     m_context.host = &m_host;
@@ -429,12 +482,16 @@ bool CSaleWriteEngine::AskSettlement(CWrtRecord& row, const QString& what, const
                                ? QStringLiteral("\n\n该次售电由用户的远程付款（%1元）支付，收款时确认该笔远程付款。")
                                      .arg(QString::asprintf("%0.2f", c.figures.entered))
                                : QString();
+    // A refund that pays out tells what goes back to the user.
+    const bool paysOut = m_settlement.payment == SalePayment::Refund && RoundAmountValue(c.duePaid * 100) <= 0;
+    const QString due = paysOut ? QStringLiteral("本次应退款为：%1元").arg(QString::asprintf("%0.2f", -c.duePaid))
+                                : QStringLiteral("本次应收款为：%1元").arg(QString::asprintf("%0.2f", c.duePaid));
     const QString text = QStringLiteral("%1\n\n写卡时间：%2\n\n写卡次数：%3\n\n写卡量：%4\n\n用户余额：%5元\n\n"
-                                        "本次应收款为：%6元\n\n%7")
+                                        "%6\n\n%7")
                              .arg(what + remote, row.GetWrtTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                              .arg(row.GetWrtNum())
                              .arg(row.GetWrtValue())
-                             .arg(BalanceText(c.balance), QString::asprintf("%0.2f", c.duePaid), question);
+                             .arg(BalanceText(c.balance), due, question);
     if (AskBox(text, m_host.WriteParent()) == IDYES)
         return true;
     c.row = nullptr;
@@ -476,6 +533,7 @@ std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnpaidWrite(const CCliPre& met
     // number a reopened account gave it since. A handful of rows at most:
     // only those are read.
     CWrtRecordList rows;
+    // A refund whose payout is not recorded is owed as well, the other way.
     rows.Load(KvFormatSql(QStringLiteral("select * from WrtRecord w where %s and %s and w.WrtIndex <> %d order by "
                                          "w.WrtIndex"),
                           KvSqlFragment{SalesOfHouseholdMeter(meter.GetClientNo(), meter.GetMeterNo())},
@@ -503,11 +561,17 @@ bool CSaleWriteEngine::OfferUnpaidWrites(const CCliPre& meter, QList<int>& offer
 QString CSaleWriteEngine::UnpaidSaleText(const CWrtRecord& row)
 {
     const double owed = row.GetFee() + row.GetPrePay() + row.GetSubFee() + row.GetFixFee();
-    return QStringLiteral("写卡时间：%1\n\n写卡次数：%2\n\n写卡量：%3\n\n该次售电金额：%4元")
+    // A refund's amount goes out: told as what it pays back.
+    const QString amount = !KvIsRefund(row.GetOpMode())
+                               ? QStringLiteral("该次售电金额：%1元").arg(QString::asprintf("%0.2f", owed))
+                           : RoundAmountValue(owed * 100) > 0
+                               ? QStringLiteral("该次退费应收款：%1元").arg(QString::asprintf("%0.2f", owed))
+                               : QStringLiteral("该次退费应退款：%1元").arg(QString::asprintf("%0.2f", -owed));
+    return QStringLiteral("写卡时间：%1\n\n写卡次数：%2\n\n写卡量：%3\n\n%4")
         .arg(row.GetWrtTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
         .arg(row.GetWrtNum())
         .arg(row.GetWrtValue())
-        .arg(QString::asprintf("%0.2f", owed));
+        .arg(amount);
 }
 
 bool CSaleWriteEngine::RefusedForUnpaidSale()
@@ -523,9 +587,21 @@ bool CSaleWriteEngine::RefusedForUnpaidSale()
     if (!unpaid)
         return false;
     m_unpaidFirst = unpaid->GetWrtIndex();
-    PromptBoxStr(QStringLiteral("该电表有一次售电尚未收款，收款前不能再向该电表写卡或返卡退费！\n\n") +
-                     UnpaidSaleText(*unpaid),
-                 m_host.WriteParent());
+    const QString what = KvIsRefund(unpaid->GetOpMode())
+                             ? QStringLiteral("该电表有一次退费尚未付款，付款前不能再向该电表写卡或返卡退费！\n\n")
+                             : QStringLiteral("该电表有一次售电尚未收款，收款前不能再向该电表写卡或返卡退费！\n\n");
+    PromptBoxStr(what + UnpaidSaleText(*unpaid), m_host.WriteParent());
+    return true;
+}
+
+bool CSaleWriteEngine::RefusedForBoughtBackMeter()
+{
+    if (m_context.descriptor->payment != SalePayment::Refund)
+        return false;
+    const CCliPre& meter = m_host.SaleMeter();
+    if (!KvMeterBoughtBack(meter.GetClientNo(), meter.GetMeterNo()))
+        return false;
+    PromptBox(QStringLiteral("该卡已退费！"), m_host.WriteParent());
     return true;
 }
 
@@ -548,10 +624,19 @@ bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWri
     }
     if (!StartSettlement(*row, written, earlier.get()))
         return false;
-    if (!AskSettlement(*row, QStringLiteral("该卡上有一次售电尚未收款：卡已写入，售电已记入数据库，但没有收款。"),
-                       QStringLiteral("是否现在收款？"))) {
-        PromptBox(QStringLiteral("该次售电尚未收款！收款前不能再向该电表写卡或返卡退费，下次读卡时将再次提示收款。"),
-                  m_host.WriteParent());
+    const bool refund = m_settlement.payment == SalePayment::Refund;
+    const bool asked =
+        refund
+            ? AskSettlement(*row, QStringLiteral("该卡有一次退费尚未付款：退费已记入数据库，但款项没有记入数据库。"),
+                            QStringLiteral("是否现在结算该次退费的款项？"))
+            : AskSettlement(*row, QStringLiteral("该卡上有一次售电尚未收款：卡已写入，售电已记入数据库，但没有收款。"),
+                            QStringLiteral("是否现在收款？"));
+    if (!asked) {
+        PromptBox(
+            refund ? QStringLiteral("该次退费尚未付款！付款前不能再向该电表写卡或返卡退费，"
+                                    "下次读卡时将再次提示结算该次退费的款项。")
+                   : QStringLiteral("该次售电尚未收款！收款前不能再向该电表写卡或返卡退费，下次读卡时将再次提示收款。"),
+            m_host.WriteParent());
         return false;
     }
     // Kept by the engine while it is paid: the history is read again after.
@@ -630,6 +715,13 @@ CSaleWriteEngine::PendingRow CSaleWriteEngine::StorePendingRow()
         CAdoTransaction transaction(*GetMainDatabase());
         if (d.withRow)
             d.withRow(c);
+        // Another counter may have bought the meter back since the check at
+        // the start: asked again with the household held.
+        if (d.payment == SalePayment::Refund && MeterBoughtBackHeld(m_host.SaleMeter())) {
+            transaction.Rollback();
+            PromptBox(QStringLiteral("该卡已退费！"), m_host.WriteParent());
+            return PendingRow::Refused;
+        }
         row->Save();
         if (d.payment == SalePayment::Remote &&
             !KeepRemotePaymentOfSale(*row, m_host.SaleClient().GetClientNo(), c.remotePayIndex, c.figures.entered)) {
@@ -869,8 +961,19 @@ bool CSaleWriteEngine::ConfirmWrittenCard()
                 GoOnImageMoved();
                 return false;
             }
-            if (AskBox(UnrecordedWriteText(failure), m_host.WriteParent(), MB_YESNO | MB_ICONWARNING) == IDYES)
+            const QString question =
+                KvIsRefund(m_context.row->GetOpMode()) ? UnrecordedRefundText(failure) : UnrecordedWriteText(failure);
+            if (AskBox(question, m_host.WriteParent(), MB_YESNO | MB_ICONWARNING) == IDYES)
                 continue;
+        }
+        // A refund writes no card: left pending, it has bought nothing back
+        // and paid nothing out (the history and the card image leave it
+        // out), and the card can be refunded again.
+        if (KvIsRefund(m_context.row->GetOpMode())) {
+            WarningBox(QStringLiteral("本次退费记录仍为“待写”，退费没有完成，没有付款！\n\n"
+                                      "请排除故障后重新读卡退费。"),
+                       m_host.WriteParent());
+            return false;
         }
         // The row stays as the card tool left it: pending, unpaid, the
         // evidence of a card that holds the write.
@@ -969,8 +1072,17 @@ bool CSaleWriteEngine::StorePayment()
             // retry could only fail again.
             if (c.row->ChangedElsewhere())
                 break;
-            if (AskBox(UnstoredPaymentText(failure), m_host.WriteParent(), MB_YESNO | MB_ICONWARNING) == IDYES)
+            const QString question = c.descriptor->payment == SalePayment::Refund
+                                         ? UnstoredRefundPaymentText(failure, c.amounts.due)
+                                         : UnstoredPaymentText(failure);
+            if (AskBox(question, m_host.WriteParent(), MB_YESNO | MB_ICONWARNING) == IDYES)
                 continue;
+        }
+        // A refund stays open, its payout not recorded: offered at the next
+        // read of the card, and no write or refund of the meter meanwhile.
+        if (c.descriptor->payment == SalePayment::Refund) {
+            WarningBox(RefundPaymentGivenUpText(c.amounts.due, c.paid), m_host.WriteParent());
+            return false;
         }
         // The sale stays written and unpaid, as the history shows it: the
         // next read of the card offers its payment. What the cashier took
@@ -988,6 +1100,8 @@ bool CSaleWriteEngine::StorePayment()
     }
     GoOnSettledElsewhere(c.descriptor->payment == SalePayment::Remote
                              ? QStringLiteral("本机不收款。") + RemoteMoneyNotStoredText()
+                         : c.descriptor->payment == SalePayment::Refund && RoundAmountValue(c.amounts.due * 100) <= 0
+                             ? QStringLiteral("本机不付款，已付出的退款请向用户收回。")
                              : QStringLiteral("本机不收款，请将本次所收款项退还用户。"));
     return false;
 }
@@ -1120,7 +1234,11 @@ void CSaleWriteEngine::RetakePayment(const CCliBalance& current)
     const QString what =
         was == now ? QStringLiteral("读卡后该用户的另一笔付款已经入账，余额仍为%1元。\n\n").arg(now)
                    : QStringLiteral("该用户的余额已被其他售电操作改变：读卡时为%1元，现在为%2元。\n\n").arg(was, now);
-    PromptBox(what + QStringLiteral("本次应收款已按现在的余额重新计算，请重新收款。"), m_host.WriteParent());
+    // A refund's money may go out: its payment is settled again, not collected.
+    const QString again = d.payment == SalePayment::Refund
+                              ? QStringLiteral("本次退费的款项已按现在的余额重新计算，请重新结算。")
+                              : QStringLiteral("本次应收款已按现在的余额重新计算，请重新收款。");
+    PromptBox(what + again, m_host.WriteParent());
     TakePayment();
 }
 

@@ -243,6 +243,7 @@ struct SaleWriteContext
 //                 StorePayment      the payment row, the balance and "收讫" in
 //                                   one transaction (a failure told as a
 //                                   recorded sale whose money is not stored,
+//                                   a refund's as a payout not stored,
 //                                   tried again at the cashier's word; given
 //                                   up, the sale stays "写卡成功" for the next
 //                                   read of the card to be paid), which holds the user's
@@ -309,8 +310,9 @@ public:
     // The oldest sale of the meter recorded as written (写卡成功) and never
     // paid, of a kind that is paid, on any of the household's rows of that
     // meter number: energy the household has received, owed whatever the
-    // card shows now, until paid. `except` is a sale left out (the one a
-    // rewrite voids). Null when there is none.
+    // card shows now, until paid; or a refund whose payout is not recorded
+    // (KvSaleOwedWhere over KvOwedWriteKinds), owed the other way. `except` is a sale
+    // left out (the one a rewrite voids). Null when there is none.
     static std::unique_ptr<CWrtRecord> FindUnpaidWrite(const CCliPre& meter, int except = 0);
     // Offers every unpaid sale of the meter to `collect`, oldest first, each
     // once a read (`offered` holds the sales offered at this read, and gains
@@ -373,6 +375,9 @@ private:
     // True (told, nothing done) when a sale of the meter is owed that this
     // write does not void.
     bool RefusedForUnpaidSale();
+    // True (told "该卡已退费！", nothing done) when a refund finds the meter
+    // bought back already with no purchase since (KvMeterBoughtBack).
+    bool RefusedForBoughtBackMeter();
     bool ReadCardFigures();
     void SumCharges();
     bool Purchase();

@@ -7,6 +7,7 @@
 #include "CPreLastWrt.h"
 #include "CWrtRecord.h"
 #include "KvMessage.h"
+#include "KvRefundPayout.h"
 #include "KvWriteMemberFigures.h"
 
 #include <memory>
@@ -374,11 +375,30 @@ SaleWriteDescriptor SettledWrite(const QString& opMode)
         return ModifyTopUpWrite(SalePayment::Energy);
     SaleWriteDescriptor d;
     d.opMode = opMode;
+    if (KvIsRefund(opMode)) {
+        d.payment = SalePayment::Refund;
+        d.writesCard = false;
+        d.settledAmounts = &SettledRefundAmounts;
+        return d;
+    }
     if (opMode == QStringLiteral("开户") || opMode == QStringLiteral("补卡充值2")) {
         d.linkFees = false;
         d.settledAmounts = &SettledOpeningAmounts;
     }
     return d;
+}
+
+void SettledRefundAmounts(SaleWriteContext& c)
+{
+    // D = Ff + Fs - Fe - B on the balance as it is now: the refund's own
+    // figures net what the household holds then, which the payment leaves at 0.
+    const CWrtRecord& row = *c.row;
+    SaleAmounts& a = c.amounts;
+    a = SaleAmounts();
+    a.fee = row.GetFee();
+    a.total = a.due = row.GetFee() + row.GetPrePay() + row.GetSubFee() + row.GetFixFee() - c.balance;
+    a.newBalance = 0;
+    c.duePaid = a.due;
 }
 
 void SettledOpeningAmounts(SaleWriteContext& c)

@@ -51,8 +51,13 @@ SaleWriteDescriptor ReturnCardRefundWrite(const QString& refundMode, const QStri
 // (CSaleWriteEngine::Settle), by the row's operation word: a rewrite voids the
 // sale it replaced; an opening (开户) and a replacement top-up (补卡充值2) of
 // the card dialog link no fees, and the old balance pays nothing of their
-// withholding (SettledOpeningAmounts); any other is settled as a top-up.
+// withholding (SettledOpeningAmounts); a refund (返卡退费, 校园退费) is paid
+// out, or collected, under the refund's payment on the balance as it is then
+// (SettledRefundAmounts); any other is settled as a top-up.
 SaleWriteDescriptor SettledWrite(const QString& opMode);
+// The amounts of a stored refund on the context's balance: what is paid out
+// (negative) or asked for, the balance left at 0 as the refund leaves it.
+void SettledRefundAmounts(SaleWriteContext& context);
 // The amounts of a stored opening or replacement top-up on the context's
 // balance, as the card dialog figures them: the withholding is paid at the
 // counter and credited.

@@ -71,9 +71,21 @@ const QStringList& KvPaidWriteKinds()
     return kinds;
 }
 
+const QStringList& KvRefundKinds()
+{
+    static const QStringList kinds = {QStringLiteral("返卡退费"), QStringLiteral("校园退费")};
+    return kinds;
+}
+
+bool KvIsRefund(const QString& opMode)
+{
+    return KvRefundKinds().contains(opMode);
+}
+
 const QStringList& KvOwedWriteKinds()
 {
-    return KvPaidWriteKinds();
+    static const QStringList kinds = KvPaidWriteKinds() + KvRefundKinds();
+    return kinds;
 }
 
 QString KvSaleOwedWhere(const QString& a, const QStringList& kinds)

@@ -19,8 +19,7 @@ enum class KvSaleOpenState
                       // number, which a read can still settle, took its place
     Unsettleable = 4, // pending, and no read can settle it any more
     Owed = 5,         // written (写卡成功) by a write that is paid, not paid yet
-    Written = 6,      // written, and nothing follows (补值成功, a write not paid; a refund
-                      // until its kinds join KvOwedWriteKinds)
+    Written = 6,      // written, and nothing follows (补值成功, a write not paid)
     None = 7,         // no such row
 };
 
@@ -58,9 +57,15 @@ QString KvSaleUnsettleableWhere(const QString& a);
 // 补卡补值2) copies a write the archive has already and is never paid.
 const QStringList& KvPaidWriteKinds();
 
+// The operation words of a refund (返卡退费, 校园退费). A refund writes no
+// card: its row is confirmed at once and its money goes out (or, where the
+// fees due exceed it, comes in) through a payment.
+const QStringList& KvRefundKinds();
+bool KvIsRefund(const QString& opMode);
+
 // The writes whose row, written and not paid, is owed and blocks its meter
-// until it is paid. A refund whose payout is not recorded is owed as a sale
-// is: its kinds join the paid writes here.
+// until it is paid: the paid writes, and the refunds, whose payout is owed
+// the other way until it is recorded.
 const QStringList& KvOwedWriteKinds();
 
 // A row written (写卡成功) by one of `kinds` with no payment stored.

@@ -197,8 +197,8 @@ TEST_F(SaleOpenStateTest, EachOpenStateMeetsEachNextEventAndEveryConsumerAgrees)
          "返卡退费",
          false,
          false,
-         S::Written,
-         {S::Written, S::Written, S::Written, S::Closed, S::Written, S::Written}},
+         S::Owed,
+         {S::Owed, S::Owed, S::Owed, S::Closed, S::Owed, S::Owed}},
     };
     for (const auto& c : cases) {
         for (size_t e = 0; e < std::size(events); ++e) {

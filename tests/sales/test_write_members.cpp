@@ -585,13 +585,180 @@ TEST_F(WriteMembersTest, AFailedRefundPaymentLeavesTheStoredBalance)
     sink.QueueAnswer(IDYES); // the refund's breakdown
     sink.QueueAnswer(IDNO);  // not again
     EXPECT_NO_THROW(Run(ReturnCardRefundWrite(QStringLiteral("返卡退费"), kMeter, 4)));
-    EXPECT_EQ(sink.Texts().filter(QStringLiteral("收款未能存入数据库")).size(), 1)
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("退款未能存入数据库")).size(), 1)
         << sink.Texts().join(u'|').toStdString();
     EXPECT_EQ(Count(QStringLiteral("select * from ClientPay")), 1);
     EXPECT_DOUBLE_EQ(fresh.Value(QStringLiteral("select ThisBalance from CliBalance")).toDouble(), 10);
     EXPECT_DOUBLE_EQ(host.balance.GetThisBalance(), 10);
     EXPECT_EQ(host.balance.GetPayIndex(), fresh.Value(QStringLiteral("select PayIndex from CliBalance")).toInt());
     EXPECT_EQ(host.SaleHistory().At(1)->GetStateWord(), QStringLiteral("写卡成功"));
+}
+
+// A refund whose payout cannot be stored (a lock, No to the retry) is told as
+// a payout: no card was written, the money goes out. It stays open, its
+// payout not recorded: no write and no refund of the meter runs meanwhile,
+// the next read offers the payout, and once it is paid the card is not
+// bought back again.
+TEST_F(WriteMembersTest, ARefundWhosePayoutIsNotStoredStaysOpenUntilItIsPaid)
+{
+    Archive();
+    exec(QStringLiteral("update WrtRecord set BuyValue = 100, FreeValue = 50"));
+    exec(QStringLiteral("update CliBalance set ThisBalance = 10"));
+    host.Load(kClient, kMeter);
+    host.card.remaining = 30;
+    exec(QStringLiteral("create trigger Fail before update on WrtRecord when new.State = '收讫' "
+                        "begin select raise(abort, 'database is locked'); end"));
+    sink.QueueAnswer(IDYES); // the refund's breakdown: 18.00 back and the balance of 10.00
+    sink.QueueAnswer(IDNO);  // not again
+    Run(ReturnCardRefundWrite(QStringLiteral("返卡退费"), kMeter, 4));
+    const QString told = sink.Texts().join(u'|');
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("本次退费已记入数据库，但退款未能存入数据库！")).size(), 1)
+        << told.toStdString();
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("应付给用户的28.00元退款没有记入数据库")).size(), 1)
+        << told.toStdString();
+    // A sale's words would have the cashier believe a card was written and money taken.
+    EXPECT_FALSE(told.contains(QStringLiteral("卡已写入"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("读卡时不能补收本次款项"))) << told.toStdString();
+    const int refund = NewestRow()["WrtIndex"].toInt();
+    EXPECT_EQ(NewestRow()["State"], QStringLiteral("写卡成功"));
+    EXPECT_EQ(Count(QStringLiteral("select * from ClientPay where WrtIndex = %1").arg(refund)), 0);
+    exec(QStringLiteral("drop trigger Fail"));
+
+    // Neither a write nor another refund of the meter: the open refund is named.
+    const int rows = Count(QStringLiteral("select * from WrtRecord"));
+    for (const auto& write :
+         {CSaleWriteEngine::TopUp(SalePayment::Energy), ReturnCardRefundWrite(QStringLiteral("返卡退费"), kMeter, 4)}) {
+        SCOPED_TRACE(write.opMode.toStdString());
+        host.Load(kClient, kMeter);
+        sink.Clear();
+        CSaleWriteEngine engine(host);
+        engine.Run(write);
+        EXPECT_EQ(engine.UnpaidSaleFirst(), refund);
+        ASSERT_EQ(sink.Texts().size(), 1) << sink.Texts().join(u'|').toStdString();
+        EXPECT_TRUE(sink.Texts().first().startsWith(
+            QStringLiteral("该电表有一次退费尚未付款，付款前不能再向该电表写卡或返卡退费！")));
+        EXPECT_TRUE(sink.Texts().first().endsWith(QStringLiteral("该次退费应退款：18.00元")));
+        EXPECT_EQ(Count(QStringLiteral("select * from WrtRecord")), rows);
+        EXPECT_TRUE(host.calls.filter(QStringLiteral("pay")).isEmpty());
+    }
+
+    // The next read offers the payout, paid then on the balance as it is.
+    host.Load(kClient, kMeter);
+    sink.Clear();
+    QList<int> offered;
+    EXPECT_TRUE(CSaleWriteEngine::OfferUnpaidWrites(host.SaleMeter(), offered, [this](std::unique_ptr<CWrtRecord> row) {
+        CSaleWriteEngine engine(host);
+        const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
+        return engine.PayWritten(std::move(row), written);
+    }));
+    EXPECT_EQ(offered, QList<int>{refund});
+    ASSERT_FALSE(sink.Texts().isEmpty());
+    EXPECT_TRUE(sink.Texts().first().startsWith(QStringLiteral("该卡有一次退费尚未付款")));
+    EXPECT_TRUE(sink.Texts().first().contains(QStringLiteral("本次应退款为：28.00元")))
+        << sink.Texts().first().toStdString();
+    EXPECT_EQ(host.calls.filter(QStringLiteral("pay")), QStringList{QStringLiteral("pay by energy -28.00 返卡退费")});
+    const QMap<QString, QString> pay =
+        fresh.Row(QStringLiteral("select * from ClientPay where WrtIndex = %1").arg(refund));
+    EXPECT_DOUBLE_EQ(pay["TotFee"].toDouble(), -28);
+    EXPECT_DOUBLE_EQ(pay["RealPay"].toDouble(), -28);
+    EXPECT_DOUBLE_EQ(pay["LastBalance"].toDouble(), 10);
+    EXPECT_DOUBLE_EQ(pay["ThisBalance"].toDouble(), 0);
+    EXPECT_EQ(fresh.Value(QStringLiteral("select State from WrtRecord where WrtIndex = %1").arg(refund)),
+              QStringLiteral("收讫"));
+    EXPECT_DOUBLE_EQ(fresh.Value(QStringLiteral("select ThisBalance from CliBalance")).toDouble(), 0);
+    EXPECT_FALSE(CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter()));
+
+    // Paid out once: the card is not bought back again.
+    host.Load(kClient, kMeter);
+    sink.Clear();
+    Run(ReturnCardRefundWrite(QStringLiteral("返卡退费"), kMeter, 4));
+    EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("该卡已退费！")});
+    EXPECT_EQ(Count(QStringLiteral("select * from WrtRecord")), rows);
+}
+
+// A refund whose row cannot be confirmed has bought nothing back and paid
+// nothing out: told so, not as a written card; its row stays as evidence, and
+// the card is refunded once the fault is mended.
+TEST_F(WriteMembersTest, ARefundWhoseRowCannotBeConfirmedIsToldAsNoPayoutAndCanBeDoneAgain)
+{
+    Archive();
+    exec(QStringLiteral("update WrtRecord set BuyValue = 100, FreeValue = 50"));
+    exec(QStringLiteral("update CliBalance set ThisBalance = 0"));
+    host.Load(kClient, kMeter);
+    host.card.remaining = 30;
+    exec(QStringLiteral("create trigger Fail before update on WrtRecord when new.State = '写卡成功' "
+                        "begin select raise(abort, 'database is locked'); end"));
+    sink.QueueAnswer(IDYES); // the breakdown
+    sink.QueueAnswer(IDNO);  // not again
+    Run(ReturnCardRefundWrite(QStringLiteral("返卡退费"), kMeter, 4));
+    const QString told = sink.Texts().join(u'|');
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("本次退费未能记入数据库，尚未付款！")).size(), 1)
+        << told.toStdString();
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("本次退费记录仍为“待写”，退费没有完成，没有付款！")).size(), 1)
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("卡已写入"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("该卡已写入"))) << told.toStdString();
+    EXPECT_TRUE(host.calls.filter(QStringLiteral("pay")).isEmpty());
+    const int pending = NewestRow()["WrtIndex"].toInt();
+    EXPECT_EQ(NewestRow()["State"], QStringLiteral("待写"));
+    exec(QStringLiteral("drop trigger Fail"));
+
+    host.Load(kClient, kMeter);
+    sink.Clear();
+    Run(ReturnCardRefundWrite(QStringLiteral("返卡退费"), kMeter, 4));
+    const QMap<QString, QString> row = NewestRow();
+    EXPECT_NE(row["WrtIndex"].toInt(), pending);
+    EXPECT_EQ(row["State"], QStringLiteral("收讫"));
+    EXPECT_EQ(fresh.Value(QStringLiteral("select State from WrtRecord where WrtIndex = %1").arg(pending)),
+              QStringLiteral("待写"));
+    EXPECT_EQ(host.calls.filter(QStringLiteral("pay")), QStringList{QStringLiteral("pay by energy -18.00 返卡退费")});
+}
+
+// A card is bought back once: a refund of a meter whose last sale is a
+// refund, with no purchase since, is refused whatever the card reads as; a
+// continued use after a 校园退费 is a purchase, and the card can then be
+// returned again.
+TEST_F(WriteMembersTest, AMeterIsBoughtBackOnceUntilItIsSoldAgain)
+{
+    const int kRefund = kEarlier - 1;
+    const struct
+    {
+        const char* name;
+        const char* lastOp;     // the meter's last sale
+        bool refundBefore;      // a 校园退费 before that sale
+        const char* refundMode; // the refund tried
+        int cardState;
+        bool refused;
+    } cases[] = {
+        {"返卡退费 after a 返卡退费", "返卡退费", false, "返卡退费", 4, true},
+        {"返卡退费 of a card last refunded as 校园退费", "校园退费", false, "返卡退费", 4, true},
+        {"校园退费 after a 校园退费", "校园退费", false, "校园退费", 13, true},
+        {"校园退费 after the continued use that followed a 校园退费", "续用充值", true, "校园退费", 13, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearArchive();
+        Archive(QString::fromUtf8(c.lastOp));
+        exec(QStringLiteral("update WrtRecord set BuyValue = 100, FreeValue = 50"));
+        if (c.refundBefore)
+            exec(KvFormatSql("insert into WrtRecord values(%d, '%s', 1, -20, '080', 30, 20, 3, 1, -20, 0, 950, 30, 40, "
+                             "0, 0, 0.5, -10, 0, 0, 0, '校园退费', '收讫', '01', '2026-11-30 10:00:00')",
+                             kRefund, kMeter));
+        host.Load(kClient, kMeter);
+        host.card.remaining = 30;
+        const int rows = Count(QStringLiteral("select * from WrtRecord"));
+        sink.Clear();
+        Run(ReturnCardRefundWrite(QString::fromUtf8(c.refundMode), kMeter, c.cardState));
+        if (c.refused) {
+            EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("该卡已退费！")});
+            EXPECT_EQ(Count(QStringLiteral("select * from WrtRecord")), rows);
+            EXPECT_TRUE(host.calls.filter(QStringLiteral("pay")).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(Count(QStringLiteral("select * from WrtRecord")), rows + 1);
+        EXPECT_EQ(NewestRow()["OpMode"], QString::fromUtf8(c.refundMode));
+        EXPECT_EQ(NewestRow()["State"], QStringLiteral("收讫"));
+    }
 }
 
 // The history of the meter: 100 kWh bought and 50 free; the card price 0.6.
@@ -792,6 +959,11 @@ TEST_F(WriteMembersTest, APaymentOnABalanceChangedSinceTheCardReadIsFiguredAgain
                       .size(),
                   1)
             << sink.Texts().join(u'|').toStdString();
+        // A refund's money goes out: it is settled again, not collected.
+        const QString again = QString::fromUtf8(c.name) == QStringLiteral("返卡退费")
+                                  ? QStringLiteral("本次退费的款项已按现在的余额重新计算，请重新结算。")
+                                  : QStringLiteral("本次应收款已按现在的余额重新计算，请重新收款。");
+        EXPECT_EQ(sink.Texts().filter(again).size(), 1) << sink.Texts().join(u'|').toStdString();
         const QMap<QString, QString> row = NewestRow();
         EXPECT_EQ(row["State"], QStringLiteral("收讫"));
         const QMap<QString, QString> pay =

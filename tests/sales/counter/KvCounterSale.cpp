@@ -337,6 +337,13 @@ CounterSaleResult SellCounterTopUp(CCounterSaleHost& host, const QString& client
     return RunCounterSale(host, clientNo, meterNo, descriptor, false);
 }
 
+CounterSaleResult RefundCounterCard(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo)
+{
+    // A used top-up card (state 4): the refund takes the next write number.
+    return RunCounterSale(host, clientNo, meterNo, ReturnCardRefundWrite(QStringLiteral("返卡退费"), meterNo, 4),
+                          false);
+}
+
 CounterSaleResult SellCounterRewrite(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo)
 {
     return RunCounterSale(host, clientNo, meterNo, ModifyTopUpWrite(SalePayment::Energy), true);

@@ -123,6 +123,11 @@ CounterSaleResult PayCounterUnpaidWrite(CCounterSaleHost& host, const QString& c
 // write is offered, confirmed, paid and numbered.
 CounterSaleResult SettleCounterCard(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo);
 
+// The return-card refund (返卡退费) of the meter's card, as the card read
+// leaves it: the energy left on it bought back at the last sale's price and
+// paid out.
+CounterSaleResult RefundCounterCard(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo);
+
 // The rewrite (修改充值) by kWh of the meter's unused top-up card, the host's
 // units written over the last write that the card stand-in still holds.
 CounterSaleResult SellCounterRewrite(CCounterSaleHost& host, const QString& clientNo, const QString& meterNo);

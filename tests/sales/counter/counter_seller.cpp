@@ -13,6 +13,7 @@
 //                  [--fail-confirmation | --fail-payment]
 //                  [--hold-at-retry | --give-up]
 //                  [--settle | --pay-unpaid] [--users-of N] [--hold-at-settle]
+//                  [--refund] [--hold-at-breakdown]
 //
 // Prints "SOLD <client> <WrtIndex> <receipt>" per sale, after a line
 // "TOLD <text>" for each message the sale showed, then "DONE <n>", and ends
@@ -49,6 +50,11 @@
 // this one); --hold-at-settle prints "HOLD" when the settlement (or with
 // --pay-unpaid the payment) is offered and waits for a line before answering
 // Yes.
+// --refund buys back each user's card (返卡退费) as the card read leaves it
+// after the meter's last sale, and pays the refund out; a sale's options
+// (--fail-payment, --give-up) act on it as on a sale. --hold-at-breakdown
+// prints "HOLD" when the first breakdown is asked (the write's checks passed,
+// nothing stored) and waits for a line before answering Yes.
 #include "CAdoConnection.h"
 #include "KvCounterSale.h"
 #include "KvLogin.h"
@@ -167,6 +173,10 @@ int main(int argc, char** argv)
                                      QStringLiteral("n"));
     const QCommandLineOption holdSettle(QStringLiteral("hold-at-settle"),
                                         QStringLiteral("wait when the settlement is offered"));
+    const QCommandLineOption refund(QStringLiteral("refund"), QStringLiteral("buy each card back"));
+    const QCommandLineOption holdBreakdown(QStringLiteral("hold-at-breakdown"),
+                                           QStringLiteral("wait when the first breakdown is asked"));
+    parser.addOptions({refund, holdBreakdown});
     parser.addOptions(
         {folder,    operatorNo, password, station,     first,       count,   household, noCard,           units,
          rewrite,   payUnpaid,  hold,     holdPayment, holdReceipt, feeKind, holdFees,  failConfirmation, failPayment,
@@ -184,6 +194,8 @@ int main(int argc, char** argv)
     if (parser.isSet(holdSettle))
         sink.held << (parser.isSet(payUnpaid) ? QStringLiteral("是否现在收款？")
                                               : QStringLiteral("是否确认该次写卡并收款？"));
+    if (parser.isSet(holdBreakdown))
+        sink.held << QStringLiteral("继续吗？");
     SetAppDirectory(parser.value(folder));
     QString failure;
     if (!OpenCounterConnections(failure))
@@ -253,6 +265,8 @@ int main(int argc, char** argv)
             sale = PayCounterUnpaidWrite(host, clientNo, meterNo);
         else if (parser.isSet(settle))
             sale = SettleCounterCard(host, clientNo, meterNo);
+        else if (parser.isSet(refund))
+            sale = RefundCounterCard(host, clientNo, meterNo);
         else if (parser.isSet(rewrite))
             sale = SellCounterRewrite(host, clientNo, meterNo);
         else

@@ -457,6 +457,97 @@ TEST_F(COUNTER_SALES, ASaleLeftUnpaidAtOneCounterIsCollectedBeforeAnotherCounter
     ExpectNoHalfWrittenSale();
 }
 
+// A refund at one counter whose payout cannot be stored (the main database
+// read-only, No to the retry) is told as a payout and stays open: another
+// counter neither writes the meter nor buys the card back, and its next read
+// pays the refund out, once; the card is then not bought back again.
+TEST_F(COUNTER_SALES, ARefundLeftUnpaidAtOneCounterIsPaidOutBeforeAnotherCounterWritesOrRefundsItsMeter)
+{
+    const QString folder1 = AddCounter(1, 1);
+    const QString folder2 = AddCounter(2, 1);
+    auto sale = StartSeller(folder1, 1, 1, 1);
+    const QStringList sold = Finish(*sale);
+    ASSERT_EQ(sale->exitCode(), 0) << sold.join(u'\n').toStdString();
+
+    // 80 kWh left on the card, bought back at 0.50 on a balance of 0.
+    auto refund = StartSeller(
+        folder1, 1, 1, 1, {QStringLiteral("--refund"), QStringLiteral("--fail-payment"), QStringLiteral("--give-up")});
+    const QStringList given = Finish(*refund);
+    EXPECT_EQ(refund->exitCode(), 1) << given.join(u'\n').toStdString();
+    EXPECT_EQ(given.filter(QStringLiteral("本次退费已记入数据库，但退款未能存入数据库！")).size(), 1)
+        << given.join(u'\n').toStdString();
+    EXPECT_EQ(given.filter(QStringLiteral("应付给用户的40.00元退款没有记入数据库")).size(), 1)
+        << given.join(u'\n').toStdString();
+    EXPECT_TRUE(given.filter(QStringLiteral("卡已写入")).isEmpty()) << given.join(u'\n').toStdString();
+    const QString refunds = QStringLiteral("select WrtIndex from WrtRecord where OpMode = '返卡退费'");
+    ASSERT_EQ(MainCount(Db(), refunds), 1);
+    const QString refundRow = MainValue(Db(), refunds);
+
+    const QStringList ofMeter1{QStringLiteral("--users-of"), QStringLiteral("1")};
+    for (const QStringList& write : {ofMeter1, ofMeter1 + QStringList{QStringLiteral("--refund")}}) {
+        SCOPED_TRACE(write.join(u' ').toStdString());
+        auto refused = StartSeller(folder2, 2, 1, 1, write);
+        const QStringList told = Finish(*refused);
+        EXPECT_EQ(refused->exitCode(), 1) << told.join(u'\n').toStdString();
+        const QStringList open =
+            told.filter(QStringLiteral("该电表有一次退费尚未付款，付款前不能再向该电表写卡或返卡退费！"));
+        ASSERT_EQ(open.size(), 1) << told.join(u'\n').toStdString();
+        EXPECT_TRUE(open.first().contains(QStringLiteral("该次退费应退款：40.00元"))) << open.first().toStdString();
+        EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from WrtRecord")), 2);
+    }
+
+    auto payer = StartSeller(folder2, 2, 1, 1, ofMeter1 + QStringList{QStringLiteral("--pay-unpaid")});
+    const QStringList paid = Finish(*payer);
+    EXPECT_EQ(payer->exitCode(), 0) << paid.join(u'\n').toStdString();
+    EXPECT_EQ(MainColumn(Db(), QStringLiteral("select State from WrtRecord where WrtIndex = %1").arg(refundRow)),
+              QStringList{QStringLiteral("收讫")});
+    EXPECT_EQ(MainColumn(Db(), QStringLiteral("select TotFee || ' ' || RealPay || ' ' || ThisBalance from ClientPay "
+                                              "where WrtIndex = %1")
+                                   .arg(refundRow))
+                  .size(),
+              1);
+    EXPECT_DOUBLE_EQ(
+        MainValue(Db(), QStringLiteral("select RealPay from ClientPay where WrtIndex = %1").arg(refundRow)).toDouble(),
+        -40);
+    EXPECT_DOUBLE_EQ(MainValue(Db(), QStringLiteral("select ThisBalance from CliBalance")).toDouble(), 0);
+
+    auto again = StartSeller(folder1, 1, 1, 1, {QStringLiteral("--refund")});
+    const QStringList twice = Finish(*again);
+    EXPECT_EQ(again->exitCode(), 1) << twice.join(u'\n').toStdString();
+    EXPECT_EQ(twice.filter(QStringLiteral("该卡已退费！")).size(), 1) << twice.join(u'\n').toStdString();
+    EXPECT_EQ(MainCount(Db(), refunds), 1);
+    ExpectNoHalfWrittenSale();
+}
+
+// Two counters buying one card back at once, both past their checks when the
+// first stores its refund: the second is told the card is refunded and
+// stores nothing.
+TEST_F(COUNTER_SALES, TwoCountersRefundingOneCardAtOnceBuyItBackOnce)
+{
+    const QString folder1 = AddCounter(1, 1);
+    const QString folder2 = AddCounter(2, 1);
+    auto sale = StartSeller(folder1, 1, 1, 1);
+    const QStringList sold = Finish(*sale);
+    ASSERT_EQ(sale->exitCode(), 0) << sold.join(u'\n').toStdString();
+
+    const QStringList refund{QStringLiteral("--refund"), QStringLiteral("--hold-at-breakdown")};
+    auto first = StartSeller(folder1, 1, 1, 1, refund);
+    ASSERT_TRUE(WaitForHold(*first));
+    auto second =
+        StartSeller(folder2, 2, 1, 1, QStringList{QStringLiteral("--users-of"), QStringLiteral("1")} + refund);
+    ASSERT_TRUE(WaitForHold(*second));
+    first->write("go\n");
+    const QStringList out1 = Finish(*first);
+    EXPECT_EQ(first->exitCode(), 0) << out1.join(u'\n').toStdString();
+    second->write("go\n");
+    const QStringList out2 = Finish(*second);
+    EXPECT_EQ(second->exitCode(), 1) << out2.join(u'\n').toStdString();
+    EXPECT_EQ(out2.filter(QStringLiteral("该卡已退费！")).size(), 1) << out2.join(u'\n').toStdString();
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from WrtRecord where OpMode = '返卡退费'")), 1);
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 2);
+    ExpectNoHalfWrittenSale();
+}
+
 // A counter whose server connection is cut in the middle of a sale (the
 // server's backend terminated, as a lost network would) at each transaction
 // of the sale: the counter reports the failure, not the sale (what failed in

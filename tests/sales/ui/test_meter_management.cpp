@@ -424,7 +424,10 @@ TEST_F(MeterManagementTest, TheRefundHandsOnlyThisUsersBalanceBack)
         };
     };
     CDialogScript script;
-    script.Then(leave(QStringLiteral("C002"), 99)).Then(leave(QString(), 0)).Then(leave(QStringLiteral("C001"), 40));
+    script.Then(leave(QStringLiteral("C002"), 99))
+        .Then(leave(QString(), 0))
+        .Then(leave(QStringLiteral("C001"), 40))
+        .Then(leave(QStringLiteral("C001"), 40));
     for (const char* shown : {"12.50", "12.50", "40.00"}) {
         Press(*dialog, 1118);
         EXPECT_EQ(archive.GetListCtrl()->GetItemText(0, 9), QString::fromUtf8(shown));
@@ -435,6 +438,15 @@ TEST_F(MeterManagementTest, TheRefundHandsOnlyThisUsersBalanceBack)
     exec(QStringLiteral("update PreLastWrt set OpMode = '返卡退费'"));
     Press(*dialog, 1118);
     EXPECT_EQ(sink.Texts(), QStringList{"该卡已退费！"});
+
+    // After a 校园退费 the button still opens the sales dialog (its card,
+    // with refund mark, sold on there as a continued use); a second refund is
+    // refused by the write itself.
+    exec(QStringLiteral("update PreLastWrt set OpMode = '校园退费'"));
+    sink.Clear();
+    Press(*dialog, 1118);
+    EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(u'|').toStdString();
+    EXPECT_EQ(script.Seen(), QStringList(4, QStringLiteral("dlg167 返卡退费")));
 }
 
 // A write of the meter left open (its card written, the confirmation never

@@ -797,6 +797,57 @@ TEST_F(SaleWriteTest, ASaleWhosePaymentWasNotStoredIsPaidAtTheNextReadOfItsCard)
     EXPECT_EQ(Count("select * from ClientPay where WrtIndex = 100000010"), 1);
 }
 
+// A refund whose payout could not be stored is open: the next read of the
+// card in the refund dialog offers the payout and pays it, once (a payment of
+// what goes out, the balance left at 0).
+TEST_F(SaleWriteTest, ARefundWhosePayoutWasNotStoredIsPaidOutAtTheNextReadOfItsCard)
+{
+    const auto refundDialog = [this](CSaleDlg& dialog) {
+        dialog.m_strRefundMeterNo = kMeter;
+        Open(dialog);
+        Read(dialog); // Yes to a card without refund mark
+    };
+    {
+        CSaleDlg dialog(nullptr, QStringLiteral("返卡退费"));
+        refundDialog(dialog);
+        ASSERT_TRUE(Button(dialog, 1132)->isEnabled());
+        sink.Clear();
+        exec(QStringLiteral("create trigger Fail before insert on ClientPay begin select raise(abort, 'no'); end"));
+        CDialogScript script;
+        script.Confirm().Confirm();      // no transformer loss; the payout as shown
+        for (int answer : {IDYES, IDNO}) // the breakdown, not again
+            sink.QueueAnswer(answer);
+        Write(dialog);
+        EXPECT_TRUE(script.Exhausted());
+        EXPECT_EQ(script.Seen().value(1), QStringLiteral("dlg173 输入退款额"));
+        EXPECT_EQ(sink.Texts().filter(QStringLiteral("本次退费已记入数据库，但退款未能存入数据库！")).size(), 1)
+            << sink.Texts().join(u'|').toStdString();
+        EXPECT_EQ(sink.Texts().filter(QStringLiteral("卡已写入")), QStringList());
+        EXPECT_EQ(SaleRow().section(u',', 10, 11), QStringLiteral("返卡退费,写卡成功"));
+        exec(QStringLiteral("drop trigger Fail"));
+    }
+    {
+        CSaleDlg dialog(nullptr, QStringLiteral("返卡退费"));
+        CDialogScript again;
+        again.Confirm().Then(ClosePreview(nullptr));
+        refundDialog(dialog);
+        EXPECT_TRUE(again.Exhausted());
+        const QStringList offered = sink.Texts().filter(QStringLiteral("该卡有一次退费尚未付款"));
+        ASSERT_EQ(offered.size(), 1) << sink.Texts().join(u'|').toStdString();
+        const double paidOut = fresh.Value("select RealPay from ClientPay where WrtIndex = 100000010").toDouble();
+        EXPECT_LT(paidOut, 0);
+        EXPECT_TRUE(offered.first().contains(
+            QStringLiteral("用户余额：12.50元\n\n本次应退款为：%1元").arg(QString::asprintf("%0.2f", -paidOut))))
+            << offered.first().toStdString();
+        EXPECT_EQ(PayRow().section(u',', 3, 4), QStringLiteral("%1,%1").arg(QString::asprintf("%0.2f", paidOut)));
+        EXPECT_EQ(PayRow().section(u',', 6, 7), QStringLiteral("0.00,12.50"));
+        EXPECT_EQ(BalanceRow().section(u',', 1, 1), QStringLiteral("0.00"));
+        EXPECT_EQ(SaleRow().section(u',', 11, 11), QStringLiteral("收讫"));
+        EXPECT_EQ(Count("select * from WrtRecord"), 2);
+        EXPECT_EQ(Count("select * from ClientPay where WrtIndex = 100000010"), 1);
+    }
+}
+
 // Receipts: numbers typed by hand, and a layout that is missing.
 TEST_F(SaleWriteTest, TheReceiptNumberIsKeptWhenTheLayoutIsMissing)
 {

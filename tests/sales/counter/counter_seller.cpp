@@ -13,6 +13,7 @@
 //                  [--fail-confirmation | --fail-payment]
 //                  [--hold-at-retry | --give-up]
 //                  [--settle | --pay-unpaid] [--users-of N] [--hold-at-settle]
+//                  [--hold-at-breakdown]
 //
 // Prints "SOLD <client> <WrtIndex> <receipt>" per sale, after a line
 // "TOLD <text>" for each message the sale showed, then "DONE <n>", and ends
@@ -48,7 +49,9 @@
 // that write (--users-of: the workstation whose users these are, when not
 // this one); --hold-at-settle prints "HOLD" when the settlement (or with
 // --pay-unpaid the payment) is offered and waits for a line before answering
-// Yes.
+// Yes. --hold-at-breakdown does so when the first sale's breakdown is asked,
+// before anything of it is stored (another counter pays the sale a rewrite
+// replaces meanwhile).
 #include "CAdoConnection.h"
 #include "KvCounterSale.h"
 #include "KvLogin.h"
@@ -167,10 +170,12 @@ int main(int argc, char** argv)
                                      QStringLiteral("n"));
     const QCommandLineOption holdSettle(QStringLiteral("hold-at-settle"),
                                         QStringLiteral("wait when the settlement is offered"));
-    parser.addOptions(
-        {folder,    operatorNo, password, station,     first,       count,   household, noCard,           units,
-         rewrite,   payUnpaid,  hold,     holdPayment, holdReceipt, feeKind, holdFees,  failConfirmation, failPayment,
-         holdRetry, giveUp,     settle,   usersOf,     holdSettle,  remote});
+    const QCommandLineOption holdBreakdown(QStringLiteral("hold-at-breakdown"),
+                                           QStringLiteral("wait when the first breakdown is asked"));
+    parser.addOptions({folder,      operatorNo,  password,      station, first,    count,           household,
+                       noCard,      units,       rewrite,       payUnpaid, hold,   holdPayment,     holdReceipt,
+                       feeKind,     holdFees,    failConfirmation, failPayment, holdRetry, giveUp,  settle,
+                       usersOf,     holdSettle,  remote,        holdBreakdown});
     parser.process(app);
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -184,6 +189,8 @@ int main(int argc, char** argv)
     if (parser.isSet(holdSettle))
         sink.held << (parser.isSet(payUnpaid) ? QStringLiteral("是否现在收款？")
                                               : QStringLiteral("是否确认该次写卡并收款？"));
+    if (parser.isSet(holdBreakdown))
+        sink.held << QStringLiteral("本次购电量为");
     SetAppDirectory(parser.value(folder));
     QString failure;
     if (!OpenCounterConnections(failure))

@@ -503,8 +503,8 @@ TEST_F(UnsettledWriteTest, ARewriteSettledAtALaterReadShowsAndTakesWhatItsOwnRun
 {
     enum Settled
     {
-        AtOnce,          // confirmed and paid in its own run
-        AtTheNextRead,   // the confirmation given up, settled at the next read
+        AtOnce,            // confirmed and paid in its own run
+        AtTheNextRead,     // the confirmation given up, settled at the next read
         PaidAtTheNextRead, // the payment given up, paid at the next read
     };
     const struct

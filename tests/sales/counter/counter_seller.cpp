@@ -172,10 +172,10 @@ int main(int argc, char** argv)
                                         QStringLiteral("wait when the settlement is offered"));
     const QCommandLineOption holdBreakdown(QStringLiteral("hold-at-breakdown"),
                                            QStringLiteral("wait when the first breakdown is asked"));
-    parser.addOptions({folder,      operatorNo,  password,      station, first,    count,           household,
-                       noCard,      units,       rewrite,       payUnpaid, hold,   holdPayment,     holdReceipt,
-                       feeKind,     holdFees,    failConfirmation, failPayment, holdRetry, giveUp,  settle,
-                       usersOf,     holdSettle,  remote,        holdBreakdown});
+    parser.addOptions({folder,  operatorNo, password,         station,      first,     count,       household,
+                       noCard,  units,      rewrite,          payUnpaid,    hold,      holdPayment, holdReceipt,
+                       feeKind, holdFees,   failConfirmation, failPayment,  holdRetry, giveUp,      settle,
+                       usersOf, holdSettle, remote,           holdBreakdown});
     parser.process(app);
     setvbuf(stdout, nullptr, _IOLBF, 0);
 

@@ -891,7 +891,8 @@ TEST_F(COUNTER_SALES, ARewriteOfASaleAnotherCounterPaidSinceTheCardReadIsToldOrS
     };
     const QString folder1 = AddCounter(1, static_cast<int>(std::size(cases)));
     const QString folder2 = AddCounter(2, 0);
-    const QString told = QStringLiteral("读卡后，该卡的上次售电（写卡次数2，写卡量80）已在其他售电机收款，本次没有写卡！");
+    const QString told =
+        QStringLiteral("读卡后，该卡的上次售电（写卡次数2，写卡量80）已在其他售电机收款，本次没有写卡！");
     int user = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -930,7 +931,8 @@ TEST_F(COUNTER_SALES, ARewriteOfASaleAnotherCounterPaidSinceTheCardReadIsToldOrS
             ExpectNoHalfWrittenSale();
             // Nothing stored, the card not written: the sale counter 2 paid is the meter's last.
             EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from WrtRecord where %1").arg(ofMeter)), 1);
-            EXPECT_EQ(MainValue(Db(), QStringLiteral("select WrtIndex from PreLastWrt where %1").arg(ofMeter)), earlier);
+            EXPECT_EQ(MainValue(Db(), QStringLiteral("select WrtIndex from PreLastWrt where %1").arg(ofMeter)),
+                      earlier);
             // The card read again: a rewrite of a paid sale.
             auto again = StartSeller(folder1, 1, user, 1, {QStringLiteral("--rewrite")});
             const QStringList out2 = Finish(*again);
@@ -960,7 +962,8 @@ TEST_F(COUNTER_SALES, ARewriteOfASaleAnotherCounterPaidSinceTheCardReadIsToldOrS
         EXPECT_DOUBLE_EQ(rewritten.value("totfee").toDouble(), 40);
         EXPECT_DOUBLE_EQ(rewritten.value("lastbalance").toDouble(), 0);
         EXPECT_DOUBLE_EQ(rewritten.value("thisbalance").toDouble(), 0);
-        EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from WrtRecord where %1 and State = '待写'").arg(ofMeter)), 0);
+        EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from WrtRecord where %1 and State = '待写'").arg(ofMeter)),
+                  0);
     }
 }
 

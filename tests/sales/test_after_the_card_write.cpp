@@ -583,6 +583,59 @@ TEST_F(UnsettledWriteTest, ARewriteSettledAtALaterReadShowsAndTakesWhatItsOwnRun
     }
 }
 
+// A rewrite whose confirmation failed once after the card write, while the
+// sale it replaces was voided or deleted elsewhere before the retry (the
+// meter's card image left as it was): the void can never be stored, so the
+// cashier is told that, once, and asked no retry that would fail again. The
+// new row stays pending as the evidence of the written card.
+TEST_F(UnsettledWriteTest, ARewriteWhoseEarlierSaleWentElsewhereIsToldNotRetriedInVain)
+{
+    const struct
+    {
+        const char* name;
+        const char* change;
+        const char* told;
+    } cases[] = {
+        {"voided", "update WrtRecord set State = '作废' where WrtIndex = %1", "已被作废"},
+        {"deleted", "delete from WrtRecord where WrtIndex = %1", "已被删除"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"WrtPrice", "ClientPay", "WrtRecord"})
+            exec(QStringLiteral("delete from %1 where WrtIndex > %2").arg(QString::fromLatin1(table)).arg(kEarlier));
+        // The earlier sale as the setup left it.
+        exec(QStringLiteral("update WrtRecord set State = '收讫' where WrtIndex = %1").arg(kEarlier));
+        ASSERT_EQ(State(kEarlier), QStringLiteral("收讫"));
+        Load(4, 50);
+        PutCard(QStringLiteral("03"));
+        const int wrtIndex = Value(QStringLiteral("select WrtIndex from SysPara")).toInt() + 100000000;
+
+        CMendingMessageSink answers;
+        answers.beforeAnswer = [&](const QString& text) {
+            if (text.startsWith(kUnrecorded))
+                exec(QString::fromUtf8(c.change).arg(kEarlier));
+        };
+        // The rewrite, the earlier sale paid, the breakdown, the card written,
+        // Yes to the retry; No to any retry after it.
+        for (int answer : {IDYES, IDYES, IDYES, IDOK, IDYES, IDNO})
+            answers.QueueAnswer(answer);
+        host.failLinks = 1;
+        CSaleWriteEngine engine(host);
+        ASSERT_NO_THROW(engine.Run(ModifyTopUpWrite(SalePayment::Energy)));
+
+        EXPECT_EQ(answers.Texts().filter(kUnrecorded).size(), 1) << answers.Texts().join(u'|').toStdString();
+        const QString last = answers.Texts().last();
+        EXPECT_TRUE(last.startsWith(QStringLiteral("卡已写入，但本次写卡不能记入数据库，尚未收款！")))
+            << last.toStdString();
+        EXPECT_TRUE(last.contains(QStringLiteral("写卡次数4，写卡量50）在读卡后%1").arg(QString::fromUtf8(c.told))))
+            << last.toStdString();
+        EXPECT_EQ(State(wrtIndex), QStringLiteral("待写"));
+        EXPECT_EQ(Count(QStringLiteral("select * from ClientPay where WrtIndex = %1").arg(wrtIndex)), 0);
+        EXPECT_EQ(Value(QStringLiteral("select WrtIndex from PreLastWrt")).toInt(), kEarlier);
+        EXPECT_FALSE(host.calls.contains(QStringLiteral("receipt")));
+    }
+}
+
 // The card dialog's paid writes, an opening (开户, write 0, the earlier
 // writes moved below it) and a replacement top-up (补卡充值2), given up the
 // same way: a later read that finds the write on the card settles it as the

@@ -418,6 +418,8 @@ bool CSaleWriteEngine::StartSettlement(const CWrtRecord& row, const SaleWriteDes
     m_givesRemotePayBack = false;
     m_settlement = SaleWriteDescriptor();
     m_settlement.beforeConfirm = written.beforeConfirm;
+    m_settlement.unconfirmable = written.unconfirmable;
+    m_settlement.settledFigures = written.settledFigures;
     m_settlement.rebase = written.rebase;
     m_settlement.linkFees = written.linkFees;
     m_settlement.receipt = written.receipt;
@@ -482,16 +484,20 @@ bool CSaleWriteEngine::AskSettlement(CWrtRecord& row, const QString& what, const
                                ? QStringLiteral("\n\n该次售电由用户的远程付款（%1元）支付，收款时确认该笔远程付款。")
                                      .arg(QString::asprintf("%0.2f", c.figures.entered))
                                : QString();
-    // A refund that pays out tells what goes back to the user.
+    // The figures the write's own run showed, where they differ from the
+    // due the payment asks for (a rewrite nets what its earlier sale was
+    // paid); a refund that pays out tells what goes back to the user.
     const bool paysOut = m_settlement.payment == SalePayment::Refund && RoundAmountValue(c.duePaid * 100) <= 0;
     const QString due = paysOut ? QStringLiteral("本次应退款为：%1元").arg(QString::asprintf("%0.2f", -c.duePaid))
                                 : QStringLiteral("本次应收款为：%1元").arg(QString::asprintf("%0.2f", c.duePaid));
-    const QString text = QStringLiteral("%1\n\n写卡时间：%2\n\n写卡次数：%3\n\n写卡量：%4\n\n用户余额：%5元\n\n"
-                                        "%6\n\n%7")
+    const QString figures = m_settlement.settledFigures
+                                ? m_settlement.settledFigures(c)
+                                : QStringLiteral("用户余额：%1元\n\n%2\n\n").arg(BalanceText(c.balance), due);
+    const QString text = QStringLiteral("%1\n\n写卡时间：%2\n\n写卡次数：%3\n\n写卡量：%4\n\n%5%6")
                              .arg(what + remote, row.GetWrtTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                              .arg(row.GetWrtNum())
                              .arg(row.GetWrtValue())
-                             .arg(BalanceText(c.balance), due, question);
+                             .arg(figures, question);
     if (AskBox(text, m_host.WriteParent()) == IDYES)
         return true;
     c.row = nullptr;
@@ -961,6 +967,15 @@ bool CSaleWriteEngine::ConfirmWrittenCard()
                 GoOnImageMoved();
                 return false;
             }
+            // What the confirmation changes besides the row is gone (a
+            // rewrite's earlier sale voided elsewhere): a retry could only
+            // fail again.
+            const SaleWriteDescriptor& d = *m_context.descriptor;
+            const QString never = d.unconfirmable ? d.unconfirmable(m_context) : QString();
+            if (!never.isEmpty()) {
+                WarningBox(never, m_host.WriteParent());
+                return false;
+            }
             const QString question =
                 KvIsRefund(m_context.row->GetOpMode()) ? UnrecordedRefundText(failure) : UnrecordedWriteText(failure);
             if (AskBox(question, m_host.WriteParent(), MB_YESNO | MB_ICONWARNING) == IDYES)
@@ -1234,11 +1249,15 @@ void CSaleWriteEngine::RetakePayment(const CCliBalance& current)
     const QString what =
         was == now ? QStringLiteral("读卡后该用户的另一笔付款已经入账，余额仍为%1元。\n\n").arg(now)
                    : QStringLiteral("该用户的余额已被其他售电操作改变：读卡时为%1元，现在为%2元。\n\n").arg(was, now);
-    // A refund's money may go out: its payment is settled again, not collected.
+    // A refund's money may go out: its payment is settled again, not
+    // collected. A rewrite nets what its earlier sale was paid (another
+    // counter may have taken it since): what to take or hand back, as its
+    // breakdown says.
     const QString again = d.payment == SalePayment::Refund
                               ? QStringLiteral("本次退费的款项已按现在的余额重新计算，请重新结算。")
                               : QStringLiteral("本次应收款已按现在的余额重新计算，请重新收款。");
-    PromptBox(what + again, m_host.WriteParent());
+    const QString net = RoundAmountValue(c.received * 100) != 0 ? SaleDueLine(c.duePaid - c.received, true) : QString();
+    PromptBox(what + net + again, m_host.WriteParent());
     TakePayment();
 }
 

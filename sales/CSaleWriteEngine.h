@@ -178,6 +178,15 @@ struct SaleWriteDescriptor
     // the amounts of its stored row on the balance as it is then. Default:
     // those of a sale by kWh (SettledAmounts).
     std::function<void(SaleWriteContext&)> settledAmounts;
+    // What that settlement shows of the stored row (the context's row, its
+    // amounts figured on the balance then) between the write's amount and
+    // the question: the lines the write's own breakdown showed up to its
+    // due. Default: the balance and the due.
+    std::function<QString(const SaleWriteContext&)> settledFigures;
+    // After a confirmation that could not be stored: why no retry can store
+    // it (what its beforeConfirm changes is no longer there to change), told
+    // in place of the retry question; "" when a retry may store it.
+    std::function<QString(const SaleWriteContext&)> unconfirmable;
 };
 
 // The working values of one write, each under the step that sets it.

@@ -233,6 +233,11 @@ QString BalanceText(double balance)
 
 QString SaleBreakdownText(const SaleBreakdown& l)
 {
+    return SaleBreakdownFigures(l) + QStringLiteral("继续吗？");
+}
+
+QString SaleBreakdownFigures(const SaleBreakdown& l)
+{
     QString text = QString::asprintf("本次购电量为：%d 度\t\t\t\n\n", l.bought) +
                    QString::asprintf("补助电量为：%d 度\n\n", l.subsidy) +
                    QString::asprintf("根据线损计算方法，另计线损：%0.1f度\n\n", l.lineLoss) +
@@ -243,11 +248,14 @@ QString SaleBreakdownText(const SaleBreakdown& l)
     text += QString::asprintf("应缴附表计费：%0.2f元\n\n", l.subCharges) +
             QString::asprintf("应缴定额收费：%0.2f元\n\n", l.feeCharges) +
             QStringLiteral("用户余额：%1元\n\n").arg(BalanceText(l.balance));
-    if (l.refundLine && RoundAmountValue(l.due * 100) <= 0)
-        text += QString::asprintf("本次应退款为：%.2f元\n\n继续吗？", std::fabs(l.due));
-    else
-        text += QString::asprintf("本次应收款为：%0.2f元\n\n继续吗？", l.due);
-    return text;
+    return text + SaleDueLine(l.due, l.refundLine);
+}
+
+QString SaleDueLine(double due, bool refundLine)
+{
+    if (refundLine && RoundAmountValue(due * 100) <= 0)
+        return QString::asprintf("本次应退款为：%.2f元\n\n", std::fabs(due));
+    return QString::asprintf("本次应收款为：%0.2f元\n\n", due);
 }
 
 PaymentCheck CheckPayment(double due, double paid, RefundRule rule)

@@ -119,6 +119,11 @@ struct SaleBreakdown
     bool refundLine = false;
 };
 QString SaleBreakdownText(const SaleBreakdown& lines);
+// The same lines without the question: what a settlement at a later card read
+// shows of the sale before its own question.
+QString SaleBreakdownFigures(const SaleBreakdown& lines);
+// The breakdown's last line before its question, as `refundLine` above tells it.
+QString SaleDueLine(double due, bool refundLine);
 
 // The payment in cash against an amount due (negative: a refund): the checks
 // of the payment dialog and the change.

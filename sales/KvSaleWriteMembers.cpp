@@ -1,14 +1,19 @@
 #include "KvSaleWriteMembers.h"
 
+#include "CAdoConnection.h"
+#include "CAdoRecordset.h"
 #include "CCardWriter.h"
 #include "CCliBalance.h"
 #include "CCliPre.h"
 #include "CClientPay.h"
+#include "CKvException.h"
 #include "CPreLastWrt.h"
 #include "CWrtRecord.h"
 #include "KvMessage.h"
 #include "KvRefundPayout.h"
+#include "KvSql.h"
 #include "KvWriteMemberFigures.h"
+#include "SysGlobals.h"
 
 #include <memory>
 #include <optional>
@@ -89,9 +94,67 @@ bool ReplacesARestart(const SaleWriteContext& c)
     return count >= 2 && history.At(count - 2)->GetOpMode() == kCampusRefund;
 }
 
+// The earlier sale as the rewrite figured on it at the card read: its state
+// and whether it had a payment.
+struct FiguredEarlier
+{
+    QString state;
+    bool paid = false;
+};
+
+// The states of a sale a rewrite may replace: written, paid or not (those the
+// meter's history lists).
+bool ReplaceableState(const QString& state)
+{
+    return state == QStringLiteral("写卡成功") || state == QStringLiteral("收讫");
+}
+
+// The sale's state as the database holds it now, "" when its row is gone;
+// `hold` keeps the row on the server until the transaction ends, so that no
+// other counter pays or voids it between this read and the void.
+QString StoredStateNow(const CWrtRecord& sale, bool hold = false)
+{
+    CAdoConnection& db = *GetMainDatabase();
+    QString sql = KvFormatSql(QStringLiteral("select State from WrtRecord where WrtIndex = %d"), sale.GetWrtIndex());
+    if (hold && db.GetServerFlag() != 0)
+        sql += QStringLiteral(" for update");
+    CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+    rs->Open(sql);
+    return rs->IsEOF() ? QString() : rs->GetFieldString(QStringLiteral("State"));
+}
+
+// What became of the earlier sale since the card read, in the cashier's
+// words; "" when it is as the rewrite figured on it.
+QString EarlierChange(const CWrtRecord& earlier, const FiguredEarlier& figured)
+{
+    const QString now = StoredStateNow(earlier);
+    const bool paid = PaymentOf(earlier).has_value();
+    if (now == figured.state && paid == figured.paid)
+        return QString();
+    if (now.isEmpty())
+        return QStringLiteral("已被删除");
+    if (!ReplaceableState(now))
+        return QStringLiteral("已被%1").arg(now == QStringLiteral("作废") ? now : QStringLiteral("改为“%1”").arg(now));
+    return paid && !figured.paid ? QStringLiteral("已在其他售电机收款") : QStringLiteral("的收款已被改变");
+}
+
+// Voids the sale a rewrite replaces from its state as the confirmation's
+// transaction reads it: another counter may have paid it since the card
+// read (its payment is then figured into the rewrite's at the payment). A
+// sale neither written nor paid any more is not voided: the confirmation
+// fails, and `unconfirmable` tells why.
+void VoidReplacedSale(CWrtRecord& earlier)
+{
+    const QString now = StoredStateNow(earlier, true);
+    if (!ReplaceableState(now))
+        throw CKvException(QStringLiteral("更新写卡记录失败！"));
+    earlier.SetStoredStateWord(now);
+    earlier.SetVoid();
+}
+
 // The rewrite's checks: the earlier sale whose energy is still on the card,
 // and what the new sale starts from.
-bool RewriteChecks(SaleWriteContext& c)
+bool RewriteChecks(SaleWriteContext& c, FiguredEarlier& figured)
 {
     if (!TakeLastWrite(c))
         return false;
@@ -118,7 +181,18 @@ bool RewriteChecks(SaleWriteContext& c)
     }
     c.balance = base.baseBalance;
     c.received = base.received;
+    figured.state = c.earlier->GetStoredStateWord();
+    figured.paid = base.outcome == RewriteBase::Paid;
     return true;
+}
+
+// The lines the rewrite's breakdown shows: the last nets what was received
+// for the earlier sale, telling a refund where that exceeds the new due.
+SaleBreakdown NetOfEarlierPayment(SaleBreakdown lines, double received)
+{
+    lines.due -= received;
+    lines.refundLine = true;
+    return lines;
 }
 
 } // namespace
@@ -128,7 +202,24 @@ SaleWriteDescriptor ModifyTopUpWrite(SalePayment payment)
     SaleWriteDescriptor d = CSaleWriteEngine::TopUp(payment);
     d.opMode = kRewrite;
     d.wrtNumStep = 0; // the new sale replaces the earlier one under its number
-    d.checks = &RewriteChecks;
+    const auto figured = std::make_shared<FiguredEarlier>();
+    d.checks = [figured](SaleWriteContext& c) { return RewriteChecks(c, *figured); };
+    // Another counter may have paid, voided or deleted the earlier sale
+    // since the card read: the rewrite was figured on it as it was, so it
+    // stops before anything is stored or written, for the card to be read
+    // again.
+    d.agreed = [figured](SaleWriteContext& c) {
+        const QString change = EarlierChange(*c.earlier, *figured);
+        if (change.isEmpty())
+            return true;
+        WarningBox(QStringLiteral("读卡后，该卡的上次售电（写卡次数%1，写卡量%2）%3，本次没有写卡！\n\n"
+                                  "请重新读卡后再改写。")
+                       .arg(c.earlier->GetWrtNum())
+                       .arg(c.earlier->GetWrtValue())
+                       .arg(change),
+                   c.host->WriteParent());
+        return false;
+    };
     // The rewrite keeps the kind of the sale it replaces: a restart is
     // written again as a restart (op 13, the figures starting anew), an
     // ordinary top-up as one (op 03).
@@ -150,17 +241,48 @@ SaleWriteDescriptor ModifyTopUpWrite(SalePayment payment)
     // The last line nets what was received for the earlier sale; the payment
     // still asks for the new sale's full amount.
     d.breakdown = [](const SaleWriteContext& c) {
-        SaleBreakdown lines = CSaleWriteEngine::DefaultBreakdownLines(c);
-        lines.due -= c.received;
-        lines.refundLine = true;
-        return SaleBreakdownText(lines);
+        return SaleBreakdownText(NetOfEarlierPayment(CSaleWriteEngine::DefaultBreakdownLines(c), c.received));
+    };
+    // Settled at a later read, the stored row shows the same lines on the
+    // base as it is then: what to take, or to hand back of what the earlier
+    // sale was paid.
+    d.settledFigures = [](const SaleWriteContext& c) {
+        const CWrtRecord& row = *c.row;
+        SaleBreakdown lines;
+        lines.bought = row.GetBuyValue();
+        lines.subsidy = row.GetFreeValue();
+        lines.lineLoss = row.GetLWaste();
+        lines.transLoss = row.GetTWaste();
+        lines.fee = c.amounts.fee;
+        lines.prePay = c.amounts.prePay;
+        lines.subCharges = c.subCharges;
+        lines.feeCharges = c.feeCharges;
+        lines.balance = c.balance;
+        lines.due = c.duePaid;
+        return SaleBreakdownFigures(NetOfEarlierPayment(lines, c.received));
     };
     d.declined = [](const SaleWriteContext& c) {
         if (RewriteNeedsZeroReminder(c.received))
             PromptBox(QStringLiteral("未用充值未收费，请充零值后再交给用户！"), c.host->WriteParent());
     };
     // The void and the new write's confirmation are one unit.
-    d.beforeConfirm = [](SaleWriteContext& c) { c.earlier->SetVoid(); };
+    d.beforeConfirm = [](SaleWriteContext& c) { VoidReplacedSale(*c.earlier); };
+    d.unconfirmable = [](const SaleWriteContext& c) {
+        QString now;
+        try {
+            now = StoredStateNow(*c.earlier);
+        } catch (const CKvException&) {
+            return QString(); // the database is out of reach: a retry may reach it
+        }
+        if (ReplaceableState(now))
+            return QString();
+        return QStringLiteral("卡已写入，但本次写卡不能记入数据库，尚未收款！\n\n"
+                              "该卡的上次售电（写卡次数%1，写卡量%2）在读卡后%3，不能再由本次写卡作废。\n\n"
+                              "本次写卡记录仍为“待写”，留作查证，请保留该卡并告知管理员。")
+            .arg(c.earlier->GetWrtNum())
+            .arg(c.earlier->GetWrtValue())
+            .arg(now.isEmpty() ? QStringLiteral("已被删除") : QStringLiteral("已被%1").arg(now));
+    };
     // The balance row changed before the payment, the card already written:
     // the base figured again on the row as it is now, with the earlier
     // sale's payment read again (another counter may have stored it since).

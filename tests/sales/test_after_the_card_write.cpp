@@ -494,6 +494,149 @@ TEST_F(UnsettledWriteTest, ARewriteLeftPendingIsSettledWithTheVoidOfTheSaleItRep
     EXPECT_FALSE(Unsettled(4, 80));
 }
 
+// A rewrite for less than its earlier sale was paid: the card held write 4
+// of 40.00, paid 40.00 in cash, and is written again with 30 kWh (15.00).
+// Its own run says to hand back 25.00 and takes the new sale's 15.00 out of
+// what was paid. Its confirmation or its payment not stored, the next read
+// that settles it shows the same breakdown, the same 25.00 to hand back, and
+// stores the same payment; never 15.00 asked of the user once more.
+TEST_F(UnsettledWriteTest, ARewriteSettledAtALaterReadShowsAndTakesWhatItsOwnRunDid)
+{
+    enum Settled
+    {
+        AtOnce,            // confirmed and paid in its own run
+        AtTheNextRead,     // the confirmation given up, settled at the next read
+        PaidAtTheNextRead, // the payment given up, paid at the next read
+    };
+    const struct
+    {
+        const char* name;
+        Settled settled;
+    } cases[] = {
+        {"confirmed and paid at once", AtOnce},
+        {"its confirmation settled at the next read", AtTheNextRead},
+        {"its payment taken at the next read", PaidAtTheNextRead},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"WrtPrice", "ClientPay", "WrtRecord"})
+            exec(QStringLiteral("delete from %1 where WrtIndex > %2").arg(QString::fromLatin1(table)).arg(kEarlier));
+        exec(QStringLiteral("update WrtRecord set State = '收讫', WrtValue = 80, Fee = 40 where WrtIndex = %1")
+                 .arg(kEarlier));
+        exec(QStringLiteral("update PreLastWrt set WrtIndex = %1, WrtNum = 4, WrtValue = 80").arg(kEarlier));
+        exec(QStringLiteral("update ClientPay set TotFee = 40, RealPay = 40, ThisBalance = 0, LastBalance = 0"));
+        exec(QStringLiteral("delete from CliBalance"));
+        exec(QStringLiteral("insert into CliBalance values('C001', 100000501, 4, 40, 40, '现金', 0, 0, '')"));
+        Load(4, 80);
+        PutCard(QStringLiteral("03"));
+        const int wrtIndex = Value(QStringLiteral("select WrtIndex from SysPara")).toInt() + 100000000;
+        host.units = 30;
+
+        CFailingMainFile file;
+        if (c.settled == PaidAtTheNextRead)
+            host.atPayment = [&] { file.Start(CFailingMainFile::ReadOnly); };
+        CMendingMessageSink answers;
+        answers.beforeAnswer = [&](const QString& text) {
+            if (text.startsWith(kUnstored))
+                file.Mend();
+        };
+        // The rewrite, the earlier sale paid, the breakdown, the card written.
+        for (int answer : {IDYES, IDYES, IDYES, IDOK})
+            answers.QueueAnswer(answer);
+        if (c.settled != AtOnce)
+            answers.QueueAnswer(IDNO); // not tried again
+        host.failLinks = c.settled == AtTheNextRead ? 1 : 0;
+        {
+            CSaleWriteEngine engine(host);
+            ASSERT_NO_THROW(engine.Run(ModifyTopUpWrite(SalePayment::Energy)));
+        }
+        host.atPayment = nullptr;
+        const QStringList breakdowns = answers.Texts().filter(QStringLiteral("本次购电量为"));
+        ASSERT_EQ(breakdowns.size(), 1) << answers.Texts().join(u'|').toStdString();
+        const QString breakdown = breakdowns.first();
+        EXPECT_TRUE(breakdown.endsWith(QStringLiteral("用户余额：0.00元\n\n本次应退款为：25.00元\n\n继续吗？")))
+            << breakdown.toStdString();
+
+        if (c.settled != AtOnce) {
+            ASSERT_NE(State(wrtIndex), QStringLiteral("收讫"));
+            Load(sim.Card(1).count, sim.Card(1).amount);
+            CRecordingMessageSink later;
+            CSaleWriteEngine next(host);
+            const SaleWriteDescriptor written = SettledWrite(QStringLiteral("修改充值"));
+            if (c.settled == AtTheNextRead)
+                ASSERT_TRUE(next.Settle(Unsettled(4, 30), written));
+            else
+                ASSERT_TRUE(next.PayWritten(CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter()), written));
+            ASSERT_FALSE(later.Texts().isEmpty());
+            // The run's own lines, up to its question.
+            const QString offer = later.Texts().first();
+            EXPECT_TRUE(offer.contains(QStringLiteral("写卡量：30\n\n") + breakdown.chopped(4))) << offer.toStdString();
+            EXPECT_FALSE(offer.contains(QStringLiteral("本次应收款为"))) << offer.toStdString();
+        }
+        // Paid as the run paid it: the new sale's 15.00 out of the 40.00.
+        EXPECT_TRUE(host.calls.contains(QStringLiteral("pay by energy 15.00 "))) << host.calls.join(u',').toStdString();
+        EXPECT_EQ(State(wrtIndex), QStringLiteral("收讫"));
+        EXPECT_EQ(State(kEarlier), QStringLiteral("作废"));
+        EXPECT_EQ(Value(QStringLiteral("select printf('%.2f,%.2f,%.2f,%.2f', TotFee, RealPay, ThisBalance, "
+                                       "LastBalance) || ',' || WrtNum from ClientPay where WrtIndex = %1")
+                            .arg(wrtIndex)),
+                  QStringLiteral("15.00,15.00,0.00,0.00,4"));
+    }
+}
+
+// A rewrite whose confirmation failed once after the card write, while the
+// sale it replaces was voided or deleted elsewhere before the retry (the
+// meter's card image left as it was): the void can never be stored, so the
+// cashier is told that, once, and asked no retry that would fail again. The
+// new row stays pending as the evidence of the written card.
+TEST_F(UnsettledWriteTest, ARewriteWhoseEarlierSaleWentElsewhereIsToldNotRetriedInVain)
+{
+    const struct
+    {
+        const char* name;
+        const char* change;
+        const char* told;
+    } cases[] = {
+        {"voided", "update WrtRecord set State = '作废' where WrtIndex = %1", "已被作废"},
+        {"deleted", "delete from WrtRecord where WrtIndex = %1", "已被删除"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"WrtPrice", "ClientPay", "WrtRecord"})
+            exec(QStringLiteral("delete from %1 where WrtIndex > %2").arg(QString::fromLatin1(table)).arg(kEarlier));
+        // The earlier sale as the setup left it.
+        exec(QStringLiteral("update WrtRecord set State = '收讫' where WrtIndex = %1").arg(kEarlier));
+        ASSERT_EQ(State(kEarlier), QStringLiteral("收讫"));
+        Load(4, 50);
+        PutCard(QStringLiteral("03"));
+        const int wrtIndex = Value(QStringLiteral("select WrtIndex from SysPara")).toInt() + 100000000;
+
+        CMendingMessageSink answers;
+        answers.beforeAnswer = [&](const QString& text) {
+            if (text.startsWith(kUnrecorded))
+                exec(QString::fromUtf8(c.change).arg(kEarlier));
+        };
+        // The rewrite, the earlier sale paid, the breakdown, the card written,
+        // Yes to the retry; No to any retry after it.
+        for (int answer : {IDYES, IDYES, IDYES, IDOK, IDYES, IDNO})
+            answers.QueueAnswer(answer);
+        host.failLinks = 1;
+        CSaleWriteEngine engine(host);
+        ASSERT_NO_THROW(engine.Run(ModifyTopUpWrite(SalePayment::Energy)));
+
+        EXPECT_EQ(answers.Texts().filter(kUnrecorded).size(), 1) << answers.Texts().join(u'|').toStdString();
+        const QString last = answers.Texts().last();
+        EXPECT_TRUE(last.startsWith(QStringLiteral("卡已写入，但本次写卡不能记入数据库，尚未收款！")))
+            << last.toStdString();
+        EXPECT_TRUE(last.contains(QStringLiteral("写卡次数4，写卡量50）在读卡后%1").arg(QString::fromUtf8(c.told))))
+            << last.toStdString();
+        EXPECT_EQ(State(wrtIndex), QStringLiteral("待写"));
+        EXPECT_EQ(Count(QStringLiteral("select * from ClientPay where WrtIndex = %1").arg(wrtIndex)), 0);
+        EXPECT_EQ(Value(QStringLiteral("select WrtIndex from PreLastWrt")).toInt(), kEarlier);
+        EXPECT_FALSE(host.calls.contains(QStringLiteral("receipt")));
+    }
+}
+
 // The card dialog's paid writes, an opening (开户, write 0, the earlier
 // writes moved below it) and a replacement top-up (补卡充值2), given up the
 // same way: a later read that finds the write on the card settles it as the
@@ -733,7 +876,8 @@ TEST_F(UnsettledWriteTest, APaymentThatCannotBeStoredIsTriedAgainOrPaidAtTheNext
         {"remote, read-only, retried", Remote, CFailingMainFile::ReadOnly, Retried, nullptr},
         {"continued use, read-only, paid later", ContinuedUse, CFailingMainFile::ReadOnly, PaidLater, "30.00"},
         {"replacement top-up, read-only, paid later", ReplacementTopUp, CFailingMainFile::ReadOnly, PaidLater, "30.00"},
-        {"rewrite, read-only, paid later", Rewrite, CFailingMainFile::ReadOnly, PaidLater, "40.00"},
+        // 40.00 less the 35.00 the earlier sale was paid, as the rewrite's breakdown said.
+        {"rewrite, read-only, paid later", Rewrite, CFailingMainFile::ReadOnly, PaidLater, "5.00"},
         {"the settlement's payment, held, paid later", Settlement, CFailingMainFile::Held, PaidLater, "30.00"},
         {"the settlement's payment, read-only, retried", Settlement, CFailingMainFile::ReadOnly, Retried, nullptr},
         {"by kWh, read-only, then rewritten", ByEnergy, CFailingMainFile::ReadOnly, Rewritten, nullptr},

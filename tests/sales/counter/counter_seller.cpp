@@ -54,7 +54,8 @@
 // after the meter's last sale, and pays the refund out; a sale's options
 // (--fail-payment, --give-up) act on it as on a sale. --hold-at-breakdown
 // prints "HOLD" when the first breakdown is asked (the write's checks passed,
-// nothing stored) and waits for a line before answering Yes.
+// nothing stored) and waits for a line before answering Yes (another counter
+// refunds the card, or pays the sale a rewrite replaces, meanwhile).
 #include "CAdoConnection.h"
 #include "KvCounterSale.h"
 #include "KvLogin.h"
@@ -194,8 +195,9 @@ int main(int argc, char** argv)
     if (parser.isSet(holdSettle))
         sink.held << (parser.isSet(payUnpaid) ? QStringLiteral("是否现在收款？")
                                               : QStringLiteral("是否确认该次写卡并收款？"));
+    // A rewrite asks "继续吗？" of the unused card before its breakdown.
     if (parser.isSet(holdBreakdown))
-        sink.held << QStringLiteral("继续吗？");
+        sink.held << (parser.isSet(refund) ? QStringLiteral("继续吗？") : QStringLiteral("本次购电量为"));
     SetAppDirectory(parser.value(folder));
     QString failure;
     if (!OpenCounterConnections(failure))

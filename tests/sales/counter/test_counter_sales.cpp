@@ -960,6 +960,104 @@ TEST_F(COUNTER_SALES, ARewriteWhileAnotherCounterSellsTheHouseholdsOtherMeterTak
     }
 }
 
+// Counter 1 sells 40.00 to a meter and is killed at its payment, the card
+// written and the sale recorded (写卡成功, unpaid); it reads the unused card
+// again and rewrites it, figured on that sale unpaid. Meanwhile counter 2
+// reads the card's sale and takes its payment. While counter 1's breakdown
+// is open, the rewrite is told so before anything is stored or the card
+// written, and the card read again rewrites it as a paid sale. While counter
+// 1's confirmation is being tried again (it failed once after the card
+// write), the retry voids the sale as counter 2 left it, paid: the rewrite is
+// stored and paid on what counter 2 took, never a retry that fails again.
+TEST_F(COUNTER_SALES, ARewriteOfASaleAnotherCounterPaidSinceTheCardReadIsToldOrStoredNeverRetriedInVain)
+{
+    const struct
+    {
+        const char* what;
+        const char* hold; // where counter 1's rewrite waits while counter 2 pays
+        bool toldBeforeTheCard;
+    } cases[] = {
+        {"paid while the breakdown is asked", "--hold-at-breakdown", true},
+        {"paid while the failed confirmation's retry is asked", "--hold-at-retry", false},
+    };
+    const QString folder1 = AddCounter(1, static_cast<int>(std::size(cases)));
+    const QString folder2 = AddCounter(2, 0);
+    const QString told =
+        QStringLiteral("读卡后，该卡的上次售电（写卡次数2，写卡量80）已在其他售电机收款，本次没有写卡！");
+    int user = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++user;
+        const QString meter = CounterMeterNo(1, user);
+        const QString ofMeter = QStringLiteral("MeterNo = '%1'").arg(meter);
+        auto first = StartSeller(folder1, 1, user, 1, {QStringLiteral("--hold-before-payment")});
+        ASSERT_TRUE(WaitForHold(*first));
+        first->kill();
+        Finish(*first);
+        const QString earlier = MainValue(Db(), QStringLiteral("select WrtIndex from WrtRecord where %1").arg(ofMeter));
+        ASSERT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where %1").arg(ofMeter)),
+                  QStringLiteral("写卡成功"));
+
+        QStringList options{QStringLiteral("--rewrite"), QString::fromUtf8(c.hold)};
+        if (!c.toldBeforeTheCard)
+            options << QStringLiteral("--fail-confirmation");
+        auto rewrite = StartSeller(folder1, 1, user, 1, options);
+        ASSERT_TRUE(WaitForHold(*rewrite));
+        auto payer = StartSeller(folder2, 2, user, 1,
+                                 {QStringLiteral("--users-of"), QStringLiteral("1"), QStringLiteral("--pay-unpaid")});
+        const QStringList paid = Finish(*payer);
+        ASSERT_EQ(payer->exitCode(), 0) << paid.join(u'\n').toStdString();
+        ASSERT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where WrtIndex = %1").arg(earlier)),
+                  QStringLiteral("收讫"));
+        rewrite->write("go\n");
+        const QStringList out = Finish(*rewrite);
+        const QString all = out.join(u'\n');
+        EXPECT_TRUE(all.contains(QStringLiteral("未用充值尚未付款，确认吗？"))) << all.toStdString();
+        // At most the one retry question the failure made, never one after it.
+        EXPECT_EQ(all.count(QStringLiteral("是否重试？")), c.toldBeforeTheCard ? 0 : 1) << all.toStdString();
+
+        if (c.toldBeforeTheCard) {
+            EXPECT_EQ(rewrite->exitCode(), 1) << all.toStdString();
+            EXPECT_TRUE(all.contains(told)) << all.toStdString();
+            ExpectNoHalfWrittenSale();
+            // Nothing stored, the card not written: the sale counter 2 paid is the meter's last.
+            EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from WrtRecord where %1").arg(ofMeter)), 1);
+            EXPECT_EQ(MainValue(Db(), QStringLiteral("select WrtIndex from PreLastWrt where %1").arg(ofMeter)),
+                      earlier);
+            // The card read again: a rewrite of a paid sale.
+            auto again = StartSeller(folder1, 1, user, 1, {QStringLiteral("--rewrite")});
+            const QStringList out2 = Finish(*again);
+            ASSERT_EQ(again->exitCode(), 0) << out2.join(u'\n').toStdString();
+            EXPECT_EQ(out2.filter(QStringLiteral("未用充值已经付款，确认吗？")).size(), 1)
+                << out2.join(u'\n').toStdString();
+        } else {
+            EXPECT_EQ(rewrite->exitCode(), 0) << all.toStdString();
+            EXPECT_FALSE(all.contains(told)) << all.toStdString();
+            // Told that the payment came in, and what to take: nothing
+            // beyond what counter 2 took.
+            EXPECT_TRUE(all.contains(QStringLiteral("读卡后该用户的另一笔付款已经入账"))) << all.toStdString();
+            EXPECT_TRUE(all.contains(QStringLiteral("本次应退款为：0.00元"))) << all.toStdString();
+        }
+        // The rewrite voided the sale counter 2 paid (its payment stays with
+        // it) and is paid itself under the same write number.
+        EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where WrtIndex = %1").arg(earlier)),
+                  QStringLiteral("作废"));
+        const auto rewritten = MainRow(
+            Db(), QStringLiteral("select c.OpMode, c.State, c.WrtNum, d.TotFee, d.LastBalance, d.ThisBalance from "
+                                 "WrtRecord c, ClientPay d where d.WrtIndex = c.WrtIndex and c.WrtIndex = (select "
+                                 "WrtIndex from PreLastWrt where %1)")
+                      .arg(ofMeter));
+        EXPECT_EQ(rewritten.value("opmode"), QStringLiteral("修改充值"));
+        EXPECT_EQ(rewritten.value("state"), QStringLiteral("收讫"));
+        EXPECT_EQ(rewritten.value("wrtnum"), QStringLiteral("2"));
+        EXPECT_DOUBLE_EQ(rewritten.value("totfee").toDouble(), 40);
+        EXPECT_DOUBLE_EQ(rewritten.value("lastbalance").toDouble(), 0);
+        EXPECT_DOUBLE_EQ(rewritten.value("thisbalance").toDouble(), 0);
+        EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from WrtRecord where %1 and State = '待写'").arg(ofMeter)),
+                  0);
+    }
+}
+
 // The connection is lost while the receipt number is drawn, after the
 // payment was stored: the counter says that the sale and its payment are kept
 // and that only the receipt number is missing, to be drawn and printed from

@@ -832,6 +832,12 @@ void CSaleWriteEngine::ConfirmWrite()
 {
     const SaleWriteDescriptor& d = *m_context.descriptor;
     CWrtRecord& row = *m_context.row;
+    // A meter read without a card image has a default one that names no
+    // meter: it is the row's, so that a later write's image found at the
+    // confirmation is told as such, at every try.
+    CPreLastWrt& image = m_host.SaleLastWrt();
+    if (image.GetMeterNo().isEmpty())
+        image.SetMeterNo(row.GetMeterNo());
     const CSaleRecordsSnapshot before(m_host, &row, m_context.earlier, m_context.voided);
     try {
         CAdoTransaction transaction(*GetMainDatabase());

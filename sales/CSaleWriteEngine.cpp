@@ -465,6 +465,15 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
 
 std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnpaidWrite(const CCliPre& meter, int except)
 {
+    CWrtRecordList rows;
+    LoadUnpaidWrites(meter, rows, except);
+    if (rows.GetCount() == 0)
+        return nullptr;
+    return TakeSaleOutOfList(rows, 0);
+}
+
+void CSaleWriteEngine::LoadUnpaidWrites(const CCliPre& meter, CWrtRecordList& rows, int except)
+{
     // Energy the household has received, owed whatever the card shows now:
     // the sales of the meter recorded as written, of a kind that is paid, with
     // no payment, on any of the household's rows of that meter number (a
@@ -474,15 +483,11 @@ std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnpaidWrite(const CCliPre& met
     QStringList kinds;
     for (const QString& kind : PaidWriteKinds())
         kinds << KvFormatSql(QStringLiteral("'%s'"), kind);
-    CWrtRecordList rows;
     rows.Load(KvFormatSql(QStringLiteral("select * from WrtRecord w where %s and w.State = '写卡成功' and w.OpMode in "
                                          "(%s) and w.WrtIndex <> %d and not exists (select * from ClientPay p "
                                          "where p.WrtIndex = w.WrtIndex) order by w.WrtIndex"),
                           KvSqlFragment{SalesOfHouseholdMeter(meter.GetClientNo(), meter.GetMeterNo())},
                           KvSqlFragment{kinds.join(QStringLiteral(", "))}, except));
-    if (rows.GetCount() == 0)
-        return nullptr;
-    return TakeSaleOutOfList(rows, 0);
 }
 
 bool CSaleWriteEngine::OfferUnpaidWrites(const CCliPre& meter, QList<int>& offered,
@@ -531,6 +536,12 @@ bool CSaleWriteEngine::RefusedForUnpaidSale()
 
 bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written)
 {
+    return PayWritten(std::move(row), written, UnpaidSaleCard::InReader);
+}
+
+bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written,
+                                  UnpaidSaleCard card)
+{
     std::unique_ptr<CWrtRecord> earlier;
     if (written.rebase) {
         // A rewrite's payment starts from what the sale it voided left.
@@ -548,8 +559,12 @@ bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWri
     }
     if (!StartSettlement(*row, written, earlier.get()))
         return false;
-    if (!AskSettlement(*row, QStringLiteral("该卡上有一次售电尚未收款：卡已写入，售电已记入数据库，但没有收款。"),
-                       QStringLiteral("是否现在收款？"))) {
+    // A blank card read for a new account or a replacement holds no sale:
+    // the sale is the meter's, on its lost or old card.
+    const QString what = card == UnpaidSaleCard::InReader
+                             ? QStringLiteral("该卡上有一次售电尚未收款：卡已写入，售电已记入数据库，但没有收款。")
+                             : QStringLiteral("该电表有一次售电尚未收款：卡已写入，售电已记入数据库，但没有收款。");
+    if (!AskSettlement(*row, what, QStringLiteral("是否现在收款？"))) {
         PromptBox(QStringLiteral("该次售电尚未收款！收款前不能再向该电表写卡或返卡退费，下次读卡时将再次提示收款。"),
                   m_host.WriteParent());
         return false;

@@ -321,11 +321,10 @@ void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
         return;
     if (!ConfirmWrittenCard())
         return;
-    if (d.payment != SalePayment::None)
-        CollectPayment();
+    const bool paid = d.payment == SalePayment::None || CollectPayment();
     // A sale settled at another counter has been shown as that counter left it.
     if (!m_settledElsewhere)
-        RefreshHistory();
+        RefreshHistory(!paid);
 }
 
 bool CSaleWriteEngine::CanSettle(const QString& opMode)
@@ -459,7 +458,7 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
         return false;
     const bool paid = CollectPayment();
     if (!m_settledElsewhere)
-        RefreshHistory();
+        RefreshHistory(!paid);
     return paid;
 }
 
@@ -574,7 +573,7 @@ bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWri
     m_earlier = std::move(earlier);
     const bool paid = CollectPayment();
     if (!m_settledElsewhere)
-        RefreshHistory();
+        RefreshHistory(!paid);
     return paid;
 }
 
@@ -1153,9 +1152,17 @@ void CSaleWriteEngine::PrintReceipt()
     }
 }
 
-void CSaleWriteEngine::RefreshHistory()
+void CSaleWriteEngine::RefreshHistory(bool failureTold)
 {
-    m_host.FillWriteHistory();
+    try {
+        m_host.FillWriteHistory();
+    } catch (const CKvException&) {
+        // The cashier has just been told that the payment was not stored and
+        // why: the history read again fails for the same cause (the server
+        // still gone), which is not told a second time.
+        if (!failureTold)
+            throw;
+    }
 }
 
 QString RemotePayLibraryName()

@@ -445,7 +445,9 @@ private:
     void ConfirmRemote();
     void ShowBalance();
     void PrintReceipt();
-    void RefreshHistory();
+    // `failureTold`: after a payment given up, whose failure the cashier was
+    // told; the history's own failure then goes untold.
+    void RefreshHistory(bool failureTold = false);
 
     ISaleWriteHost& m_host;
     SaleWriteContext m_context;

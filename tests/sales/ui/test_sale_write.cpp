@@ -1222,6 +1222,9 @@ TEST_F(SaleWriteTest, AReceiptNumberThatCannotBeDrawnLeavesThePaidSaleForTheRece
     EXPECT_TRUE(told.first().startsWith(QStringLiteral("本次售电和收款已保存，但没有取得收据号，收据未打印！")));
     EXPECT_TRUE(told.first().endsWith(QStringLiteral("请在“收据发票”中为该笔售电编号并打印收据。")));
     EXPECT_EQ(sink.Texts().filter(QStringLiteral("撤销")), QStringList());
+    // That box alone tells it: no bare parameter box before it.
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("获取系统参数时发生错误")), QStringList())
+        << sink.Texts().join(u'|').toStdString();
     EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("收讫"));
     EXPECT_EQ(PayRow(), QStringLiteral("100000010,100000010,2,52.00,39.50,现金,0.00,12.50,"));
     EXPECT_EQ(BalanceRow(), QStringLiteral("100000010,0.00,12.50,"));

@@ -374,11 +374,10 @@ void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
         return;
     if (!ConfirmWrittenCard())
         return;
-    if (d.payment != SalePayment::None)
-        CollectPayment();
+    const bool paid = d.payment == SalePayment::None || CollectPayment();
     // A sale settled at another counter has been shown as that counter left it.
     if (!m_settledElsewhere)
-        RefreshHistory();
+        RefreshHistory(!paid);
 }
 
 bool CSaleWriteEngine::CanSettle(const QString& opMode)
@@ -526,11 +525,20 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
         return false;
     const bool paid = CollectPayment();
     if (!m_settledElsewhere)
-        RefreshHistory();
+        RefreshHistory(!paid);
     return paid;
 }
 
 std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnpaidWrite(const CCliPre& meter, int except)
+{
+    CWrtRecordList rows;
+    LoadUnpaidWrites(meter, rows, except);
+    if (rows.GetCount() == 0)
+        return nullptr;
+    return TakeSaleOutOfList(rows, 0);
+}
+
+void CSaleWriteEngine::LoadUnpaidWrites(const CCliPre& meter, CWrtRecordList& rows, int except)
 {
     // Energy the household has received, owed whatever the card shows now:
     // the sales of the meter recorded as written, of a kind that is paid, with
@@ -538,15 +546,11 @@ std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnpaidWrite(const CCliPre& met
     // meter's row is replaced when its archive changes), whatever write
     // number a reopened account gave it since. A handful of rows at most:
     // only those are read.
-    CWrtRecordList rows;
     // A refund whose payout is not recorded is owed as well, the other way.
     rows.Load(KvFormatSql(QStringLiteral("select * from WrtRecord w where %s and %s and w.WrtIndex <> %d order by "
                                          "w.WrtIndex"),
                           KvSqlFragment{SalesOfHouseholdMeter(meter.GetClientNo(), meter.GetMeterNo())},
                           KvSqlFragment{KvSaleOwedWhere(QStringLiteral("w"))}, except));
-    if (rows.GetCount() == 0)
-        return nullptr;
-    return TakeSaleOutOfList(rows, 0);
 }
 
 bool CSaleWriteEngine::OfferUnpaidWrites(const CCliPre& meter, QList<int>& offered,
@@ -613,6 +617,12 @@ bool CSaleWriteEngine::RefusedForBoughtBackMeter()
 
 bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written)
 {
+    return PayWritten(std::move(row), written, UnpaidSaleCard::InReader);
+}
+
+bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written,
+                                  UnpaidSaleCard card)
+{
     std::unique_ptr<CWrtRecord> earlier;
     if (written.rebase) {
         // A rewrite's payment starts from what the sale it voided left.
@@ -630,13 +640,18 @@ bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWri
     }
     if (!StartSettlement(*row, written, earlier.get()))
         return false;
+    // A blank card read for a new account or a replacement holds no sale:
+    // the sale is the meter's, on its lost or old card.
+    const bool inReader = card == UnpaidSaleCard::InReader;
+    const QString holder = inReader ? QStringLiteral("该卡上") : QStringLiteral("该电表");
     const bool refund = m_settlement.payment == SalePayment::Refund;
     const bool asked =
-        refund
-            ? AskSettlement(*row, QStringLiteral("该卡有一次退费尚未付款：退费已记入数据库，但款项没有记入数据库。"),
-                            QStringLiteral("是否现在结算该次退费的款项？"))
-            : AskSettlement(*row, QStringLiteral("该卡上有一次售电尚未收款：卡已写入，售电已记入数据库，但没有收款。"),
-                            QStringLiteral("是否现在收款？"));
+        refund ? AskSettlement(*row,
+                               (inReader ? QStringLiteral("该卡") : holder) + QStringLiteral("有一次退费尚未付款：退费已记入数据库，但款项没有记入数据库。"),
+                               QStringLiteral("是否现在结算该次退费的款项？"))
+               : AskSettlement(*row,
+                               holder + QStringLiteral("有一次售电尚未收款：卡已写入，售电已记入数据库，但没有收款。"),
+                               QStringLiteral("是否现在收款？"));
     if (!asked) {
         PromptBox(
             refund ? QStringLiteral("该次退费尚未付款！付款前不能再向该电表写卡或返卡退费，"
@@ -650,7 +665,7 @@ bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWri
     m_earlier = std::move(earlier);
     const bool paid = CollectPayment();
     if (!m_settledElsewhere)
-        RefreshHistory();
+        RefreshHistory(!paid);
     return paid;
 }
 
@@ -930,6 +945,12 @@ void CSaleWriteEngine::ConfirmWrite()
 {
     const SaleWriteDescriptor& d = *m_context.descriptor;
     CWrtRecord& row = *m_context.row;
+    // A meter read without a card image has a default one that names no
+    // meter: it is the row's, so that a later write's image found at the
+    // confirmation is told as such, at every try.
+    CPreLastWrt& image = m_host.SaleLastWrt();
+    if (image.GetMeterNo().isEmpty())
+        image.SetMeterNo(row.GetMeterNo());
     const CSaleRecordsSnapshot before(m_host, &row, m_context.earlier, m_context.voided);
     try {
         CAdoTransaction transaction(*GetMainDatabase());
@@ -1295,9 +1316,17 @@ void CSaleWriteEngine::PrintReceipt()
     }
 }
 
-void CSaleWriteEngine::RefreshHistory()
+void CSaleWriteEngine::RefreshHistory(bool failureTold)
 {
-    m_host.FillWriteHistory();
+    try {
+        m_host.FillWriteHistory();
+    } catch (const CKvException&) {
+        // The cashier has just been told that the payment was not stored and
+        // why: the history read again fails for the same cause (the server
+        // still gone), which is not told a second time.
+        if (!failureTold)
+            throw;
+    }
 }
 
 QString RemotePayLibraryName()

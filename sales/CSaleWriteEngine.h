@@ -215,6 +215,16 @@ struct SaleWriteContext
     int remotePayIndex = -1;       // purchase: the remote payment, confirmed after the payment
 };
 
+// Where the card of a sale offered for its payment is: in the reader (the
+// card read shows the sale's meter), or elsewhere (a blank or new card was
+// read for a new account or a replacement: the sale is on the lost or old
+// card of the meter).
+enum class UnpaidSaleCard
+{
+    InReader,
+    OfMeter,
+};
+
 // The steps of one sale write, in order. Each is a member function named
 // below; a descriptor changes them through its fields and hooks.
 //
@@ -316,6 +326,8 @@ public:
     // unpaid), another counter paid it meanwhile (told, as SettledElsewhere
     // says) or a rewrite's voided sale is not there.
     bool PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written = SaleWriteDescriptor());
+    // As above; `card` words the offer: the sale on the card read, or on the meter.
+    bool PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written, UnpaidSaleCard card);
     // The oldest sale of the meter recorded as written (写卡成功) and never
     // paid, of a kind that is paid, on any of the household's rows of that
     // meter number: energy the household has received, owed whatever the
@@ -323,6 +335,8 @@ public:
     // (KvSaleOwedWhere over KvOwedWriteKinds), owed the other way. `except` is a sale
     // left out (the one a rewrite voids). Null when there is none.
     static std::unique_ptr<CWrtRecord> FindUnpaidWrite(const CCliPre& meter, int except = 0);
+    // Every sale FindUnpaidWrite would find, oldest first, into `rows`.
+    static void LoadUnpaidWrites(const CCliPre& meter, CWrtRecordList& rows, int except = 0);
     // Offers every unpaid sale of the meter to `collect`, oldest first, each
     // once a read (`offered` holds the sales offered at this read, and gains
     // those offered here): a sale `collect` does not see paid ends the
@@ -448,7 +462,9 @@ private:
     QString RemoteMoneyNotStoredText() const;
     void ShowBalance();
     void PrintReceipt();
-    void RefreshHistory();
+    // `failureTold`: after a payment given up, whose failure the cashier was
+    // told; the history's own failure then goes untold.
+    void RefreshHistory(bool failureTold = false);
 
     ISaleWriteHost& m_host;
     SaleWriteContext m_context;

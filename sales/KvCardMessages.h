@@ -25,3 +25,7 @@ QString KvInfraredCardMessage(const QStringList& fields, KvCardTabs tabs);
 
 // The head of a data message for a code (01 to 07, 13, 14); empty for others.
 QString KvCardDataHead(const QString& code);
+
+// Told once a sale of the meter still owed has been paid where a write was
+// refused for it: the write button waits for the card to be read again.
+inline const QString kReadCardAgain = QStringLiteral("请重新读卡");

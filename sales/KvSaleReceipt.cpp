@@ -141,7 +141,9 @@ QString NumberSaleReceipt(CClientPay& pay, CCliBalance& balance)
     // each other.
     CCliBalance held;
     CCliBalanceList::LoadHeld(balance.GetClientNo(), held);
-    const QString number = QString::asprintf("%08d", GetMainSysPara()->GetIntPara(QStringLiteral("InvoiceNo"), 1));
+    // A number not drawn is told once, by the caller, as a paid sale
+    // without a receipt number, with the reason.
+    const QString number = QString::asprintf("%08d", GetMainSysPara()->DrawKey(QStringLiteral("InvoiceNo")));
     const QString stored = StoreSaleReceiptNo(pay, balance, number);
     if (stored != number) {
         // Numbered at another counter: the number drawn here goes back.

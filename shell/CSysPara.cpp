@@ -66,17 +66,22 @@ int CSysPara::GetIntPara(const QString& column, int increment)
     // read followed by a write lets two counters drawing at the same moment
     // read the same value, and both would use the same key. The key is the
     // value before the increment.
-    if (!m_db)
-        throw CKvException(QStringLiteral("获取系统参数时发生错误！"));
     try {
-        // Receipt numbers run without gaps: a receipt's number is drawn in
-        // the short transaction that stores it and goes back with it. Every
-        // other key is drawn on its own (see DrawCounter).
-        const bool receiptNumber = column.compare(QStringLiteral("InvoiceNo"), Qt::CaseInsensitive) == 0;
-        return m_db->DrawCounter(column, receiptNumber) - 1;
+        return DrawKey(column);
     } catch (...) {
         readFailed();
     }
+}
+
+int CSysPara::DrawKey(const QString& column)
+{
+    if (!m_db)
+        throw CKvException(QStringLiteral("获取系统参数时发生错误！"));
+    // Receipt numbers run without gaps: a receipt's number is drawn in the
+    // short transaction that stores it and goes back with it. Every other key
+    // is drawn on its own (see DrawCounter).
+    const bool receiptNumber = column.compare(QStringLiteral("InvoiceNo"), Qt::CaseInsensitive) == 0;
+    return m_db->DrawCounter(column, receiptNumber) - 1;
 }
 
 QString CSysPara::GetStringPara(const QString& column)

@@ -22,6 +22,9 @@ public:
     // increment flag, stores value + 1. A failure shows
     // "获取系统参数时发生错误！" and passes the exception on.
     int GetIntPara(const QString& column, int increment = 0);
+    // The key GetIntPara(column, 1) draws, without its box: a failure is
+    // passed on for the caller to tell with what it means.
+    int DrawKey(const QString& column);
     void SetIntPara(const QString& column, int value);
     QString GetStringPara(const QString& column);
     void SetStringPara(const QString& column, const QString& value);

@@ -443,10 +443,27 @@ bool succeeded(pg_result* result)
 
 void CPgEngine::reopen()
 {
+    // Only the verbose form carries the SQLSTATE of a server that refuses the
+    // new connection (too many connections, the database gone).
+    PQsetErrorVerbosity(m_conn, PQERRORS_VERBOSE);
     PQreset(m_conn);
+    PQsetErrorVerbosity(m_conn, PQERRORS_DEFAULT);
     if (PQstatus(m_conn) != CONNECTION_OK)
-        throw CKvException(connectionLostText(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), false));
+        throw CKvException(ReopenFailureText(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
     pinSession();
+}
+
+QString CPgEngine::ReopenFailureText(const QString& verboseText)
+{
+    // A server not reached (no code, or a broken connection) is told as a
+    // lost server; one that answered with its refusal, by that refusal, as
+    // the start-up tells it.
+    const QByteArray sqlstate = sqlstateIn(verboseText);
+    const QString reason = sqlstate.startsWith("08") ? QString() : FailureReason(sqlstate);
+    const QString driverText = withoutVerboseParts(verboseText);
+    if (reason.isEmpty())
+        return connectionLostText(driverText, false);
+    return QStringLiteral("连接业务数据库失败！") + FailureText(reason, driverText);
 }
 
 pg_result* CPgEngine::run(const QByteArray& text, bool single)

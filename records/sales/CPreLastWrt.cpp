@@ -48,7 +48,12 @@ void CPreLastWrt::UpdateFromWrtRecord(const CWrtRecord& sale)
     // older write never takes its place.
     if (updated == 0 && CPreLastWrtList::ExistsMeterNo(m_MeterNo)) {
         const int state = GetState();
+        const QString meterNo = m_MeterNo;
         *this = read;
+        // Still the image of its meter: MovedElsewhere then finds the row the
+        // later write made.
+        if (m_MeterNo.isEmpty())
+            SetMeterNo(meterNo);
         SetState(state);
         throw CKvException(MovedSinceText());
     }

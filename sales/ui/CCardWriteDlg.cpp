@@ -329,8 +329,17 @@ void CCardWriteDlg::ReadIcCard(CCardWriter& writer)
 
 void CCardWriteDlg::SettleUnsettledWrite(const QStringList& fields)
 {
-    if (fields.value(2) != m_pMeter->GetMeterNo())
+    if (fields.value(2) != m_pMeter->GetMeterNo()) {
+        // The blank card a new account or a replacement is written on: a
+        // sale of the meter still owed (on its old or lost card) would refuse
+        // the write, so its payment is offered at the read already.
+        const QString operation = Operation();
+        if (fields.value(1) == QLatin1String("00") && (operation == kOpenAccount || operation == kReplacement)) {
+            QList<int> offered;
+            OfferUnpaidSales(offered, UnpaidSaleCard::OfMeter);
+        }
         return;
+    }
     const int cardCount = CCardClassifier::CellInt(fields.value(3));
     const int cardAmount = CCardClassifier::CellInt(fields.value(4));
     QList<int> offered;
@@ -345,19 +354,19 @@ void CCardWriteDlg::SettleUnsettledWrite(const QStringList& fields)
     }
     // A sale recorded as written and never paid is owed whichever dialog
     // reads the meter's card: its fees were linked when it was confirmed.
-    OfferUnpaidSales(offered);
+    OfferUnpaidSales(offered, UnpaidSaleCard::InReader);
 }
 
-bool CCardWriteDlg::OfferUnpaidSales(QList<int>& offered)
+bool CCardWriteDlg::OfferUnpaidSales(QList<int>& offered, UnpaidSaleCard card)
 {
     // A sale is paid on its household's balance.
     if (!m_pClient)
         return false;
-    return CSaleWriteEngine::OfferUnpaidWrites(*m_pMeter, offered, [this](std::unique_ptr<CWrtRecord> row) {
+    return CSaleWriteEngine::OfferUnpaidWrites(*m_pMeter, offered, [this, card](std::unique_ptr<CWrtRecord> row) {
         const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
         m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
         CSaleWriteEngine engine(*this);
-        return engine.PayWritten(std::move(row), written) || engine.SettledElsewhere();
+        return engine.PayWritten(std::move(row), written, card) || engine.SettledElsewhere();
     });
 }
 
@@ -365,10 +374,14 @@ void CCardWriteDlg::RunSaleWrite(const SaleWriteDescriptor& descriptor)
 {
     CSaleWriteEngine engine(*this);
     engine.Run(descriptor);
-    if (engine.UnpaidSaleFirst() != 0) {
-        QList<int> offered;
-        OfferUnpaidSales(offered);
-    }
+    if (engine.UnpaidSaleFirst() == 0)
+        return;
+    // Nothing was written: the card in the reader is the blank one the write
+    // was for, and the write button waits for it to be read again.
+    m_stoppedForOwedSale = true;
+    QList<int> offered;
+    if (OfferUnpaidSales(offered, UnpaidSaleCard::OfMeter))
+        PromptBox(kReadCardAgain, this);
 }
 
 // ---------------------------------------------------------------- write
@@ -386,8 +399,10 @@ void CCardWriteDlg::OnWriteCard()
 
     CCardWriter writer(m_PortIndex + 1, this);
     QString result;
+    m_stoppedForOwedSale = false;
     if (operation == kOpenAccount) {
-        if ((m_CardType == kCardInfrared || m_CardType == kCardIc) && WriteOpenAccount(meterNo))
+        if ((m_CardType == kCardInfrared || m_CardType == kCardIc) && WriteOpenAccount(meterNo) &&
+            !m_stoppedForOwedSale)
             EndDialog(IDOK);
     } else if (operation == kCancelAuth) {
         if (m_CardType == kCardInfrared)
@@ -408,7 +423,8 @@ void CCardWriteDlg::OnWriteCard()
         } else {
             writer.WriteReplacementCard(meterNo, result);
         }
-        EndDialog(IDOK);
+        if (!m_stoppedForOwedSale)
+            EndDialog(IDOK);
     } else if (operation == kSettingCard) {
         WriteSettingCard(writer, meterNo);
         EndDialog(IDOK);

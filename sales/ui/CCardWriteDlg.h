@@ -124,10 +124,12 @@ private:
     void SettleUnsettledWrite(const QStringList& fields);
     // Every sale of the meter recorded as written and never paid, oldest
     // first, offered for its payment, but those in `offered`; true when none
-    // is left owed.
-    bool OfferUnpaidSales(QList<int>& offered);
+    // is left owed. `card` words the offer.
+    bool OfferUnpaidSales(QList<int>& offered, UnpaidSaleCard card);
     // The dialog's own write of the meter, whose engine offers the payment of
-    // a sale still owed when it refused the write for it.
+    // a sale still owed when it refused the write for it: the dialog then
+    // stays open (m_stoppedForOwedSale), and a paid sale is followed by the
+    // word to read the card again.
     void RunSaleWrite(const SaleWriteDescriptor& descriptor);
     // The open card of an attached or reading card for `cardNo` (amount 0),
     // then a read and the used card; nothing after a failed open.
@@ -147,6 +149,10 @@ private:
     void RunReplacementTopUp(SalePayment payment);
     // The receipt's values from the write, the balance and the lists.
     void FillReceipt(const CWrtRecord& sale);
+
+    // The last write was refused for a sale of the meter still owed: the
+    // dialog stays open for the card to be read again.
+    bool m_stoppedForOwedSale = false;
 
     QPushButton* m_clear;       // 1134
     CKvExtList2* m_priceList;   // 1074

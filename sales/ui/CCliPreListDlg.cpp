@@ -19,6 +19,7 @@
 #include "CPreLastWrt.h"
 #include "CPreModel.h"
 #include "CSaleDlg.h"
+#include "CSaleWriteEngine.h"
 #include "CWrtPrice.h"
 #include "CWrtRecord.h"
 #include "CurrentOperator.h"
@@ -332,6 +333,27 @@ void CCliPreListDlg::OnModifyMeter()
     m_list->SelectRow(row);
 }
 
+QString CCliPreListDlg::DeleteMeterQuestion(const CCliPre& meter)
+{
+    const QString question = QStringLiteral("删除电表将把该电表的售电数据一起删除，确实要删除电表吗？");
+    // A sale still owed goes with the meter, and with it the last record of
+    // the energy the household has not paid: each is named before the
+    // question.
+    CWrtRecordList owed;
+    CSaleWriteEngine::LoadUnpaidWrites(meter, owed);
+    if (owed.GetCount() == 0)
+        return question;
+    QStringList sales;
+    for (int i = 0; i < owed.GetCount(); ++i)
+        sales << CSaleWriteEngine::UnpaidSaleText(*owed.At(i));
+    const QString head =
+        owed.GetCount() == 1
+            ? QStringLiteral("该电表有一次售电尚未收款，删除电表将把它一起删除，以后不能再收取该次售电的款项！")
+            : QStringLiteral("该电表有%1次售电尚未收款，删除电表将把它们一起删除，以后不能再收取这些售电的款项！")
+                  .arg(owed.GetCount());
+    return head + QStringLiteral("\n\n") + sales.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + question;
+}
+
 void CCliPreListDlg::OnDeleteMeter()
 {
     CCliPre* meter = SelectedMeter("请选择电表!");
@@ -343,7 +365,7 @@ void CCliPreListDlg::OnDeleteMeter()
         PromptBox(QStringLiteral("该电表已有附表，请先删除附表！"));
         return;
     }
-    if (AskBox(QStringLiteral("删除电表将把该电表的售电数据一起删除，确实要删除电表吗？"), this) != IDYES)
+    if (AskBox(DeleteMeterQuestion(*meter), this) != IDYES)
         return;
     CCarrierLink().DeleteMeter(meterNo);
     {

@@ -69,6 +69,8 @@ protected:
 private:
     // The meter of the selected row, or null after `missing` was shown.
     CCliPre* SelectedMeter(const char* missing);
+    // 删除配表's question, after every sale of the meter still owed.
+    static QString DeleteMeterQuestion(const CCliPre& meter);
     // The card dialog with an operation word for the meter; the balance it
     // leaves when `takeBalance`.
     void RunCardDialog(const QString& operation, CCliPre* meter, bool takeBalance);

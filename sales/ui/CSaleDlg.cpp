@@ -504,7 +504,16 @@ void CSaleDlg::ShowCard(QStringList& fields)
         ClearArchiveDisplay();
         return;
     }
-    FillPriceList();
+    try {
+        FillPriceList();
+    } catch (const CKvException&) {
+        // A sale of the meter still owed is paid on the figures its row
+        // stored, with no price: where the meter's price is gone, it is
+        // offered before the read stops here.
+        FillWriteHistory();
+        SettleUnsettledWrite();
+        throw;
+    }
     FillWriteHistory();
     m_subList->DeleteAllItems();
     m_feeList->DeleteAllItems();

@@ -12,6 +12,7 @@
 #include "CPurchaseInputDlg.h"
 #include "CRemotePayDlg.h"
 #include "CSysPara.h"
+#include "KvCardMessages.h"
 #include "KvDialogRunner.h"
 #include "KvFieldTexts.h"
 #include "KvGuard.h"
@@ -121,9 +122,12 @@ void CSaleDlg::RunWrite(const SaleWriteDescriptor& descriptor)
     // is read again before the next write.
     if (engine.UnpaidSaleFirst() != 0) {
         QList<int> offered;
-        OfferUnpaidSales(offered);
+        const bool paid = OfferUnpaidSales(offered);
         ShowArchiveImage();
         FillWriteHistory();
+        // The write button stays greyed: the cashier is told why.
+        if (paid)
+            PromptBox(kReadCardAgain, this);
     }
 }
 

@@ -354,6 +354,61 @@ TEST_F(PgEngineTest, AConnectionTheServerClosedIsOpenedAgainOutsideATransaction)
     EXPECT_EQ(count("select * from Reopened"), 2) << "tried again at the next statement";
 }
 
+// The server closed the connection and then refuses the new one (no free
+// connection for the login, the database gone): the failure is told by its
+// reason, as the start-up tells it, with the server's text, not as a server
+// that cannot be reached. Once the server lets it in again, the next
+// statement runs.
+TEST_F(PgEngineTest, AConnectionTheServerRefusesToOpenAgainIsToldByItsReason)
+{
+    CAdoConnection maintenance;
+    maintenance.Open(
+        1, Server().AdminConnectStringFor(KvPgTestServer::ParseConninfo(qEnvironmentVariable("QUILLMER_TEST_PG"))
+                                              .value(QStringLiteral("dbname"), QStringLiteral("postgres"))));
+    const QString database = Server().DatabaseName();
+    const QString moved = database + QStringLiteral("_moved");
+    const auto sessions = [&] {
+        CAdoLease<CAdoRecordset> rs(maintenance.AcquireRecordset());
+        rs->Open(QStringLiteral("select count(*) as n from pg_stat_activity where datname = '%1'").arg(database));
+        return rs->GetFieldInt(QStringLiteral("n"));
+    };
+    const struct
+    {
+        const char* name;
+        QString refuse;
+        QString allow;
+        QByteArray sqlstate;
+        const char* serverSays;
+    } cases[] = {
+        {"no free connection for the login",
+         QStringLiteral("alter role \"%1\" connection limit 0").arg(Server().User()),
+         QStringLiteral("alter role \"%1\" connection limit -1").arg(Server().User()), "53300",
+         "too many connections"},
+        {"the database gone", QStringLiteral("alter database \"%1\" rename to \"%2\"").arg(database, moved),
+         QStringLiteral("alter database \"%1\" rename to \"%2\"").arg(moved, database), "3D000", "does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every session of the database ended, as a server restart ends them.
+        maintenance.Execute(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = "
+                                           "'%1' and pid <> pg_backend_pid()")
+                                .arg(database),
+                            QString());
+        for (int tries = 0; tries < 200 && sessions() > 0; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        maintenance.Execute(c.refuse, QString());
+        const QString text = ThrownText([&] { count(QStringLiteral("select 1")); });
+        maintenance.Execute(c.allow, QString());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("连接业务数据库失败！") + CPgEngine::FailureReason(c.sqlstate) +
+                                    QStringLiteral("\n(")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.serverSays))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("请检查网络和服务器是否正常"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromLatin1(c.sqlstate))) << "no code of the verbose form";
+        EXPECT_EQ(count(QStringLiteral("select 1")), 1) << "opened again once let in";
+    }
+}
+
 // The settings the layer relies on hold whatever the server, the database or
 // the counter's environment set: a text ending in a backslash stays one
 // literal, dates read back in the canonical form, and every counter's GetDate()

@@ -1443,6 +1443,53 @@ TEST_F(UnsettledWriteTest, AWriteLeftPendingIsSettledAfterTheMetersArchiveChange
     EXPECT_FALSE(Unsettled(5, 80));
 }
 
+// Another write of the meter (another counter's card, a sale machine's
+// upload) gives it a new card image between this counter's card write and its
+// confirmation, whether or not the meter had an image at the read: the
+// cashier is told that the meter's card was written since, once, and is never
+// asked to try again; the row stays pending and nothing is paid.
+TEST_F(UnsettledWriteTest, AConfirmationAfterALaterWriteGaveTheMeterANewImageIsToldSoAtOnce)
+{
+    const QString movedSince = QStringLiteral("该表的卡在本机写卡之后已由其他写卡操作写入");
+    const int other = 100000700; // the later write's image: write 5 of 30 units
+    for (bool imageAtRead : {false, true}) {
+        SCOPED_TRACE(imageAtRead ? "an image at the read" : "no image at the read");
+        for (const char* table : {"WrtPrice", "ClientPay", "WrtRecord"})
+            exec(QStringLiteral("delete from %1 where WrtIndex > %2").arg(QString::fromLatin1(table)).arg(kEarlier));
+        exec(QStringLiteral("delete from PreLastWrt"));
+        if (imageAtRead)
+            exec(KvFormatSql("insert into PreLastWrt values('%s', '91234', %d, 4, 50, '80', 30, 20, 1000, 30, 60, "
+                             "'正常充值', '2026-12-01 10:00:00')",
+                             kMeter, kEarlier));
+        Load(4, 50);
+        PutCard(QStringLiteral("04"));
+        CMendingMessageSink answers;
+        answers.beforeAnswer = [&](const QString& text) {
+            if (text != QStringLiteral("写卡成功！"))
+                return;
+            exec(QStringLiteral("delete from PreLastWrt"));
+            exec(KvFormatSql("insert into PreLastWrt values('%s', '91234', %d, 5, 30, '80', 30, 20, 1030, 30, 90, "
+                             "'正常充值', '2026-12-05 11:00:00')",
+                             kMeter, other));
+        };
+        answers.QueueAnswer(IDYES); // the breakdown
+        answers.QueueAnswer(IDOK);  // 写卡成功！
+        answers.QueueAnswer(IDNO);  // a retry, were it asked
+        CSaleWriteEngine engine(host);
+        ASSERT_NO_THROW(engine.Run(CSaleWriteEngine::TopUp(SalePayment::Energy)));
+        const QString all = answers.Texts().join(u'|');
+        EXPECT_EQ(answers.Texts().filter(movedSince).size(), 1) << all.toStdString();
+        EXPECT_EQ(answers.Texts().filter(QStringLiteral("是否重试？")).size(), 0) << all.toStdString();
+        EXPECT_TRUE(engine.SettledElsewhere());
+        EXPECT_EQ(Value(QStringLiteral("select State from WrtRecord where WrtIndex > %1").arg(kEarlier)),
+                  QStringLiteral("待写"));
+        EXPECT_EQ(Value(QStringLiteral("select WrtIndex || ',' || WrtNum || ',' || WrtValue from PreLastWrt")),
+                  QStringLiteral("%1,5,30").arg(other));
+        EXPECT_EQ(host.lastWrt.GetWrtIndex(), other) << "the dialog goes on with the later write's image";
+        EXPECT_EQ(Count(QStringLiteral("select * from ClientPay where WrtIndex > %1").arg(kEarlier)), 0);
+    }
+}
+
 // A settled sale is figured again from what its row stored (energy charge,
 // withholding, sub-meter and fee charges) exactly as the sale by kWh that
 // wrote it would be on the same balance, with and without withholding.

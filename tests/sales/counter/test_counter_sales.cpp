@@ -1731,4 +1731,43 @@ TEST_F(COUNTER_SALES, AServerLostWhileThePaymentIsEnteredIsToldAsAPaymentNotStor
     ExpectNoHalfWrittenSale();
 }
 
+// The server is lost while the cashier enters the payment and stays lost:
+// told that the payment is not stored and asked to try again, the cashier
+// gives up (No) and is told that the sale stays written and unpaid. That is
+// the last word of the sale: the history read again after it fails for the
+// same cause, which is not told again, nor raised as the sale's failure.
+TEST_F(COUNTER_SALES, APaymentGivenUpWhileTheServerIsStillGoneIsToldOnce)
+{
+    auto* server = dynamic_cast<CSharedServer*>(m_main.get());
+    if (!server)
+        GTEST_SKIP() << "the server is lost; the embedded file has none";
+    const QString folder = AddCounter(1, 1);
+    const QString database = MainValue(Db(), QStringLiteral("select current_database()"));
+    const auto letIn = [&](bool allowed) {
+        server->RunAsAdministrator(QStringLiteral("alter database \"%1\" allow_connections %2")
+                                       .arg(database, allowed ? QStringLiteral("true") : QStringLiteral("false")));
+    };
+    auto seller = StartSeller(folder, 1, 1, 1, {QStringLiteral("--hold-before-payment"), QStringLiteral("--give-up")});
+    ASSERT_TRUE(WaitForHold(*seller));
+    letIn(false);
+    MainColumn(Db(), QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = "
+                                    "current_database() and pid <> pg_backend_pid()"));
+    seller->write("go\n");
+    const QStringList out = Finish(*seller);
+    letIn(true);
+    const QString all = out.join(u'\n');
+    EXPECT_EQ(out.filter(QStringLiteral("卡已写入，本次售电已记入数据库，但收款未能存入数据库！")).size(), 1)
+        << all.toStdString();
+    EXPECT_EQ(out.filter(QStringLiteral("本次售电记录为“写卡成功”，收款没有保存！")).size(), 1) << all.toStdString();
+    // The seller fails the sale only because it was left unpaid.
+    const QStringList failed = out.filter(QStringLiteral("FAILED "));
+    ASSERT_EQ(failed.size(), 1) << all.toStdString();
+    EXPECT_TRUE(failed.first().contains(QStringLiteral("the sale stopped before its receipt"))) << all.toStdString();
+    EXPECT_FALSE(failed.first().contains(QStringLiteral(": 连接业务数据库失败！"))) << all.toStdString();
+    const QString meter = CounterMeterNo(1, 1);
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where MeterNo = '%1'").arg(meter)),
+              QStringLiteral("写卡成功"));
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 0);
+}
+
 } // namespace

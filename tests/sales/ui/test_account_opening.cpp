@@ -110,7 +110,8 @@ TEST_F(AccountOpeningTest, AnOpeningWaitsForTheUnpaidSaleOfItsMeter)
     exec(QStringLiteral("update WrtRecord set State = '写卡成功'"));
 
     CDialogScript owed;
-    owed.Confirm(); // the owed sale's payment
+    owed.Confirm();         // the owed sale's payment
+    sink.QueueAnswer(IDNO); // not yet at the read of the blank card
     OpenAccount();
     EXPECT_TRUE(owed.Exhausted());
     EXPECT_EQ(owed.Seen(), QStringList{"dlg173 输入交款额"});
@@ -128,6 +129,96 @@ TEST_F(AccountOpeningTest, AnOpeningWaitsForTheUnpaidSaleOfItsMeter)
     EXPECT_TRUE(opening.Exhausted());
     EXPECT_TRUE(Sales().endsWith(QStringLiteral(",0:开户:收讫"))) << Sales().toStdString();
     EXPECT_EQ(sim.Card(1).code, QStringLiteral("01"));
+}
+
+// A new account or a replacement is written on a blank card while the
+// meter's last sale (3 of 50 kWh, 26.00) is owed on its old or lost card.
+// The read of the blank card offers that sale already, as the meter's, not
+// the card's (declined here). The write is then refused and the sale offered
+// again, paid: the dialog stays open and says to read the card again, with
+// the write greyed; read again, the write runs and closes the dialog. No at
+// the write's offer leaves the dialog open too.
+TEST_F(AccountOpeningTest, ABlankCardReadForAMeterWithAnOwedSaleOffersItAsTheMetersAndTheDialogStaysOpen)
+{
+    const QString meterOffer = QStringLiteral("该电表有一次售电尚未收款：卡已写入，售电已记入数据库，但没有收款。");
+    const QString refused = QStringLiteral("该电表有一次售电尚未收款，收款前不能再向该电表写卡或返卡退费！");
+    const QString notCollected =
+        QStringLiteral("该次售电尚未收款！收款前不能再向该电表写卡或返卡退费，下次读卡时将再次提示收款。");
+    exec(QStringLiteral("update SysPara set bCompWrt = '是'"));
+    const struct
+    {
+        const char* operation;
+        const char* written; // the sale the write leaves, once it runs
+        bool payAtWrite;     // else No at the write's offer
+    } cases[] = {
+        {"电表开户", "0:开户:收讫", true},
+        {"写补卡", "4:补卡充值2:收讫", true},
+        {"电表开户", nullptr, false},
+        {"写补卡", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        const QString operation = QString::fromUtf8(c.operation);
+        SCOPED_TRACE(c.operation + std::string(c.payAtWrite ? ", paid at the write" : ", declined at the write"));
+        for (const char* table : {"WrtRecord", "ClientPay", "PreLastWrt", "HandReadBase"})
+            exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        AddReadingBase(-1);
+        AddImage(kMeter, 3, 50, 150);
+        AddSale(100000001, 1, kMeter, 3, 50, 26, QStringLiteral("01"), QString());
+        exec(QStringLiteral("update WrtRecord set State = '写卡成功'"));
+        const bool replacement = operation == QStringLiteral("写补卡");
+
+        CCardWriteDlg dialog(nullptr, operation);
+        dialog.m_pMeter = m_meters.FindCurrentByMeterNo(kMeter);
+        dialog.m_pClient = m_users.FindByClientNo(QStringLiteral("C001"));
+        dialog.show();
+        PutCard(QStringLiteral("00"), QStringLiteral("00000000"), 0, 0, 0, 0, 0);
+        sink.Clear();
+        sink.QueueAnswer(IDNO); // not at the read
+        MouseClick(Button(dialog, 1135));
+        EXPECT_EQ(sink.Texts().filter(meterOffer).size(), 1) << sink.Texts().join(u'|').toStdString();
+        EXPECT_TRUE(sink.Texts().contains(notCollected)) << sink.Texts().join(u'|').toStdString();
+        EXPECT_EQ(sink.Texts().filter(QStringLiteral("该卡上")), QStringList());
+        ASSERT_TRUE(Button(dialog, 1132)->isEnabled());
+
+        sink.Clear();
+        {
+            CDialogScript owed;
+            if (replacement)
+                owed.Confirm(); // the new top-up chosen
+            if (c.payAtWrite)
+                owed.Confirm(); // the owed sale's payment
+            else
+                for (int answer : {IDOK, IDNO}) // the refusal; not at the write either
+                    sink.QueueAnswer(answer);
+            MouseClick(Button(dialog, 1132));
+            EXPECT_TRUE(owed.Exhausted());
+        }
+        const QStringList told = sink.Texts();
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_TRUE(told.first().startsWith(refused)) << told.first().toStdString();
+        EXPECT_EQ(told.filter(meterOffer).size(), 1) << told.join(u'|').toStdString();
+        EXPECT_EQ(told.filter(QStringLiteral("该卡上")), QStringList());
+        EXPECT_EQ(told.last(), c.payAtWrite ? QStringLiteral("请重新读卡") : notCollected);
+        EXPECT_TRUE(dialog.isVisible()) << "the dialog waits for the card to be read again";
+        EXPECT_FALSE(Button(dialog, 1132)->isEnabled());
+        EXPECT_EQ(fresh.Count("select * from ClientPay where WrtIndex = 100000001"), c.payAtWrite ? 1 : 0);
+        EXPECT_EQ(sim.Card(1).code, QStringLiteral("00"));
+        if (!c.payAtWrite)
+            continue;
+
+        sink.Clear();
+        MouseClick(Button(dialog, 1135));
+        EXPECT_EQ(sink.Texts().filter(QStringLiteral("尚未收款")), QStringList());
+        ASSERT_TRUE(Button(dialog, 1132)->isEnabled());
+        CDialogScript write;
+        if (replacement)
+            write.Confirm();
+        write.Confirm({{1029, QStringLiteral("100")}}).Confirm();
+        MouseClick(Button(dialog, 1132));
+        EXPECT_TRUE(write.Exhausted());
+        EXPECT_TRUE(Sales().endsWith(QString::fromUtf8(c.written))) << Sales().toStdString();
+        EXPECT_FALSE(dialog.isVisible());
+    }
 }
 
 // Another counter's payment to the household lands while the opening's

@@ -362,6 +362,50 @@ TEST_F(MeterManagementTest, DeletingAMeterTakesItsSalesAndReadings)
     EXPECT_EQ(CurrentRows(kOther), 1);
 }
 
+// Sales of the meter still owed (recorded as written, never paid) go with it
+// when its configuration is deleted: the question names each before asking;
+// a paid sale and another meter's owed one are not named. No keeps them all.
+TEST_F(MeterManagementTest, DeletingAMeterNamesEverySaleOfItStillOwed)
+{
+    const QString question = QStringLiteral("删除电表将把该电表的售电数据一起删除，确实要删除电表吗？");
+    const QString first = QStringLiteral("写卡时间：2026-12-03 10:00:00\n\n写卡次数：2\n\n写卡量：50\n\n该次售电金额：26.00元");
+    const QString second = QStringLiteral("写卡时间：2026-12-04 10:00:00\n\n写卡次数：3\n\n写卡量：40\n\n该次售电金额：20.80元");
+    AddMeter(1, QStringLiteral("C001"), kMeter);
+    AddMeter(2, QStringLiteral("C001"), kOther);
+    AddSale(100000001, 1, kMeter, 1, 50, 26);
+    AddSale(100000003, 2, kOther, 2, 50, 26, QStringLiteral("01"), QString());
+    exec(QStringLiteral("update WrtRecord set State = '写卡成功' where WrtIndex = 100000003"));
+    const struct
+    {
+        const char* name;
+        int owed; // sales 2 and 3 of the meter added unpaid
+        QString asked;
+    } cases[] = {
+        {"one owed", 1,
+         QStringLiteral("该电表有一次售电尚未收款，删除电表将把它一起删除，以后不能再收取该次售电的款项！\n\n") + first +
+             QStringLiteral("\n\n") + question},
+        {"two owed", 2,
+         QStringLiteral("该电表有2次售电尚未收款，删除电表将把它们一起删除，以后不能再收取这些售电的款项！\n\n") + first +
+             QStringLiteral("\n\n") + second + QStringLiteral("\n\n") + question},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from WrtRecord where WrtIndex in (100000004, 100000005)"));
+        AddSale(100000004, 1, kMeter, 2, 50, 26, QStringLiteral("01"), QString());
+        if (c.owed == 2)
+            AddSale(100000005, 1, kMeter, 3, 40, 20.8, QStringLiteral("01"), QString());
+        exec(QStringLiteral("update WrtRecord set State = '写卡成功' where WrtIndex in (100000004, 100000005)"));
+        auto dialog = Open();
+        Select(*dialog, kMeter);
+        sink.Clear();
+        sink.QueueAnswer(IDNO);
+        Press(*dialog, 1026);
+        EXPECT_EQ(sink.Texts(), QStringList{c.asked});
+        EXPECT_EQ(fresh.Count("select * from WrtRecord"), 2 + c.owed);
+        EXPECT_TRUE(Carrier().isEmpty());
+    }
+}
+
 TEST_F(MeterManagementTest, RemovingWantsARefundedCardAndTheCarriersPause)
 {
     AddMeter(1, QStringLiteral("C001"), kMeter);

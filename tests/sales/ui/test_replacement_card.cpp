@@ -148,6 +148,7 @@ TEST_F(ReplacementCardTest, AnUnpaidLastWriteIsCollectedBeforeTheReplacementIsWr
 
     CDialogScript script;
     script.Confirm().Confirm(); // the new top-up chosen; the owed sale's payment
+    sink.QueueAnswer(IDNO);     // not yet at the read of the blank card
     auto dialog = Replace();
     EXPECT_TRUE(script.Exhausted());
     EXPECT_EQ(script.Seen(), (QStringList{"dlg228 选择补卡背景情况", "dlg173 输入交款额"}));

@@ -1212,6 +1212,49 @@ TEST_F(SaleWriteTest, ASettlementAtTheReadLinksOnlyTheFeesItsSaleTook)
     EXPECT_EQ(fresh.Value("select State from ManualFee"), QStringLiteral("未收费"));
 }
 
+// The meter's price version has ended since its last sale (write 1 of 50
+// kWh, 26.00), which was recorded and never paid, or never confirmed: the
+// read offers that sale, paid on what its row stored, before it stops at the
+// missing price; only then is "电价不存在！" told and nothing else is sold.
+TEST_F(SaleWriteTest, AnOwedSaleIsOfferedEvenWhereTheMetersPriceIsGone)
+{
+    GetMainSysPara()->SetPrintFlag(QStringLiteral("否"));
+    const struct
+    {
+        const char* state;
+        const char* offer;
+    } cases[] = {
+        {"写卡成功", "该卡上有一次售电尚未收款"},
+        {"待写", "该卡上有一次写卡尚未结算"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        exec(QStringLiteral("delete from ClientPay"));
+        exec(QStringLiteral("update WrtRecord set State = '%1'").arg(QString::fromUtf8(c.state)));
+        // The confirmed write moved the image; one never confirmed did not.
+        exec(QStringLiteral("update PreLastWrt set WrtIndex = %1, WrtNum = %2, WrtValue = %3")
+                 .arg(QString::fromUtf8(c.state) == QStringLiteral("待写") ? 0 : 100000001)
+                 .arg(QString::fromUtf8(c.state) == QStringLiteral("待写") ? 0 : 1)
+                 .arg(QString::fromUtf8(c.state) == QStringLiteral("待写") ? 0 : 50));
+        exec(QStringLiteral("update PrePrice set PriceNo = 'P9'")); // no such price any more
+        CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+        Open(dialog);
+        sink.Clear();
+        CDialogScript payment;
+        payment.Confirm();
+        Read(dialog);
+        EXPECT_TRUE(payment.Exhausted());
+        ASSERT_FALSE(sink.Texts().isEmpty());
+        EXPECT_EQ(sink.Texts().filter(QString::fromUtf8(c.offer)).size(), 1) << sink.Texts().join(u'|').toStdString();
+        EXPECT_EQ(sink.Texts().last(), QStringLiteral("电价不存在！"));
+        EXPECT_EQ(Count("select * from ClientPay where WrtIndex = 100000001"), 1);
+        EXPECT_EQ(SaleRow(100000001).section(u',', 11, 11), QStringLiteral("收讫"));
+        EXPECT_EQ(dialog.m_nCardState, -1);
+        EXPECT_FALSE(Button(dialog, 1132)->isEnabled());
+        exec(QStringLiteral("update PrePrice set PriceNo = 'P1'"));
+    }
+}
+
 // The receipt number cannot be drawn after the payment was stored: the
 // cashier is told that the sale and the payment are kept and that only the
 // receipt is missing, to be numbered and printed from 收据发票 (which numbers a
@@ -1231,6 +1274,9 @@ TEST_F(SaleWriteTest, AReceiptNumberThatCannotBeDrawnLeavesThePaidSaleForTheRece
     EXPECT_TRUE(told.first().startsWith(QStringLiteral("本次售电和收款已保存，但没有取得收据号，收据未打印！")));
     EXPECT_TRUE(told.first().endsWith(QStringLiteral("请在“收据发票”中为该笔售电编号并打印收据。")));
     EXPECT_EQ(sink.Texts().filter(QStringLiteral("撤销")), QStringList());
+    // That box alone tells it: no bare parameter box before it.
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("获取系统参数时发生错误")), QStringList())
+        << sink.Texts().join(u'|').toStdString();
     EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("收讫"));
     EXPECT_EQ(PayRow(), QStringLiteral("100000010,100000010,2,52.00,39.50,现金,0.00,12.50,"));
     EXPECT_EQ(BalanceRow(), QStringLiteral("100000010,0.00,12.50,"));
@@ -1363,6 +1409,9 @@ TEST_F(SaleWriteTest, AnUnpaidSaleIsCollectedBeforeItsMeterIsWrittenAgain)
     EXPECT_EQ(SaleRow().section(u',', 11, 11), QStringLiteral("收讫"));
     EXPECT_EQ(Count("select * from WrtRecord"), 2);
     EXPECT_EQ(sim.Card(1).count, 2);
+    // The write button stays greyed until the next read, and the cashier is told so.
+    EXPECT_EQ(sink.Texts().last(), QStringLiteral("请重新读卡"));
+    EXPECT_FALSE(Button(dialog, 1132)->isEnabled());
 
     Read(dialog);
     EXPECT_EQ(sink.Texts().filter(QStringLiteral("尚未收款")), QStringList());

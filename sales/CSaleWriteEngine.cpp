@@ -353,6 +353,18 @@ std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnsettledWrite(const CCliPre& 
     return nullptr;
 }
 
+std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindOpenWrite(const CCliPre& meter, const CPreLastWrt& image)
+{
+    CWrtRecordList rows;
+    rows.Load(KvFormatSql(QStringLiteral("select * from WrtRecord where %s and WrtIndex > %d and State in ('待写', "
+                                         "'未知错误', '应答信号错误', '无应答信号') order by WrtIndex desc"),
+                          KvSqlFragment{SalesOfHouseholdMeter(meter.GetClientNo(), meter.GetMeterNo())},
+                          image.GetWrtIndex()));
+    if (rows.GetCount() == 0)
+        return nullptr;
+    return TakeSaleOutOfList(rows, 0);
+}
+
 void CSaleWriteEngine::SettledAmounts(SaleWriteContext& c)
 {
     const CWrtRecord& row = *c.row;
@@ -512,9 +524,10 @@ QString CSaleWriteEngine::UnpaidSaleText(const CWrtRecord& row)
 
 bool CSaleWriteEngine::RefusedForUnpaidSale()
 {
-    // A rewrite of the card's own sale voids it: that sale is owed nothing.
-    int voided = 0;
-    if (m_context.descriptor->rebase) {
+    // A sale the write voids is owed nothing: a rewrite's of the card's own
+    // sale, a replacement's restore of the top-up that never reached the meter.
+    int voided = m_context.descriptor->voidsSale;
+    if (!voided && m_context.descriptor->rebase) {
         const auto* last = static_cast<const CWrtRecord*>(m_host.SaleHistory().GetTail());
         if (last && last->GetWrtNum() == m_host.ReadSaleCard().count)
             voided = last->GetWrtIndex();

@@ -366,7 +366,10 @@ void CCardWriteDlg::RunSaleWrite(const SaleWriteDescriptor& descriptor)
     CSaleWriteEngine engine(*this);
     engine.Run(descriptor);
     if (engine.UnpaidSaleFirst() != 0) {
+        // The sale the write voids is owed nothing: its offer ends the offers.
         QList<int> offered;
+        if (descriptor.voidsSale)
+            offered << descriptor.voidsSale;
         OfferUnpaidSales(offered);
     }
 }

@@ -404,6 +404,18 @@ std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindUnsettledWrite(const CCliPre& 
     return nullptr;
 }
 
+std::unique_ptr<CWrtRecord> CSaleWriteEngine::FindOpenWrite(const CCliPre& meter, const CPreLastWrt& image)
+{
+    CWrtRecordList rows;
+    rows.Load(KvFormatSql(QStringLiteral("select * from WrtRecord w where %s and w.WrtIndex > %d and %s order by "
+                                         "w.WrtIndex desc"),
+                          KvSqlFragment{SalesOfHouseholdMeter(meter.GetClientNo(), meter.GetMeterNo())},
+                          image.GetWrtIndex(), KvSqlFragment{KvSaleSettleableWhere(QStringLiteral("w"))}));
+    if (rows.GetCount() == 0)
+        return nullptr;
+    return TakeSaleOutOfList(rows, 0);
+}
+
 void CSaleWriteEngine::SettledAmounts(SaleWriteContext& c)
 {
     const CWrtRecord& row = *c.row;
@@ -586,9 +598,10 @@ QString CSaleWriteEngine::UnpaidSaleText(const CWrtRecord& row)
 
 bool CSaleWriteEngine::RefusedForUnpaidSale()
 {
-    // A rewrite of the card's own sale voids it: that sale is owed nothing.
-    int voided = 0;
-    if (m_context.descriptor->rebase) {
+    // A sale the write voids is owed nothing: a rewrite's of the card's own
+    // sale, a replacement's restore of the top-up that never reached the meter.
+    int voided = m_context.descriptor->voidsSale;
+    if (!voided && m_context.descriptor->rebase) {
         const auto* last = static_cast<const CWrtRecord*>(m_host.SaleHistory().GetTail());
         if (last && last->GetWrtNum() == m_host.ReadSaleCard().count)
             voided = last->GetWrtIndex();

@@ -136,6 +136,10 @@ struct SaleWriteDescriptor
     // counts as written at once. The engine refuses a descriptor whose two
     // fields disagree before anything is asked or stored.
     bool writesCard = true;
+    // Owed sales: the key of a sale the confirmation voids (beforeConfirm).
+    // Voided, it is owed nothing, so it does not stop this write as a sale
+    // still unpaid would.
+    int voidsSale = 0;
 
     // After the card figures, before the charges: false stops (the hook told
     // the operator). It may set the base balance and what was received before.
@@ -358,6 +362,10 @@ public:
     // card shows the image's own write.
     static std::unique_ptr<CWrtRecord> FindUnsettledWrite(const CCliPre& meter, const CPreLastWrt& image, int cardCount,
                                                           int cardAmount);
+    // The newest write of the meter later than its card image whose card
+    // write was never confirmed (as FindUnsettledWrite, of any kind), whatever
+    // a card shows: the write a lost card may carry. Null when there is none.
+    static std::unique_ptr<CWrtRecord> FindOpenWrite(const CCliPre& meter, const CPreLastWrt& image);
     // The amounts of a stored sale on the balance `balance`: its energy
     // charge, withholding and charges as stored, the due and the new balance
     // as a sale by kWh figures them.

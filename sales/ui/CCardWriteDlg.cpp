@@ -379,8 +379,13 @@ void CCardWriteDlg::RunSaleWrite(const SaleWriteDescriptor& descriptor)
     // Nothing was written: the card in the reader is the blank one the write
     // was for, and the write button waits for it to be read again.
     m_stoppedForOwedSale = true;
+    // The sale the write voids is owed nothing: its offer ends the offers,
+    // and once the others are paid the write can run.
     QList<int> offered;
-    if (OfferUnpaidSales(offered, UnpaidSaleCard::OfMeter))
+    if (descriptor.voidsSale)
+        offered << descriptor.voidsSale;
+    if (OfferUnpaidSales(offered, UnpaidSaleCard::OfMeter) ||
+        (m_pClient && !CSaleWriteEngine::FindUnpaidWrite(*m_pMeter, descriptor.voidsSale)))
         PromptBox(kReadCardAgain, this);
 }
 

@@ -146,7 +146,17 @@ private:
     // The meter's last write, which must carry the last card image's write
     // number; null after telling the operator why not.
     CWrtRecord* CheckedLastWrite();
+    // The history's row of that key as the history is now; null when it is
+    // not there (an offer of an owed sale reads the history again).
+    CWrtRecord* HistoryRow(int wrtIndex);
     void RunReplacementTopUp(SalePayment payment);
+    // A write of the meter whose card was written and never confirmed (a
+    // lost card's) is told before a replacement top-up goes on from the last
+    // write: settled when the lost card reached the meter, so that the
+    // replacement takes the number after it, else voided, so that the
+    // replacement takes its number. False when the cashier stops or the
+    // settlement does not end (nothing is written then).
+    bool SettleOrVoidOpenWrite();
     // The receipt's values from the write, the balance and the lists.
     void FillReceipt(const CWrtRecord& sale);
 

@@ -6,6 +6,7 @@
 
 #include "CCardWriter.h"
 #include "CCliPre.h"
+#include "CClientPay.h"
 #include "CClient.h"
 #include "CKvException.h"
 #include "CReissueCaseDlg.h"
@@ -92,8 +93,40 @@ void CCardWriteDlg::ReplacementTopUpByMoney()
     RunReplacementTopUp(SalePayment::Money);
 }
 
+bool CCardWriteDlg::SettleOrVoidOpenWrite()
+{
+    std::unique_ptr<CWrtRecord> open = CSaleWriteEngine::FindOpenWrite(*m_pMeter, m_LastWrt);
+    if (!open)
+        return true;
+    const QString told = QStringLiteral("该电表最近一次写卡尚未确认（卡已写入，但写卡未能记入数据库）：\n\n") +
+                         CSaleWriteEngine::UnpaidSaleText(*open);
+    const bool settles = CSaleWriteEngine::CanSettle(open->GetOpMode());
+    const int answer =
+        settles ? AskBoxStr(told + QStringLiteral("\n\n丢失的卡是否已在电表上使用？\n\n"
+                                                  "是：确认该次写卡并收款，补卡在其后写入；\n"
+                                                  "否：该次写卡作废，补卡使用其写卡次数；\n取消：不写补卡。"),
+                            this, MB_YESNOCANCEL | MB_ICONQUESTION)
+                : AskBoxStr(told + QStringLiteral("\n\n该次写卡将作废，补卡使用其写卡次数。继续吗？"), this);
+    if (answer == IDYES && settles) {
+        // Settled as at a read of the card: confirmed, its image taken, paid.
+        const SaleWriteDescriptor written = SettledWrite(open->GetOpMode());
+        CSaleWriteEngine engine(*this);
+        const bool settled = engine.Settle(std::move(open), written);
+        // The history as the settlement (or another counter) left it.
+        m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
+        return settled && !engine.SettledElsewhere();
+    }
+    if (answer != (settles ? IDNO : IDYES))
+        return false;
+    // From the state read: a write settled meanwhile is not voided here.
+    open->SetVoid();
+    return true;
+}
+
 void CCardWriteDlg::RunReplacementTopUp(SalePayment payment)
 {
+    if (!SettleOrVoidOpenWrite())
+        return;
     SaleWriteDescriptor d;
     d.opMode = kTopUp;
     d.payment = payment;
@@ -124,11 +157,12 @@ void CCardWriteDlg::RunReplacementTopUp(SalePayment payment)
 
 void CCardWriteDlg::ResupplyLastPurchase(int flag)
 {
-    CWrtRecord* last = CheckedLastWrite();
+    const CWrtRecord* last = CheckedLastWrite();
     if (!last)
         return;
-    CWrtRecord* source = last;
-    CWrtRecord* failed = nullptr;
+    // Keys, not rows: the offer of an owed sale reads the history again.
+    int sourceIndex = last->GetWrtIndex();
+    int failedIndex = 0;
     if (flag == 0) {
         // The 补卡充值2 never reached the meter: the write before it is
         // what the meter still expects.
@@ -136,23 +170,29 @@ void CCardWriteDlg::ResupplyLastPurchase(int flag)
             PromptBox(QStringLiteral("对不起，上次操作不是直接补卡充值"), this);
             return;
         }
-        source = static_cast<CWrtRecord*>(m_WrtRecords.GetPrev(last));
+        const auto* source = static_cast<const CWrtRecord*>(m_WrtRecords.GetPrev(last));
         if (!source)
             throw CKvException(QStringLiteral("以前的写卡记录丢失！"));
         if (source->GetWrtNum() + 1 != m_LastWrt.GetWrtNum()) {
             PromptBox(QStringLiteral("对不起，直接补卡充值前的写卡记录丢失！"), this);
             return;
         }
-        failed = last;
+        sourceIndex = source->GetWrtIndex();
+        failedIndex = last->GetWrtIndex();
     }
 
     // A copy of the source under its own write number; nothing is paid.
     SaleWriteDescriptor d = ReissueRestoreWrite();
     d.opMode = kResupply;
-    d.checks = [source, failed](SaleWriteContext& c) {
-        c.earlier = source;
+    d.voidsSale = failedIndex;
+    d.checks = [this, sourceIndex, failedIndex](SaleWriteContext& c) {
+        c.earlier = HistoryRow(sourceIndex);
         // Voided by the confirmation: put back with it when it rolls back.
-        c.voided = failed;
+        c.voided = failedIndex ? HistoryRow(failedIndex) : nullptr;
+        if (!c.earlier || (failedIndex && !c.voided)) {
+            PromptBox(QStringLiteral("找不到上次写卡记录！"), this);
+            return false;
+        }
         return true;
     };
     d.buildRow = [copy = d.buildRow](SaleWriteContext& c, CWrtRecord& row) {
@@ -162,10 +202,27 @@ void CCardWriteDlg::ResupplyLastPurchase(int flag)
         row.SetFixFee(0);
     };
     d.cardWrite = &WriteReplacementTopUpCard;
-    if (failed)
-        d.beforeConfirm = [failed](SaleWriteContext&) { failed->SetVoid(); };
+    if (failedIndex)
+        d.beforeConfirm = [](SaleWriteContext& c) { c.voided->SetVoid(); };
 
     RunSaleWrite(d);
-    if (failed && failed->GetStateWord() == QStringLiteral("作废"))
+    if (!failedIndex)
+        return;
+    // Only money taken for the voided top-up goes back; an unpaid one was
+    // owed nothing.
+    CWrtRecordList stored;
+    const CWrtRecord* failed = stored.LoadByWrtIndex(failedIndex);
+    CClientPayList payments;
+    if (failed && failed->GetStateWord() == QStringLiteral("作废") && payments.LoadByWrtIndex(failedIndex))
         PromptBox(QStringLiteral("请将上次补卡充值所收款项返还用户！"), this);
+}
+
+CWrtRecord* CCardWriteDlg::HistoryRow(int wrtIndex)
+{
+    for (int i = 0; i < m_WrtRecords.GetCount(); ++i) {
+        CWrtRecord* row = m_WrtRecords.At(i);
+        if (row->GetWrtIndex() == wrtIndex)
+            return row;
+    }
+    return nullptr;
 }

@@ -66,6 +66,10 @@ bool CSaleDlg::CollectSale(std::unique_ptr<CWrtRecord> row, bool recorded)
 void CSaleDlg::ShowFeesOfWrite(int wrtNum)
 {
     const CCliPre& meter = RequireMeter();
+    // The lists may hold the rows of a read's fees, whose records are read
+    // again below: only the sale's own rows are shown, charged and printed.
+    m_subList->DeleteAllItems();
+    m_feeList->DeleteAllItems();
     m_subMeters.LoadCurrentByMeterNo(meter.GetMeterNo());
     if (m_subMeters.GetCount() > 0) {
         m_subReads.LoadByWrtNum(meter.GetMeterNo(), wrtNum, true);

@@ -221,6 +221,152 @@ TEST_F(ReplacementCardTest, BackgroundTwoFollowsTheLastReplacement)
     EXPECT_EQ(fresh.Count("select * from ClientPay"), 2) << "the money is returned by hand";
 }
 
+// Background 2 after a 补卡充值2 that never reached the meter, in every order
+// of what is owed and how its offer is answered. The restore voids the top-up,
+// which is then owed nothing: it is neither refused for nor offered, and its
+// money goes back only where it was paid. An older sale owed refuses the
+// restore, and its offer (answered either way) reads the history again under
+// the restore.
+TEST_F(ReplacementCardTest, TheRestoreTakesNoMoneyForTheTopUpItVoidsInEveryOrderOfOfferAndAnswer)
+{
+    const QString restored = QStringLiteral("2:40:正常充值:收讫,3:50:补卡充值2:作废,2:40:补卡补值2:补值成功");
+    const struct
+    {
+        const char* name;
+        bool olderPaid;    // the 正常充值 (2 of 40) before the top-up
+        bool topUpPaid;    // the 补卡充值2 (3 of 50)
+        int readAnswer;    // 0: no read; else the answer to the offer at a read of the meter's card
+        int refusalAnswer; // 0: the restore is not refused; else the answer to the offer after the refusal
+        QString writes;    // the history afterwards
+        bool handBack;     // "请将上次补卡充值所收款项返还用户！"
+        int payments;      // ClientPay rows afterwards
+    } cases[] = {
+        {"top-up paid", true, true, 0, 0, restored, true, 2},
+        {"top-up owed", true, false, 0, 0, restored, false, 1},
+        {"top-up owed, declined at a read", true, false, IDNO, 0, restored, false, 1},
+        {"top-up owed, paid at a read", true, false, IDYES, 0, restored, true, 2},
+        {"older sale owed, paid after the refusal", false, true, 0, IDYES, "2:40:正常充值:收讫,3:50:补卡充值2:收讫",
+         false, 2},
+        {"older sale owed, declined after the refusal", false, true, 0, IDNO,
+         "2:40:正常充值:写卡成功,3:50:补卡充值2:收讫", false, 1},
+        // The top-up the restore voids is not offered after the older one.
+        {"both owed, the older paid after the refusal", false, false, 0, IDYES,
+         "2:40:正常充值:收讫,3:50:补卡充值2:写卡成功", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        AddWrite(100000001, 2, 40, QStringLiteral("正常充值"), 100, 60, 40);
+        AddWrite(100000002, 3, 50, QStringLiteral("补卡充值2"));
+        for (const auto& [wrtIndex, paid] : {std::pair{100000001, c.olderPaid}, std::pair{100000002, c.topUpPaid}}) {
+            if (paid)
+                continue;
+            exec(KvFormatSql("update WrtRecord set State = '写卡成功' where WrtIndex = %d", wrtIndex));
+            exec(KvFormatSql("delete from ClientPay where WrtIndex = %d", wrtIndex));
+        }
+        AddImage(kMeter, 3, 50, 150, QStringLiteral("补卡充值2"));
+        if (c.readAnswer) {
+            CCardWriteDlg reader(nullptr, QStringLiteral("写补卡"));
+            reader.m_pMeter = m_meters.FindCurrentByMeterNo(kMeter);
+            reader.m_pClient = m_users.FindByClientNo(QStringLiteral("C001"));
+            reader.show();
+            PutCard(QStringLiteral("05"), kMeter, 3, 50, 90, 150, 60);
+            sink.Clear();
+            CDialogScript payment;
+            if (c.readAnswer == IDYES)
+                payment.Confirm();
+            sink.QueueAnswer(c.readAnswer);
+            MouseClick(Button(reader, 1135));
+            EXPECT_TRUE(payment.Exhausted());
+            ASSERT_EQ(sink.Texts().filter(QStringLiteral("该卡上有一次售电尚未收款")).size(), 1)
+                << sink.Texts().join(u'|').toStdString();
+        }
+
+        CDialogScript script;
+        script.Then(Background(kNoCommunication));
+        // A sale still owed is offered at the read of the blank card already:
+        // declined there, before the background is chosen.
+        const bool owedAtTheRead = !c.olderPaid || (!c.topUpPaid && c.readAnswer != IDYES);
+        if (owedAtTheRead)
+            for (const int answer : {int(IDOK), int(IDNO), int(IDOK)}) // the blank card read, its offer, not paid
+                sink.QueueAnswer(answer);
+        if (c.refusalAnswer) {
+            for (const int answer : {int(IDOK), c.refusalAnswer}) // the refusal, its offer
+                sink.QueueAnswer(answer);
+            if (c.refusalAnswer == IDYES)
+                script.Confirm();
+        }
+        Replace();
+        EXPECT_TRUE(script.Exhausted()) << sink.Texts().join(u'|').toStdString();
+        EXPECT_EQ(Writes(), c.writes);
+        EXPECT_EQ(fresh.Count("select * from ClientPay"), c.payments);
+        EXPECT_EQ(sink.Texts().contains(QStringLiteral("请将上次补卡充值所收款项返还用户！")), c.handBack)
+            << sink.Texts().join(u'|').toStdString();
+        const QStringList refusals = sink.Texts().filter(QStringLiteral("该电表有一次售电尚未收款，收款前"));
+        if (c.refusalAnswer) {
+            ASSERT_EQ(refusals.size(), 1) << sink.Texts().join(u'|').toStdString();
+            EXPECT_TRUE(refusals.first().contains(QStringLiteral("写卡次数：2\n\n写卡量：40")))
+                << refusals.first().toStdString();
+            EXPECT_EQ(sink.Texts().filter(QStringLiteral("写卡次数：3")), QStringList()) << "the top-up is not offered";
+            EXPECT_EQ(Image(), "3,50,补卡充值2");
+        } else {
+            EXPECT_EQ(refusals, QStringList());
+            EXPECT_EQ(Image(), "2,40,补卡补值2");
+        }
+    }
+}
+
+// The lost card carried write 4 (60 kWh), written and never confirmed. A
+// replacement top-up tells the cashier of it first: the card used in the
+// meter settles it (confirmed, paid) and the replacement takes write 5; not
+// used voids it and the replacement takes write 4; Cancel writes nothing.
+TEST_F(ReplacementCardTest, AReplacementTopUpTellsOfTheLostCardsOpenWriteAndSettlesOrVoidsIt)
+{
+    const struct
+    {
+        const char* name;
+        int answer;
+        const char* command; // the last card command
+        QString writes;
+        const char* image;
+    } cases[] = {
+        {"used in the meter", IDYES, "0 1 1 1 14 00001234 005 0100 200A 030 20",
+         "3:50:正常充值:收讫,4:60:补卡充值2:收讫,5:100:补卡充值2:收讫", "5,100,补卡充值2"},
+        {"never used", IDNO, "0 1 1 1 14 00001234 004 0100 200A 030 20",
+         "3:50:正常充值:收讫,4:60:补卡充值2:作废,4:100:补卡充值2:收讫", "4,100,补卡充值2"},
+        {"cancelled", IDCANCEL, "0 1 1 1 01", "3:50:正常充值:收讫,4:60:补卡充值2:待写", "3,50,正常充值"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        AddWrite(100000001, 3, 50, QStringLiteral("正常充值"));
+        AddWrite(100000002, 4, 60, QStringLiteral("补卡充值2"), 210, 90, 120);
+        exec(QStringLiteral("update WrtRecord set State = '待写' where WrtIndex = 100000002"));
+        exec(QStringLiteral("delete from ClientPay where WrtIndex = 100000002"));
+        AddImage(kMeter, 3, 50, 150);
+
+        CDialogScript script;
+        script.Then(Background(kSupplied));
+        if (c.answer == IDYES)
+            script.Confirm(); // the open write's payment
+        if (c.answer != IDCANCEL)
+            script.Confirm({{1029, QStringLiteral("100")}}).Confirm(); // the replacement's purchase and payment
+        for (const int answer : {int(IDOK), c.answer})                 // the blank card read, the open write
+            sink.QueueAnswer(answer);
+        Replace();
+        EXPECT_TRUE(script.Exhausted()) << sink.Texts().join(u'|').toStdString();
+        ASSERT_FALSE(sink.Texts().isEmpty());
+        EXPECT_TRUE(sink.Texts().first().startsWith(QStringLiteral("该电表最近一次写卡尚未确认")))
+            << sink.Texts().first().toStdString();
+        EXPECT_TRUE(sink.Texts().first().contains(
+            QStringLiteral("写卡时间：2026-12-05 10:00:00\n\n写卡次数：4\n\n写卡量：60\n\n")))
+            << sink.Texts().first().toStdString();
+        EXPECT_EQ(CardCommands().last(), QString::fromUtf8(c.command));
+        EXPECT_EQ(Writes(), c.writes);
+        EXPECT_EQ(Image(), QString::fromUtf8(c.image));
+    }
+}
+
 // Every stop comes before anything is written or a purchase asked.
 TEST_F(ReplacementCardTest, TheChecksStopBeforeAnyWrite)
 {

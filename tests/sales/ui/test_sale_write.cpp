@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -1253,6 +1254,54 @@ TEST_F(SaleWriteTest, AnOwedSaleIsOfferedEvenWhereTheMetersPriceIsGone)
         EXPECT_FALSE(Button(dialog, 1132)->isEnabled());
         exec(QStringLiteral("update PrePrice set PriceNo = 'P1'"));
     }
+}
+
+// A sale left written and unpaid (write 2, with a manual item of 15.00) is
+// declined at the read, which then lists the manual item left for the next
+// write. The write button is refused for the owed sale and offers its
+// payment: the lists then hold the owed sale's rows alone, never the read's,
+// whose records are read again for it.
+TEST_F(SaleWriteTest, TheOfferAfterARefusedWriteListsOnlyTheOwedSalesFees)
+{
+    GetMainSysPara()->SetPrintFlag(QStringLiteral("否"));
+    exec(QStringLiteral("insert into WrtRecord values(100000002, '00001234', 1, 100, '800', 30, 20, 2, 1, 250, 100, "
+                        "150, 100, 0, 0, 0, 0.52, 52, 0, 15, 0, '正常充值', '写卡成功', '01', '2026-12-05 10:00:00')"));
+    exec(QStringLiteral("insert into WrtPrice values(100000001, 100000002, 1, 100)"));
+    exec(QStringLiteral("delete from PreLastWrt"));
+    AddImage(kMeter, 2, 100, 250);
+    exec(QStringLiteral("update PreLastWrt set WrtIndex = 100000002"));
+    for (const auto& [key, manNo, holder, wrtNum] : {std::tuple{3, "W2", 100000002, 2}, std::tuple{4, "W9", -1, 3}})
+        exec(KvFormatSql("insert into ManItem (ReadIndex, ClientNo, ManNo, LastRead, ThisRead, RealUse, ReadTime, "
+                         "FreeValue, BuyValue, PriceName, Price, Fee, WrtIndex, WrtNum) values (%d, 'C001', '%s', "
+                         "10, 40, 30, '2026-12-01', 0, 30, '水费', 0.5, 15, %d, %d)",
+                         key, manNo, holder, wrtNum));
+    PutCard(QStringLiteral("04"), kMeter, 2, 100, 100, 250, 150);
+    CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+    Open(dialog);
+    sink.QueueAnswer(IDNO); // not now
+    Read(dialog);
+    ASSERT_EQ(dialog.m_nCardState, 4) << sink.Texts().join(u'|').toStdString();
+    ASSERT_EQ(Rows(dialog, 1170).size(), 1);
+    ASSERT_TRUE(Rows(dialog, 1170).first().startsWith(QStringLiteral("W9|")));
+
+    sink.Clear();
+    QStringList listed;
+    CDialogScript payment;
+    payment.Then([&dialog, &listed](QWidget* widget) {
+        listed = Rows(dialog, 1170) + Rows(dialog, 1106);
+        CModalScript::Click(widget, 1000);
+    });
+    Write(dialog);
+    EXPECT_TRUE(payment.Exhausted());
+    ASSERT_FALSE(sink.Texts().isEmpty());
+    EXPECT_TRUE(sink.Texts().first().startsWith(QStringLiteral("该电表有一次售电尚未收款")))
+        << sink.Texts().first().toStdString();
+    ASSERT_EQ(listed.size(), 1) << listed.join(u'\n').toStdString();
+    EXPECT_TRUE(listed.first().startsWith(QStringLiteral("W2|"))) << listed.first().toStdString();
+    EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000002"), QStringLiteral("收讫"));
+    EXPECT_EQ(fresh.Value("select group_concat(ManNo || ':' || WrtIndex || ':' || WrtNum, ',') from (select * from "
+                          "ManItem order by ReadIndex)"),
+              QStringLiteral("W2:100000002:2,W9:-1:3"));
 }
 
 // The receipt number cannot be drawn after the payment was stored: the

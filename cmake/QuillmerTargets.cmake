@@ -42,9 +42,14 @@ function(quillmer_test name)
         list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
     endif()
     gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
-    # Where the sources and the built program folder are (shipped files, stand-ins).
-    target_compile_definitions(${name} PRIVATE
-        QUILLMER_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUILLMER_BUILD_APP_DIR="${QUILLMER_APP_DIR}")
+    # Where the sources are (golden files, scripts). The build's own folders
+    # come from the support library (KvBuildFolders.h), so that a test compiles
+    # alike in every build folder and the compiler cache serves them all.
+    target_compile_definitions(${name} PRIVATE QUILLMER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    # Qt's test library names the build folder of each test program in a
+    # definition of its own unless told another folder: the test's sources
+    # are named instead, the same in every build folder.
+    set_target_properties(${name} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
 # quillmer_subsystem(PREFIX CORE_LINKS ... UI_LINKS ...)

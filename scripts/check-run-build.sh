@@ -4,10 +4,14 @@
 # everything: a part that only a build of every target makes is found here.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(mktemp -d /tmp/quillmer-run-build.XXXXXX)"
+# Fresh, but inside the project beside build/: the compiler cache takes paths
+# below the project relative to the build folder, so a folder one level down
+# compiles to the same commands as build/ and is served what the plain build
+# compiled. A folder elsewhere (a temporary one in /tmp) names its generated
+# headers by absolute paths and misses the cache for every file.
+build="$here/build-run"
+rm -rf "$build"
 trap 'rm -rf "$build"' EXIT
-# Paths taken relative to the project: the compiler cache serves what the
-# other builds compiled already.
 export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=true
 bash "$here/scripts/build-program-folder.sh" "$build"
 bash "$here/scripts/check-program-folder.sh" "$build/bin"

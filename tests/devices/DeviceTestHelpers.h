@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KvBuildFolders.h"
 #include "KvUtil.h"
 
 #include <QDir>
@@ -63,7 +64,7 @@ inline void InstallStandin(const QString& folder, const QString& tool, const QSt
 {
     const QString target = QDir(folder).filePath(tool);
     QFile::remove(target);
-    QFile::copy(QDir(QStringLiteral(QUILLMER_BUILD_APP_DIR)).filePath(tool), target);
+    QFile::copy(QDir(KvBuiltAppDir()).filePath(tool), target);
     WriteFileBytes(QDir(folder).filePath(tool + QStringLiteral(".scenario")), scenario.join(u'\n').toUtf8());
 }
 

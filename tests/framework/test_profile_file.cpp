@@ -1,3 +1,4 @@
+#include "KvBuildFolders.h"
 #include "KvGbk.h"
 #include "KvProfileFile.h"
 #include "KvServerConfig.h"
@@ -191,7 +192,7 @@ TEST_F(ProfileFileTest, AnotherProgramsLockIsWaitedForBoundedlyAndTakenOverWhenI
 {
     writeFile(kWrittenByHand);
     QProcess holder;
-    holder.start(QStringLiteral(QUILLMER_PROFILE_LOCK_HOLDER), {path() + QStringLiteral(".lock")});
+    holder.start(KvBuiltTestFile(QStringLiteral("profile_lock_holder")), {path() + QStringLiteral(".lock")});
     ASSERT_TRUE(holder.waitForReadyRead(10000));
     ASSERT_EQ(holder.readAllStandardOutput().trimmed(), "held");
 

@@ -4,6 +4,7 @@
 // answers and its log.
 
 #include "CCarrierLink.h"
+#include "KvBuildFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,7 @@ inline QString CarrierLibraryFile()
 
 inline void CopyCarrierLibrary(const QString& folder)
 {
-    const QDir built(QStringLiteral(QUILLMER_BUILD_APP_DIR));
+    const QDir built(KvBuiltAppDir());
     ASSERT_TRUE(QFile::copy(built.filePath(CarrierLibraryFile()), QDir(folder).filePath(CarrierLibraryFile())));
 }
 

@@ -5,6 +5,7 @@
 #include "CClient.h"
 #include "CKvException.h"
 #include "CarrierTestHelpers.h"
+#include "KvBuildFolders.h"
 #include "KvFreshDatabase.h"
 #include "KvGbk.h"
 
@@ -247,8 +248,8 @@ TEST(CarrierLinkWithoutLibraryTest, EveryOperationGoesOnWithoutTheCarrier)
 TEST(CarrierLinkWithoutEditTest, AKnownNumberIsRefusedWithoutTheEditExport)
 {
     CFreshDatabase fresh;
-    ASSERT_TRUE(
-        QFile::copy(QStringLiteral(QUILLMER_CARRIER_TEST_LIB), QDir(fresh.AppDir()).filePath(CarrierLibraryFile())));
+    ASSERT_TRUE(QFile::copy(KvBuiltTestFile(QStringLiteral("masterdata/testlibs/libPondrakeWithoutEdit.so")),
+                            QDir(fresh.AppDir()).filePath(CarrierLibraryFile())));
     CarrierMeterInfo record = CCarrierLink::MakeMeterInfo(CCliPre(), nullptr);
     ForceCarrierAnswers(fresh.AppDir(), {"PondrakeToTmp 1", "PondrakeToTmp -5"});
     CCarrierLink link;

@@ -2,7 +2,12 @@
 // two processes drawing at once:
 //   kv_key_drawer <kind> <connect string> <column> <count>
 // Writes one key a line to stdout; exits 1 on the first failure.
+// A draw told of the other drawer's lock is drawn again, as the cashier told
+// of it does: on a loaded machine one commit may hold the file longer than a
+// statement waits for it. Only a failure of another kind ends the drawer, so
+// that the test fails on a key drawn twice, never on a slow lock.
 #include "CAdoConnection.h"
+#include "CDbEngine.h"
 #include "CKvException.h"
 #include "CSysPara.h"
 #include "KvMessage.h"
@@ -22,6 +27,22 @@ public:
         return 1;
     }
 };
+// A failed draw changed nothing (the counter goes up in the statement that
+// waited), so drawing again cannot skip or repeat a key. The waits are bounded
+// by the test's own limit on the drawer.
+int drawWaitingForLocks(CAdoConnection& db, CSysPara& para, const QString& column)
+{
+    for (;;) {
+        try {
+            return para.GetIntPara(column, 1);
+        } catch (const CKvException& failure) {
+            if (!db.GetEngine() || !db.GetEngine()->lockWaitIn(failure.text()))
+                throw;
+            std::fprintf(stderr, "waited for the lock in vain; drawing again\n");
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -43,7 +64,7 @@ int main(int argc, char** argv)
         QTextStream out(stdout);
         const int count = args[4].toInt();
         for (int i = 0; i < count; ++i)
-            out << para.GetIntPara(args[3], 1) << '\n';
+            out << drawWaitingForLocks(db, para, args[3]) << '\n';
     } catch (const CKvException& e) {
         std::fprintf(stderr, "%s\n", e.what());
         status = 1;

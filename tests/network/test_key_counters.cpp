@@ -3,6 +3,7 @@
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"
 #include "CSysPara.h"
+#include "KvBuildFolders.h"
 #include "KvInstalledServer.h"
 #include "KvSchema.h"
 #include "KvTestSupport.h"
@@ -26,7 +27,7 @@ Drawn DrawAtOnce(int kind, const QString& connectString, const QString& column, 
     std::vector<std::unique_ptr<QProcess>> drawers;
     for (int i = 0; i < processes; ++i) {
         auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(KV_KEY_DRAWER),
+        p->start(KvBuiltTestFile(QStringLiteral("kv_key_drawer")),
                  {QString::number(kind), connectString, column, QString::number(each)});
         drawers.push_back(std::move(p));
     }

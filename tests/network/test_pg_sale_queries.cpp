@@ -5,6 +5,7 @@
 #include "CAdoRecordset.h"
 #include "CKvException.h"
 #include "CPgEngine.h"
+#include "KvBuildFolders.h"
 #include "KvInstalledServer.h"
 #include "KvReceiptQuery.h"
 #include "KvSaleGenerator.h"
@@ -329,7 +330,7 @@ TEST_F(ServerUnanalysedSalesAtOnceTest, TwoCountersAskingAtOnceGetTheRowsOfTheSt
     std::vector<std::unique_ptr<QProcess>> counters;
     for (int i = 0; i < 2; ++i) {
         counters.push_back(std::make_unique<QProcess>());
-        counters.back()->start(QStringLiteral(KV_SALE_STATISTIC),
+        counters.back()->start(KvBuiltTestFile(QStringLiteral("kv_sale_statistic")),
                                {Server().ConnectString(), QString::number(byUserMeter.m_grouping)});
     }
     for (auto& counter : counters) {

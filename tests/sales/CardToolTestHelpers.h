@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CCardWriter.h"
+#include "KvBuildFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,7 @@ inline const QString kOther = QStringLiteral("00005678");
 // folder, where CCardWriter starts them.
 inline void CopyCardTools(const QString& folder)
 {
-    const QDir built(QStringLiteral(QUILLMER_BUILD_APP_DIR));
+    const QDir built(KvBuiltAppDir());
     for (const QString& tool : {CCardWriter::SaleToolName(), CCardWriter::TransferToolName()})
         ASSERT_TRUE(QFile::copy(built.filePath(tool), QDir(folder).filePath(tool))) << tool.toStdString();
 }

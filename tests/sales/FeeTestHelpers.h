@@ -4,6 +4,7 @@
 // state, priced items, and the fee-loading library with its waiting fees.
 
 #include "CAdoConnection.h"
+#include "KvBuildFolders.h"
 #include "KvSql.h"
 
 #include <QDir>
@@ -55,7 +56,7 @@ inline void AddTypedPrice(CAdoConnection& db, int priceIndex, const QString& pri
 inline void CopyFeeLibrary(const QString& folder)
 {
     const QString name = QStringLiteral("libMirabond.so");
-    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(QUILLMER_BUILD_APP_DIR)).filePath(name), QDir(folder).filePath(name)));
+    ASSERT_TRUE(QFile::copy(QDir(KvBuiltAppDir()).filePath(name), QDir(folder).filePath(name)));
 }
 
 // The fees waiting in the library's fixture file, one line each.

@@ -10,6 +10,7 @@
 #include "CSqliteEngine.h"
 #include "CardToolTestHelpers.h"
 #include "CurrentOperator.h"
+#include "KvBuildFolders.h"
 #include "KvFeeClaim.h"
 #include "KvMessage.h"
 #include "KvRemotePayments.h"
@@ -1005,7 +1006,7 @@ TEST_F(UnsettledWriteTest, APaymentThatCannotBeStoredIsTriedAgainOrPaidAtTheNext
 // the payment at the counter, or nothing now.
 TEST_F(UnsettledWriteTest, ARemotePaymentSaleSettledLaterIsPaidByItsRemotePayment)
 {
-    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(QUILLMER_BUILD_APP_DIR)).filePath(QStringLiteral("libRaskell.so")),
+    ASSERT_TRUE(QFile::copy(QDir(KvBuiltAppDir()).filePath(QStringLiteral("libRaskell.so")),
                             fresh.AppDir() + QStringLiteral("/libRaskell.so")));
     const struct
     {

@@ -12,6 +12,7 @@
 #include "CSubRawArchiveDlg.h"
 #include "CSysPara.h"
 #include "CurrentOperator.h"
+#include "KvBuildFolders.h"
 #include "KvDeviceCommands.h"
 #include "KvFreshDatabase.h"
 #include "KvMainCommands.h"
@@ -88,7 +89,7 @@ protected:
         QFile::remove(target);
         ASSERT_TRUE(QFile::copy(QDir(folder).filePath(name), target));
     }
-    void installHollorin() { installLibrary(QStringLiteral(QUILLMER_BUILD_APP_DIR), QStringLiteral("libHollorin.so")); }
+    void installHollorin() { installLibrary(KvBuiltAppDir(), QStringLiteral("libHollorin.so")); }
     void installFennick(const QStringList& readings)
     {
         QStringList scenario;
@@ -172,7 +173,7 @@ TEST_F(ProgrammerDlgTest, StagedRowsLeftSendBothUploadsToTheSettingsArchive)
 TEST_F(ProgrammerDlgTest, UploadFailuresOfTheLibrary)
 {
     installFennick({"1234|1|08-05-12|10|345", "5678|2|08-05-12|20|0"});
-    const QString testLibs = QStringLiteral(QUILLMER_TEST_LIB_DIR);
+    const QString testLibs = KvBuiltTestFile(QStringLiteral("devices/testlibs"));
     const struct
     {
         const char* library; // "" for none

@@ -7,6 +7,7 @@
 #include "CMainFrame.h"
 #include "COperator.h"
 #include "CurrentOperator.h"
+#include "KvBuildFolders.h"
 #include "KvMainCommands.h"
 #include "KvMasterDataCommands.h"
 #include "KvMasterDialogTest.h"
@@ -378,8 +379,7 @@ TEST_F(ArchiveTest, FixedFeesOpenTheUsersItemDialog)
 TEST_F(ArchiveTest, ManualMetersStartTheEntryProgramForTheUser)
 {
     const QString program = CClientListDlg::ManualMeterProgram();
-    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(QUILLMER_BUILD_APP_DIR)).filePath(program),
-                            QDir(fresh.AppDir()).filePath(program)));
+    ASSERT_TRUE(QFile::copy(QDir(KvBuiltAppDir()).filePath(program), QDir(fresh.AppDir()).filePath(program)));
     exec("insert into Price(PriceNo, PriceName, PriceType) values('S1', '水费', '附表价')");
     exec("insert into PriceVer(PriceIndex, PriceNo, BeginDate, EndDate) values(1, 'S1', '2020-01-01', "
          "'2050-12-31')");

@@ -7,6 +7,7 @@
 #include "CCardToolSim.h"
 #include "CSaleCondition.h"
 #include "CounterTestFixture.h"
+#include "KvBuildFolders.h"
 #include "KvCounterSale.h"
 #include "KvLogin.h"
 #include "KvReceiptQuery.h"
@@ -115,7 +116,7 @@ protected:
         auto seller = std::make_unique<QProcess>();
         seller->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         seller->setWorkingDirectory(folder);
-        seller->start(QStringLiteral(QUILLMER_COUNTER_SELLER),
+        seller->start(KvBuiltTestFile(QStringLiteral("counter_seller")),
                       QStringList{QStringLiteral("--folder"), folder, QStringLiteral("--operator"), Operator(station),
                                   QStringLiteral("--station"), QString::number(station), QStringLiteral("--first"),
                                   QString::number(first), QStringLiteral("--count"), QString::number(count)} +
@@ -134,7 +135,8 @@ protected:
         auto fees = std::make_unique<QProcess>();
         fees->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         fees->setWorkingDirectory(folder);
-        fees->start(QStringLiteral(QUILLMER_COUNTER_FEES), QStringList{QStringLiteral("--folder"), folder} + step);
+        fees->start(KvBuiltTestFile(QStringLiteral("counter_fees")),
+                    QStringList{QStringLiteral("--folder"), folder} + step);
         EXPECT_TRUE(fees->waitForStarted(10000));
         return fees;
     }

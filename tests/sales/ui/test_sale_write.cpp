@@ -7,6 +7,7 @@
 #include "CPrintPreviewDlg.h"
 #include "CReceiptDocument.h"
 #include "CSysPara.h"
+#include "KvBuildFolders.h"
 #include "KvCounterSale.h"
 #include "KvEdition.h"
 #include "KvModalScript.h"
@@ -275,7 +276,7 @@ TEST_F(SaleWriteTest, ATopUpByMoneyGivesBackTheChange)
 // and never serves twice.
 TEST_F(SaleWriteTest, ARemoteTopUpConfirmsThePaymentOnce)
 {
-    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(QUILLMER_BUILD_APP_DIR)).filePath(QStringLiteral("libRaskell.so")),
+    ASSERT_TRUE(QFile::copy(QDir(KvBuiltAppDir()).filePath(QStringLiteral("libRaskell.so")),
                             fresh.AppDir() + QStringLiteral("/libRaskell.so")));
     QFile pays(fresh.AppDir() + QStringLiteral("/RaskellPay.txt"));
     ASSERT_TRUE(pays.open(QIODevice::WriteOnly));
@@ -324,7 +325,7 @@ TEST_F(SaleWriteTest, ARemoteTopUpConfirmsThePaymentOnce)
 TEST_F(SaleWriteTest, ARemotePaymentWhoseConfirmFailedIsNeverSpentAgainAndIsConfirmedAtTheNextTouch)
 {
     const QString folder = fresh.AppDir();
-    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(QUILLMER_BUILD_APP_DIR)).filePath(QStringLiteral("libRaskell.so")),
+    ASSERT_TRUE(QFile::copy(QDir(KvBuiltAppDir()).filePath(QStringLiteral("libRaskell.so")),
                             folder + QStringLiteral("/libRaskell.so")));
     const auto writeFile = [&folder](const char* name, const QByteArray& text) {
         QFile file(folder + u'/' + QString::fromLatin1(name));
@@ -884,8 +885,8 @@ TEST_F(SaleWriteTest, AReceiptNumberTypedByHand)
 // operator told that the payment was not confirmed.
 TEST_F(SaleWriteTest, APaymentThatCannotBeConfirmedKeepsTheSale)
 {
-    ASSERT_TRUE(
-        QFile::copy(QStringLiteral(RASKELL_WITHOUT_CONFIRM), fresh.AppDir() + QStringLiteral("/libRaskell.so")));
+    ASSERT_TRUE(QFile::copy(KvBuiltTestFile(QStringLiteral("sales/without_confirm/libRaskell.so")),
+                            fresh.AppDir() + QStringLiteral("/libRaskell.so")));
     EXPECT_TRUE(GetMainSysPara()->SetRemoteFlag(QStringLiteral("是")));
     GetMainSysPara()->SetPrintFlag(QStringLiteral("否"));
     CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
@@ -984,7 +985,7 @@ public:
     {
         m_seller.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_seller.setWorkingDirectory(m_folder);
-        m_seller.start(QStringLiteral(QUILLMER_COUNTER_SELLER),
+        m_seller.start(KvBuiltTestFile(QStringLiteral("counter_seller")),
                        {QStringLiteral("--folder"), m_folder, QStringLiteral("--operator"), QStringLiteral("s1"),
                         QStringLiteral("--station"), QStringLiteral("1"), QStringLiteral("--no-card"),
                         QStringLiteral("--hold-in-confirmation")});

@@ -2,10 +2,11 @@
 #include "CAdoRecordset.h"
 #include "CKvReportForm.h"
 #include "CKvStartup.h"
-#include "CPgEngine.h"
 #include "COperator.h"
+#include "CPgEngine.h"
 #include "CSysPara.h"
 #include "CurrentOperator.h"
+#include "KvBuildFolders.h"
 #include "KvClock.h"
 #include "KvLayoutsBefore8.h"
 #include "KvPgTestServer.h"
@@ -98,7 +99,7 @@ protected:
             const QString folder = folders.filePath(QString::number(i));
             makeCounterFolder(folder);
             processes.push_back(std::make_unique<QProcess>());
-            processes.back()->start(QStringLiteral(KV_COUNTER_START), {folder});
+            processes.back()->start(KvBuiltTestFile(QStringLiteral("kv_counter_start")), {folder});
         }
         for (auto& counter : processes) {
             ASSERT_TRUE(counter->waitForFinished(120000));
@@ -687,7 +688,7 @@ TEST_F(NetworkStartupTest, TheOutsideProgramsWriteTheServerOfTheirProgramFolder)
     installCounter(qrdb->ServerName());
     ASSERT_TRUE(InstallServerDatabase(server(), kInstalled));
     for (const char* name : {"Velcrist", "libMirabond.so"})
-        ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(QUILLMER_BUILD_APP_DIR)).filePath(QString::fromLatin1(name)),
+        ASSERT_TRUE(QFile::copy(QDir(KvBuiltAppDir()).filePath(QString::fromLatin1(name)),
                                 app.FilePath(QString::fromLatin1(name))));
 
     // The manual sub-meter program.
@@ -737,7 +738,7 @@ TEST_F(NetworkStartupTest, TwoCountersLoadingFeesAtOnceNeverShareAKey)
     for (int counter = 0; counter < 2; ++counter) {
         const QString folder = folders.filePath(QString::number(counter));
         makeCounterFolder(folder);
-        ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(QUILLMER_BUILD_APP_DIR)).filePath(QStringLiteral("libMirabond.so")),
+        ASSERT_TRUE(QFile::copy(QDir(KvBuiltAppDir()).filePath(QStringLiteral("libMirabond.so")),
                                 QDir(folder).filePath(QStringLiteral("libMirabond.so"))));
         const int first = 1 + counter * 100;
         QFile fixture(QDir(folder).filePath(QStringLiteral("Mirabond.txt")));
@@ -751,7 +752,7 @@ TEST_F(NetworkStartupTest, TwoCountersLoadingFeesAtOnceNeverShareAKey)
         }
         fixture.close();
         loaders.push_back(std::make_unique<QProcess>());
-        loaders.back()->start(QStringLiteral(KV_FEE_LOADER),
+        loaders.back()->start(KvBuiltTestFile(QStringLiteral("kv_fee_loader")),
                               {folder, QString::number(first), QString::number(kUsers), QStringLiteral("7")});
     }
     for (auto& loader : loaders) {

@@ -6,6 +6,7 @@
 #include "CSysPara.h"
 #include "CurrentOperator.h"
 #include "KvAdminCommands.h"
+#include "KvBuildFolders.h"
 #include "KvClock.h"
 #include "KvFileChooser.h"
 #include "KvFreshDatabase.h"
@@ -311,7 +312,7 @@ TEST(HelpWindow, FollowsOnlyTheGuidesOwnLinks)
 
 TEST_F(AdminCommandTest, TheShippedHelpIsAnHtmlGuide)
 {
-    QFile help(QStringLiteral(QUILLMER_BUILD_APP_DIR "/QrHelp.html"));
+    QFile help(KvBuiltAppDir() + QStringLiteral("/QrHelp.html"));
     ASSERT_TRUE(help.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(help.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("<html")));

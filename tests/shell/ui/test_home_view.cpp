@@ -1,6 +1,7 @@
 #include "CQuillmerApp.h"
 #include "CQuillmerView.h"
 #include "CStyleDlg.h"
+#include "KvBuildFolders.h"
 #include "KvModalScript.h"
 #include "KvProfile.h"
 #include "KvSkin.h"
@@ -145,7 +146,7 @@ protected:
     void SetUp() override
     {
         // The build's program folder.
-        const QDir built(QStringLiteral(QUILLMER_BUILD_APP_DIR));
+        const QDir built(KvBuiltAppDir());
         const QString library = QStringLiteral("lib%1.so").arg(SkinLibraryName());
         for (const QString& file : {library, QStringLiteral("SoftCrystal.ssk"), QStringLiteral("XPCorona.ssk"),
                                     QStringLiteral("Minimized.ssk")}) {

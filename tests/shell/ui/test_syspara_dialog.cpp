@@ -3,6 +3,7 @@
 #include "CReceiptValues.h"
 #include "CSysPara.h"
 #include "CSysParaDlg.h"
+#include "KvBuildFolders.h"
 #include "KvFreshDatabase.h"
 #include "KvModalScript.h"
 #include "KvServerConfig.h"
@@ -509,7 +510,7 @@ TEST_F(SysParaDialogTest, AFailedSaveChangesNothingAndForgetsWhatItCached)
 TEST_F(SysParaDialogTest, RemoteSettingGoesThroughTheOutsideLibraryWithinItsBuffers)
 {
     const QString library = fresh.AppDir() + QStringLiteral("/libRaskell.so");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLMER_BUILD_APP_DIR "/libRaskell.so"), library));
+    ASSERT_TRUE(QFile::copy(KvBuiltAppDir() + QStringLiteral("/libRaskell.so"), library));
     const QString ini = fresh.AppDir() + QStringLiteral("/Raskell.ini");
     {
         QSettings stored(ini, QSettings::IniFormat);

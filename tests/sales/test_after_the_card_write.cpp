@@ -123,6 +123,17 @@ protected:
         PutCard(QStringLiteral("04"));
     }
 
+    // The remote payment library in the program folder, offering the
+    // household's payment 7 of 50.00, still open.
+    void InstallRemotePayLibrary()
+    {
+        ASSERT_TRUE(QFile::copy(QDir(KvBuiltAppDir()).filePath(QStringLiteral("libRaskell.so")),
+                                fresh.AppDir() + QStringLiteral("/libRaskell.so")));
+        QFile file(fresh.AppDir() + QStringLiteral("/RaskellPay.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("C001;7;50;0\r\n");
+    }
+
     // The archive and the card as a card read leaves them.
     void Load(int cardCount, int cardAmount)
     {
@@ -1101,12 +1112,9 @@ TEST_F(UnsettledWriteTest, ARemotePaymentSaleSettledLaterIsPaidByItsRemotePaymen
 // meter moves the card image past the row.
 TEST_F(UnsettledWriteTest, ARemotePaymentIsHeldOnlyWhileAReadCanSettleItsSale)
 {
-    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(QUILLMER_BUILD_APP_DIR)).filePath(QStringLiteral("libRaskell.so")),
-                            fresh.AppDir() + QStringLiteral("/libRaskell.so")));
-    QFile file(fresh.AppDir() + QStringLiteral("/RaskellPay.txt"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("C001;7;50;0\r\n");
-    file.close();
+    InstallRemotePayLibrary();
+    if (HasFatalFailure())
+        return;
     sim.QueueReply(QStringLiteral("ERROR:读卡器未连接"));
     {
         CRecordingMessageSink answers;
@@ -1199,12 +1207,9 @@ TEST_F(UnsettledWriteTest, ARemoteSalePaidAtTheCounterGivesItsRemotePaymentBack)
     EXPECT_EQ(KvRemotePayUse(kClient, 7), RemotePayUse::Free);
 
     // The library back, payment 7 still open there: a read confirms nothing.
-    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(QUILLMER_BUILD_APP_DIR)).filePath(QStringLiteral("libRaskell.so")),
-                            fresh.AppDir() + QStringLiteral("/libRaskell.so")));
-    QFile file(fresh.AppDir() + QStringLiteral("/RaskellPay.txt"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("C001;7;50;0\r\n");
-    file.close();
+    InstallRemotePayLibrary();
+    if (HasFatalFailure())
+        return;
     KvConfirmSpentRemotePayments(kClient, nullptr);
     QFile calls(fresh.AppDir() + QStringLiteral("/Raskell.log"));
     const QString log = calls.open(QIODevice::ReadOnly) ? QString::fromUtf8(calls.readAll()) : QString();

@@ -15,6 +15,7 @@
 #include "CWrtRecord.h"
 #include "KvGuard.h"
 #include "KvMessage.h"
+#include "KvSaleOpenState.h"
 #include "KvSql.h"
 #include "SysGlobals.h"
 
@@ -41,17 +42,19 @@ std::optional<int> innerMulOf(const QString& modelId)
     return rs->GetFieldInt(QStringLiteral("InnerMul"));
 }
 
-// The counter writes of the meter's current account still pending (待写)
-// under a write number below `wrtNum`: a sale of the machine with that number
-// was written over them on the card.
+// The counter writes of the meter still pending (written, not confirmed, or
+// an answer not settled), on any of the household's rows of that meter
+// number (修改配表 makes a new one), under a write number below `wrtNum`: a
+// sale of the machine with that number was written over them on the card.
 QStringList pendingWritesBelow(const QString& meterNo, int cliPreIndex, int wrtNum)
 {
     QStringList named;
     CAdoLease<CAdoRecordset> rs(GetMainDatabase()->AcquireRecordset());
     rs->Open(KvFormatSql(QStringLiteral("select WrtNum, WrtValue, OpMode, WrtTime from WrtRecord where MeterNo = '%s' "
-                                        "and CliPreIndex = %d and State = '待写' and WrtNum < %d "
-                                        "order by WrtNum, WrtIndex"),
-                         meterNo, cliPreIndex, wrtNum));
+                                        "and CliPreIndex in (select o.CliPreIndex from CliPre o, CliPre c where "
+                                        "c.CliPreIndex = %d and o.ClientNo = c.ClientNo and o.MeterNo = c.MeterNo) "
+                                        "and State in (%s) and WrtNum >= 0 and WrtNum < %d order by WrtNum, WrtIndex"),
+                         meterNo, cliPreIndex, KvSqlFragment{KvSalePendingStates()}, wrtNum));
     for (; !rs->IsEOF(); rs->MoveNext())
         named << QStringLiteral("第%1次写卡（%2，%3度，%4）")
                      .arg(rs->GetFieldInt(QStringLiteral("WrtNum")))

@@ -7,15 +7,17 @@
 
 namespace {
 
+// The aliases of the statements below (oc, oo, ol, ov) are their own: a
+// caller's alias never names one of them.
 // Pending, under a number a card can show, on a meter the household still
 // has, later than the meter's last card image: a read may find it on the card
 // unless a later row took its place.
 QString pendingAfterImage(const QString& a)
 {
-    return QStringLiteral("(%1.State in (%2) and %1.WrtNum >= 0 and exists (select * from CliPre c, CliPre o where "
-                          "o.CliPreIndex = %1.CliPreIndex and c.ClientNo = o.ClientNo and c.MeterNo = %1.MeterNo and "
-                          "c.EndDate = CDate('2050-12-31')) and not exists (select * from PreLastWrt l "
-                          "where l.MeterNo = %1.MeterNo and l.WrtIndex >= %1.WrtIndex))")
+    return QStringLiteral("(%1.State in (%2) and %1.WrtNum >= 0 and exists (select * from CliPre oc, CliPre oo where "
+                          "oo.CliPreIndex = %1.CliPreIndex and oc.ClientNo = oo.ClientNo and oc.MeterNo = %1.MeterNo "
+                          "and oc.EndDate = CDate('2050-12-31')) and not exists (select * from PreLastWrt ol "
+                          "where ol.MeterNo = %1.MeterNo and ol.WrtIndex >= %1.WrtIndex))")
         .arg(a, KvSalePendingStates());
 }
 
@@ -47,9 +49,9 @@ QString KvSaleVoidedOrFailedWhere(const QString& a)
 
 QString KvSaleTakenOverWhere(const QString& a)
 {
-    return QStringLiteral("(%1.State in (%2) and exists (select * from WrtRecord v where v.MeterNo = %1.MeterNo and "
-                          "v.WrtNum = %1.WrtNum and v.WrtIndex > %1.WrtIndex and %3))")
-        .arg(a, KvSalePendingStates(), pendingAfterImage(QStringLiteral("v")));
+    return QStringLiteral("(%1.State in (%2) and exists (select * from WrtRecord ov where ov.MeterNo = %1.MeterNo and "
+                          "ov.WrtNum = %1.WrtNum and ov.WrtIndex > %1.WrtIndex and %3))")
+        .arg(a, KvSalePendingStates(), pendingAfterImage(QStringLiteral("ov")));
 }
 
 QString KvSaleSettleableWhere(const QString& a)

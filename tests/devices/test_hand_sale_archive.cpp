@@ -242,12 +242,18 @@ TEST_F(HandSaleArchiveTest, ACounterWriteLeftPendingUnderTheSaleIsNamedToTheOper
                                 "State, WrtTime) select 100000050, '00001001', CliPreIndex, 4, 80, '正常充值', '待写', "
                                 "'2026-12-08 10:00:00' from CliPre where MeterNo = '00001001'"),
                  QString());
+    // An answer the read-back did not settle is as open as a write never confirmed.
+    db().Execute(QStringLiteral("insert into WrtRecord(WrtIndex, MeterNo, CliPreIndex, WrtNum, WrtValue, OpMode, "
+                                "State, WrtTime) select 100000049, '00001001', CliPreIndex, 3, 60, '正常充值', "
+                                "'未知错误', '2026-12-07 10:00:00' from CliPre where MeterNo = '00001001'"),
+                 QString());
     StageSale(QStringLiteral("00001001"), 10, 10, 0, QDateTime(QDate(2026, 12, 9), QTime(8, 15, 30)), 5);
     ASSERT_EQ(archiveFirst(), CHandSaleArchive::Archived);
     ASSERT_EQ(sink.Texts().size(), 1);
     const QString told = sink.Texts().first();
     EXPECT_TRUE(told.contains(QStringLiteral("电表00001001")) &&
                 told.contains(QStringLiteral("第4次写卡（正常充值，80度，2026-12-08 10:00:00）")) &&
+                told.contains(QStringLiteral("第3次写卡（正常充值，60度，2026-12-07 10:00:00）")) &&
                 told.contains(QStringLiteral("尚未收款")))
         << told.toStdString();
     ASSERT_EQ(value(QStringLiteral("select State from WrtRecord where WrtIndex = 100000050")), QStringLiteral("待写"));

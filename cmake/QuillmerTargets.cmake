@@ -18,8 +18,14 @@ function(quillmer_ui_library name)
 endfunction()
 
 # quillmer_test(NAME [GUI] SOURCES ... LINKS ... [LABELS ...] [RESOURCE_LOCK ...])
-#   One test program; every test case becomes its own CTest test, run offscreen.
-#   LABELS mark its tests for ctest -L (the server tests: "network").
+#   One test program; every test case becomes its own CTest test, run offscreen
+#   (with QUILLMER_TESTS_WHOLE_PROGRAMS, the program is one CTest test that
+#   runs all its cases in one process).
+#   LABELS mark its tests for ctest -L (the server tests: "network"). A GUI
+#   program without labels of its own is labelled "gui", for the run on X
+#   servers (scripts/test.sh --x11) of the stand-alone build, which has no
+#   server tests. (One label each: gtest_discover_tests passes its
+#   properties on as a flat list.)
 #   RESOURCE_LOCK names what its tests may not share with others running at
 #   the same time (the server database "qrdb" of the network edition).
 #   GUI tests get a main that makes a QApplication; the others a plain one.
@@ -35,13 +41,24 @@ function(quillmer_test name)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} kv_testsupport ${test_main} GTest::gtest)
     set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(ARG_GUI AND NOT ARG_LABELS)
+        set(ARG_LABELS gui)
+    endif()
     if(ARG_LABELS)
         list(APPEND properties LABELS "${ARG_LABELS}")
     endif()
     if(ARG_RESOURCE_LOCK)
         list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
     endif()
-    gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
+    if(QUILLMER_TESTS_WHOLE_PROGRAMS)
+        add_test(NAME ${name} COMMAND ${name})
+        # Without costs of an earlier run, ctest starts the larger programs
+        # first: a long one started last would run alone at the end.
+        list(LENGTH ARG_SOURCES cost)
+        set_tests_properties(${name} PROPERTIES ${properties} COST ${cost})
+    else()
+        gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
+    endif()
     # Where the sources are (golden files, scripts). The build's own folders
     # come from the support library (KvBuildFolders.h), so that a test compiles
     # alike in every build folder and the compiler cache serves them all.

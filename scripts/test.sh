@@ -9,10 +9,11 @@
 #   bash scripts/test.sh --sanitizers  the same with AddressSanitizer and
 #                                      UndefinedBehaviorSanitizer, in build-asan/;
 #                                      any sanitizer report fails its test
-#   bash scripts/test.sh --x11         the normal build, with every widget test
-#                                      on an X server of its own (Xvfb) instead
-#                                      of offscreen: real focus, activation and
-#                                      lock keys
+#   bash scripts/test.sh --x11         the normal build's widget tests (label
+#                                      "gui"), each on an X server of its own
+#                                      (Xvfb) instead of offscreen: real focus,
+#                                      activation and lock keys; the other
+#                                      tests would run as the plain run ran them
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/setup.sh"
@@ -23,6 +24,7 @@ export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=true
 
 build="$here/build"
 options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+only=()
 case "${1:-}" in
 "")
     ;;
@@ -30,6 +32,7 @@ case "${1:-}" in
     # Each widget test program starts its own Xvfb and switches itself to it
     # (tests/support/KvTestDisplay.cpp); the rest stay offscreen.
     export QUILLMER_TEST_X11=1
+    only=(-L gui)
     ;;
 --network)
     build="$here/build-net"
@@ -39,7 +42,10 @@ case "${1:-}" in
     build="$here/build-asan"
     # -O1 and line tables only: a quicker build, and reports still name files and lines.
     options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
-             -DQUILLMER_SANITIZE=ON -DQUILLMER_BUILD_BENCH=OFF)
+             -DQUILLMER_SANITIZE=ON -DQUILLMER_BUILD_BENCH=OFF
+             # A process per test program, not per case: an instrumented
+             # process costs a quarter of a second to start and end.
+             -DQUILLMER_TESTS_WHOLE_PROGRAMS=ON)
     # Also in force while the build lists the tests of each test program.
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -75,4 +81,4 @@ if [ "${1:-}" = "--network" ]; then
 fi
 
 cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600 ${only[@]+"${only[@]}"}

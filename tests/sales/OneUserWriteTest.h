@@ -7,6 +7,7 @@
 #include "CardToolTestHelpers.h"
 #include "CurrentOperator.h"
 #include "KvFreshDatabase.h"
+#include "KvSql.h"
 #include "SaleWriteTestHost.h"
 #include "SysGlobals.h"
 
@@ -29,6 +30,19 @@ protected:
     }
 
     void exec(const QString& sql) { db().Execute(sql, QString()); }
+
+    // C001's meter M1 (price version 1, limit 80, `rate` % withheld) and its
+    // card image of write 4 of 50 units, made by `lastOp`.
+    void AddMeterAndImage(int rate = 0, const QString& imageLimit = QStringLiteral("80"),
+                          const QString& lastOp = QStringLiteral("正常充值"))
+    {
+        exec(KvFormatSql("insert into CliPre values(1, 'C001', '%s', 'M1', 1, 1, %d, 0, 0, '', '', '80', 25, 15, 0, "
+                         "'常闭', '', '正常', '01', '2020-01-01', '2050-12-31', '2020-01-01')",
+                         kMeter, rate));
+        exec(KvFormatSql("insert into PreLastWrt values('%s', '91234', %d, 4, 50, '%s', 30, 20, 1000, 30, 60, '%s', "
+                         "'2026-12-01 10:00:00')",
+                         kMeter, kEarlier, imageLimit, lastOp));
+    }
 
     SaleWriteTestHost host;
 };

@@ -106,12 +106,7 @@ protected:
     void SetUp() override
     {
         OneUserWriteTest::SetUp();
-        exec(KvFormatSql("insert into CliPre values(1, 'C001', '%s', 'M1', 1, 1, 0, 0, 0, '', '', '80', 25, 15, 0, "
-                         "'常闭', '', '正常', '01', '2020-01-01', '2050-12-31', '2020-01-01')",
-                         kMeter));
-        exec(KvFormatSql("insert into PreLastWrt values('%s', '91234', %d, 4, 50, '80', 30, 20, 1000, 30, 60, "
-                         "'正常充值', '2026-12-01 10:00:00')",
-                         kMeter, kEarlier));
+        AddMeterAndImage();
         exec(KvFormatSql("insert into WrtRecord values(%d, '%s', 1, 50, '80', 30, 20, 4, 1, 50, 0, 1000, 30, 60, "
                          "0, 0, 0.5, 25, 0, 0, 0, '正常充值', '收讫', '01', '2026-12-01 10:00:00')",
                          kEarlier, kMeter));

@@ -45,12 +45,7 @@ protected:
     void Archive(const QString& lastOp = QStringLiteral("正常充值"), const QString& imageLimit = QStringLiteral("080"),
                  int rate = 10, bool withSale = true)
     {
-        exec(KvFormatSql("insert into CliPre values(1, 'C001', '%s', 'M1', 1, 1, %d, 0, 0, '', '', '80', 25, 15, 0, "
-                         "'常闭', '', '正常', '01', '2020-01-01', '2050-12-31', '2020-01-01')",
-                         kMeter, rate));
-        exec(KvFormatSql("insert into PreLastWrt values('%s', '91234', %d, 4, 50, '%s', 30, 20, 1000, 30, 60, '%s', "
-                         "'2026-12-01 10:00:00')",
-                         kMeter, kEarlier, imageLimit, lastOp));
+        AddMeterAndImage(rate, imageLimit, lastOp);
         if (withSale) {
             exec(KvFormatSql("insert into WrtRecord values(%d, '%s', 1, 50, '%s', 30, 20, 4, 1, 45, 5, 1000, 30, 60, "
                              "0.3, 0.5, 0.6, 27, 0, 1, 2, '%s', '收讫', '01', '2026-12-01 10:00:00')",

@@ -129,6 +129,15 @@ protected:
         EXPECT_TRUE(seller.waitForFinished(300000));
         return QString::fromUtf8(seller.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     }
+    // Runs a counter seller to its end and checks how it ended; its lines.
+    QStringList RunSeller(int exitCode, const QString& folder, int station, int first, int count,
+                          const QStringList& more = {})
+    {
+        auto seller = StartSeller(folder, station, first, count, more);
+        const QStringList told = Finish(*seller);
+        EXPECT_EQ(seller->exitCode(), exitCode) << told.join(u'\n').toStdString();
+        return told;
+    }
     // A counter's fee step (counter_fees) in the program folder of workstation 1 or 2.
     std::unique_ptr<QProcess> StartFees(const QString& folder, const QStringList& step)
     {
@@ -401,9 +410,7 @@ TEST_F(COUNTER_SALES, ACounterKilledAtThePaymentLeavesTheSaleForTheNextReadToPay
     EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 0);
 
     // The program started again, the card read.
-    auto payer = StartSeller(folder, 1, 1, 1, {QStringLiteral("--pay-unpaid")});
-    const QStringList out = Finish(*payer);
-    EXPECT_EQ(payer->exitCode(), 0) << out.join(u'\n').toStdString();
+    const QStringList out = RunSeller(0, folder, 1, 1, 1, {QStringLiteral("--pay-unpaid")});
     EXPECT_EQ(out.filter(QStringLiteral("TOLD 该卡上有一次售电尚未收款")).size(), 1) << out.join(u'\n').toStdString();
     EXPECT_EQ(out.filter(QStringLiteral("本次应收款为：40.00元")).size(), 1) << out.join(u'\n').toStdString();
     ExpectNoHalfWrittenSale();
@@ -436,9 +443,7 @@ TEST_F(COUNTER_SALES, ASaleLeftUnpaidAtOneCounterIsCollectedBeforeAnotherCounter
     ASSERT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord")), QStringLiteral("写卡成功"));
     const QStringList ofMeter1{QStringLiteral("--users-of"), QStringLiteral("1")};
 
-    auto refused = StartSeller(folder2, 2, 1, 1, ofMeter1);
-    const QStringList told = Finish(*refused);
-    EXPECT_EQ(refused->exitCode(), 1) << told.join(u'\n').toStdString();
+    const QStringList told = RunSeller(1, folder2, 2, 1, 1, ofMeter1);
     const QStringList owed = told.filter(QStringLiteral("该电表有一次售电尚未收款"));
     ASSERT_EQ(owed.size(), 1) << told.join(u'\n').toStdString();
     EXPECT_TRUE(owed.first().contains(QStringLiteral("写卡次数：2 写卡量：80 该次售电金额：40.00元")))
@@ -446,9 +451,7 @@ TEST_F(COUNTER_SALES, ASaleLeftUnpaidAtOneCounterIsCollectedBeforeAnotherCounter
     EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from WrtRecord")), 1);
     EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 0);
 
-    auto payer = StartSeller(folder2, 2, 1, 1, ofMeter1 + QStringList{QStringLiteral("--pay-unpaid")});
-    const QStringList paid = Finish(*payer);
-    EXPECT_EQ(payer->exitCode(), 0) << paid.join(u'\n').toStdString();
+    const QStringList paid = RunSeller(0, folder2, 2, 1, 1, ofMeter1 + QStringList{QStringLiteral("--pay-unpaid")});
     auto next = StartSeller(folder2, 2, 1, 1, ofMeter1);
     const QStringList sold = Finish(*next);
     EXPECT_EQ(next->exitCode(), 0) << sold.join(u'\n').toStdString();
@@ -467,9 +470,7 @@ TEST_F(COUNTER_SALES, ARefundLeftUnpaidAtOneCounterIsPaidOutBeforeAnotherCounter
 {
     const QString folder1 = AddCounter(1, 1);
     const QString folder2 = AddCounter(2, 1);
-    auto sale = StartSeller(folder1, 1, 1, 1);
-    const QStringList sold = Finish(*sale);
-    ASSERT_EQ(sale->exitCode(), 0) << sold.join(u'\n').toStdString();
+    const QStringList sold = RunSeller(0, folder1, 1, 1, 1);
 
     // 80 kWh left on the card, bought back at 0.50 on a balance of 0.
     auto refund = StartSeller(
@@ -488,9 +489,7 @@ TEST_F(COUNTER_SALES, ARefundLeftUnpaidAtOneCounterIsPaidOutBeforeAnotherCounter
     const QStringList ofMeter1{QStringLiteral("--users-of"), QStringLiteral("1")};
     for (const QStringList& write : {ofMeter1, ofMeter1 + QStringList{QStringLiteral("--refund")}}) {
         SCOPED_TRACE(write.join(u' ').toStdString());
-        auto refused = StartSeller(folder2, 2, 1, 1, write);
-        const QStringList told = Finish(*refused);
-        EXPECT_EQ(refused->exitCode(), 1) << told.join(u'\n').toStdString();
+        const QStringList told = RunSeller(1, folder2, 2, 1, 1, write);
         const QStringList open =
             told.filter(QStringLiteral("该电表有一次退费尚未付款，付款前不能再向该电表写卡或返卡退费！"));
         ASSERT_EQ(open.size(), 1) << told.join(u'\n').toStdString();
@@ -498,9 +497,7 @@ TEST_F(COUNTER_SALES, ARefundLeftUnpaidAtOneCounterIsPaidOutBeforeAnotherCounter
         EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from WrtRecord")), 2);
     }
 
-    auto payer = StartSeller(folder2, 2, 1, 1, ofMeter1 + QStringList{QStringLiteral("--pay-unpaid")});
-    const QStringList paid = Finish(*payer);
-    EXPECT_EQ(payer->exitCode(), 0) << paid.join(u'\n').toStdString();
+    const QStringList paid = RunSeller(0, folder2, 2, 1, 1, ofMeter1 + QStringList{QStringLiteral("--pay-unpaid")});
     EXPECT_EQ(MainColumn(Db(), QStringLiteral("select State from WrtRecord where WrtIndex = %1").arg(refundRow)),
               QStringList{QStringLiteral("收讫")});
     EXPECT_EQ(MainColumn(Db(), QStringLiteral("select TotFee || ' ' || RealPay || ' ' || ThisBalance from ClientPay "
@@ -513,9 +510,7 @@ TEST_F(COUNTER_SALES, ARefundLeftUnpaidAtOneCounterIsPaidOutBeforeAnotherCounter
         -40);
     EXPECT_DOUBLE_EQ(MainValue(Db(), QStringLiteral("select ThisBalance from CliBalance")).toDouble(), 0);
 
-    auto again = StartSeller(folder1, 1, 1, 1, {QStringLiteral("--refund")});
-    const QStringList twice = Finish(*again);
-    EXPECT_EQ(again->exitCode(), 1) << twice.join(u'\n').toStdString();
+    const QStringList twice = RunSeller(1, folder1, 1, 1, 1, {QStringLiteral("--refund")});
     EXPECT_EQ(twice.filter(QStringLiteral("该卡已退费！")).size(), 1) << twice.join(u'\n').toStdString();
     EXPECT_EQ(MainCount(Db(), refunds), 1);
     ExpectNoHalfWrittenSale();
@@ -684,9 +679,7 @@ TEST_F(COUNTER_SALES, TwoCountersSellingToOneHouseholdAtOnceSpendItsBalanceOnce)
 
         auto first = StartSeller(folder1, 1, user, 1, {QString::fromLatin1(c.hold)});
         ASSERT_TRUE(WaitForHold(*first));
-        auto second = StartSeller(folder2, 2, user, 1, {QStringLiteral("--client"), household});
-        const QStringList out2 = Finish(*second);
-        ASSERT_EQ(second->exitCode(), 0) << out2.join(u'\n').toStdString();
+        const QStringList out2 = RunSeller(0, folder2, 2, user, 1, {QStringLiteral("--client"), household});
         first->write("go\n");
         const QStringList out1 = Finish(*first);
         ASSERT_EQ(first->exitCode(), 0) << out1.join(u'\n').toStdString();
@@ -1005,10 +998,9 @@ TEST_F(COUNTER_SALES, ARewriteOfASaleAnotherCounterPaidSinceTheCardReadIsToldOrS
             options << QStringLiteral("--fail-confirmation");
         auto rewrite = StartSeller(folder1, 1, user, 1, options);
         ASSERT_TRUE(WaitForHold(*rewrite));
-        auto payer = StartSeller(folder2, 2, user, 1,
-                                 {QStringLiteral("--users-of"), QStringLiteral("1"), QStringLiteral("--pay-unpaid")});
-        const QStringList paid = Finish(*payer);
-        ASSERT_EQ(payer->exitCode(), 0) << paid.join(u'\n').toStdString();
+        const QStringList paid =
+            RunSeller(0, folder2, 2, user, 1,
+                      {QStringLiteral("--users-of"), QStringLiteral("1"), QStringLiteral("--pay-unpaid")});
         ASSERT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where WrtIndex = %1").arg(earlier)),
                   QStringLiteral("收讫"));
         rewrite->write("go\n");
@@ -1027,9 +1019,7 @@ TEST_F(COUNTER_SALES, ARewriteOfASaleAnotherCounterPaidSinceTheCardReadIsToldOrS
             EXPECT_EQ(MainValue(Db(), QStringLiteral("select WrtIndex from PreLastWrt where %1").arg(ofMeter)),
                       earlier);
             // The card read again: a rewrite of a paid sale.
-            auto again = StartSeller(folder1, 1, user, 1, {QStringLiteral("--rewrite")});
-            const QStringList out2 = Finish(*again);
-            ASSERT_EQ(again->exitCode(), 0) << out2.join(u'\n').toStdString();
+            const QStringList out2 = RunSeller(0, folder1, 1, user, 1, {QStringLiteral("--rewrite")});
             EXPECT_EQ(out2.filter(QStringLiteral("未用充值已经付款，确认吗？")).size(), 1)
                 << out2.join(u'\n').toStdString();
         } else {
@@ -1126,9 +1116,7 @@ TEST_F(COUNTER_SALES, TwoReceiptListsNumberingOneSaleAtOnceGiveItOneNumber)
 {
     const QString folder1 = AddCounter(1, 1);
     const QString folder2 = AddCounter(2, 1);
-    auto seller = StartSeller(folder1, 1, 1, 1);
-    const QStringList sold = Finish(*seller);
-    ASSERT_EQ(seller->exitCode(), 0) << sold.join(u'\n').toStdString();
+    const QStringList sold = RunSeller(0, folder1, 1, 1, 1);
     Db().Execute(QStringLiteral("update ClientPay set InvoiceNo = ''"), QString());
     const int next = MainValue(Db(), QStringLiteral("select InvoiceNo from SysPara")).toInt();
     const QString sale = MainValue(Db(), QStringLiteral("select WrtIndex from ClientPay"));
@@ -1423,8 +1411,8 @@ TEST_F(COUNTER_SALES, ARemotePaymentOfASaleNeverWrittenOnTheCardPaysTheMetersNex
     EXPECT_EQ(MainColumn(Db(), QStringLiteral("select PayIndex from WrtRemotePay where WrtIndex = %1").arg(unwritten)),
               QStringList{QStringLiteral("7")});
 
-    auto second = StartSeller(folder2, 2, 1, 1, {QStringLiteral("--users-of"), QStringLiteral("1"),
-                                                 QStringLiteral("--remote")});
+    auto second =
+        StartSeller(folder2, 2, 1, 1, {QStringLiteral("--users-of"), QStringLiteral("1"), QStringLiteral("--remote")});
     const QStringList out = Finish(*second);
     EXPECT_EQ(second->exitCode(), 0) << out.join(u'\n').toStdString();
     ASSERT_EQ(out.filter(QStringLiteral("SOLD ")).size(), 1) << out.join(u'\n').toStdString();
@@ -1456,12 +1444,9 @@ TEST_F(COUNTER_SALES, AFeeChargedByOneMeterIsNotChargedAgainByTheOtherMeter)
         AddHouseholdWithFee(household, CounterMeterNo(1, user), user, fee.insert);
 
         const QStringList fees{QStringLiteral("--fees"), QString::fromLatin1(fee.kind)};
-        auto first = StartSeller(folder, 1, user - 1, 1, fees);
-        const QStringList out1 = Finish(*first);
-        ASSERT_EQ(first->exitCode(), 0) << out1.join(u'\n').toStdString();
-        auto second = StartSeller(folder, 1, user, 1, QStringList{QStringLiteral("--client"), household} + fees);
-        const QStringList out2 = Finish(*second);
-        ASSERT_EQ(second->exitCode(), 0) << out2.join(u'\n').toStdString();
+        const QStringList out1 = RunSeller(0, folder, 1, user - 1, 1, fees);
+        const QStringList out2 =
+            RunSeller(0, folder, 1, user, 1, QStringList{QStringLiteral("--client"), household} + fees);
 
         EXPECT_TRUE(out1.contains(QStringLiteral("FEES 1"))) << out1.join(u'\n').toStdString();
         EXPECT_TRUE(out2.contains(QStringLiteral("FEES 0"))) << out2.join(u'\n').toStdString();
@@ -1517,11 +1502,9 @@ TEST_F(COUNTER_SALES, AFeeHeldByASaleThatCanNoLongerBeSettledIsChargedByTheHouse
                              .arg(user),
                          QString());
 
-        auto other = StartSeller(
-            folder, 1, user, 1,
-            {QStringLiteral("--client"), household, QStringLiteral("--fees"), QString::fromLatin1(fee.kind)});
-        const QStringList out = Finish(*other);
-        ASSERT_EQ(other->exitCode(), 0) << out.join(u'\n').toStdString();
+        const QStringList out =
+            RunSeller(0, folder, 1, user, 1,
+                      {QStringLiteral("--client"), household, QStringLiteral("--fees"), QString::fromLatin1(fee.kind)});
 
         EXPECT_TRUE(out.contains(QStringLiteral("FEES 1"))) << out.join(u'\n').toStdString();
         const QString charging = MainValue(
@@ -1612,11 +1595,9 @@ TEST_F(COUNTER_SALES, ASettlementLinksOnlyTheFeesItsSaleTookAndTheNextSaleCharge
 
         // B settles the write the card carries: 40.00 of energy and the
         // 15.00 the sale took, nothing of the late fee.
-        auto b = StartSeller(
-            folderB, 2, user, 1,
+        const QStringList outB = RunSeller(
+            0, folderB, 2, user, 1,
             fees + QStringList{QStringLiteral("--settle"), QStringLiteral("--users-of"), QStringLiteral("1")});
-        const QStringList outB = Finish(*b);
-        ASSERT_EQ(b->exitCode(), 0) << outB.join(u'\n').toStdString();
         EXPECT_TRUE(outB.contains(QStringLiteral("FEES 1"))) << outB.join(u'\n').toStdString();
         EXPECT_EQ(MainColumn(Db(), QStringLiteral("select TotFee from ClientPay where WrtIndex = %1").arg(pending)),
                   QStringList{QStringLiteral("55")});
@@ -1663,11 +1644,9 @@ TEST_F(COUNTER_SALES, ARetriedConfirmationNeverMovesTheCardImageBackOverALaterWr
         MainValue(Db(), QStringLiteral("select WrtIndex from WrtRecord where MeterNo = '%1'").arg(meter));
     ASSERT_FALSE(pendingA.isEmpty());
 
-    auto b = StartSeller(
-        folderB, 2, 1, 1,
-        {QStringLiteral("--units"), QStringLiteral("30"), QStringLiteral("--users-of"), QStringLiteral("1")});
-    const QStringList outB = Finish(*b);
-    ASSERT_EQ(b->exitCode(), 0) << outB.join(u'\n').toStdString();
+    const QStringList outB =
+        RunSeller(0, folderB, 2, 1, 1,
+                  {QStringLiteral("--units"), QStringLiteral("30"), QStringLiteral("--users-of"), QStringLiteral("1")});
     const QString soldB = outB.filter(QStringLiteral("SOLD ")).value(0).section(u' ', 2, 2);
     ASSERT_FALSE(soldB.isEmpty()) << outB.join(u'\n').toStdString();
     ASSERT_EQ(MainValue(Db(), QStringLiteral("select WrtIndex from PreLastWrt where MeterNo = '%1'").arg(meter)),

@@ -76,6 +76,25 @@ protected:
         card.remaining = host.card.remaining;
         sim.SetCard(1, card);
     }
+    // A refund of the 30 units left on the card (bought as 100 of which 50
+    // free) on a balance of `balance`, whose update of its row to `state`
+    // fails; the cashier answers Yes to the breakdown and No to the retry.
+    // What the cashier was told.
+    QString RefundFailingAt(const QString& state, double balance)
+    {
+        Archive();
+        exec(QStringLiteral("update WrtRecord set BuyValue = 100, FreeValue = 50"));
+        exec(QStringLiteral("update CliBalance set ThisBalance = %1").arg(balance));
+        host.Load(kClient, kMeter);
+        host.card.remaining = 30;
+        exec(KvFormatSql("create trigger Fail before update on WrtRecord when new.State = '%s' "
+                         "begin select raise(abort, 'database is locked'); end",
+                         state));
+        sink.QueueAnswer(IDYES); // the breakdown
+        sink.QueueAnswer(IDNO);  // not again
+        Run(ReturnCardRefundWrite(QStringLiteral("返卡退费"), kMeter, 4));
+        return sink.Texts().join(u'|');
+    }
     // Runs the write; what it raises is shown as the guard would.
     void Run(const SaleWriteDescriptor& descriptor)
     {
@@ -596,17 +615,8 @@ TEST_F(WriteMembersTest, AFailedRefundPaymentLeavesTheStoredBalance)
 // bought back again.
 TEST_F(WriteMembersTest, ARefundWhosePayoutIsNotStoredStaysOpenUntilItIsPaid)
 {
-    Archive();
-    exec(QStringLiteral("update WrtRecord set BuyValue = 100, FreeValue = 50"));
-    exec(QStringLiteral("update CliBalance set ThisBalance = 10"));
-    host.Load(kClient, kMeter);
-    host.card.remaining = 30;
-    exec(QStringLiteral("create trigger Fail before update on WrtRecord when new.State = '收讫' "
-                        "begin select raise(abort, 'database is locked'); end"));
-    sink.QueueAnswer(IDYES); // the refund's breakdown: 18.00 back and the balance of 10.00
-    sink.QueueAnswer(IDNO);  // not again
-    Run(ReturnCardRefundWrite(QStringLiteral("返卡退费"), kMeter, 4));
-    const QString told = sink.Texts().join(u'|');
+    // 18.00 back for the 30 units left, and the balance of 10.00.
+    const QString told = RefundFailingAt(QStringLiteral("收讫"), 10);
     EXPECT_EQ(sink.Texts().filter(QStringLiteral("本次退费已记入数据库，但退款未能存入数据库！")).size(), 1)
         << told.toStdString();
     EXPECT_EQ(sink.Texts().filter(QStringLiteral("应付给用户的28.00元退款没有记入数据库")).size(), 1)
@@ -676,17 +686,7 @@ TEST_F(WriteMembersTest, ARefundWhosePayoutIsNotStoredStaysOpenUntilItIsPaid)
 // the card is refunded once the fault is mended.
 TEST_F(WriteMembersTest, ARefundWhoseRowCannotBeConfirmedIsToldAsNoPayoutAndCanBeDoneAgain)
 {
-    Archive();
-    exec(QStringLiteral("update WrtRecord set BuyValue = 100, FreeValue = 50"));
-    exec(QStringLiteral("update CliBalance set ThisBalance = 0"));
-    host.Load(kClient, kMeter);
-    host.card.remaining = 30;
-    exec(QStringLiteral("create trigger Fail before update on WrtRecord when new.State = '写卡成功' "
-                        "begin select raise(abort, 'database is locked'); end"));
-    sink.QueueAnswer(IDYES); // the breakdown
-    sink.QueueAnswer(IDNO);  // not again
-    Run(ReturnCardRefundWrite(QStringLiteral("返卡退费"), kMeter, 4));
-    const QString told = sink.Texts().join(u'|');
+    const QString told = RefundFailingAt(QStringLiteral("写卡成功"), 0);
     EXPECT_EQ(sink.Texts().filter(QStringLiteral("本次退费未能记入数据库，尚未付款！")).size(), 1)
         << told.toStdString();
     EXPECT_EQ(sink.Texts().filter(QStringLiteral("本次退费记录仍为“待写”，退费没有完成，没有付款！")).size(), 1)

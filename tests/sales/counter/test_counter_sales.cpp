@@ -223,6 +223,23 @@ protected:
         return true;
     }
 
+    // The server lost to the counters: no connection let in, every one but
+    // the test's own cut. Whether any was cut.
+    bool CutCountersOff(CSharedServer& server)
+    {
+        AllowConnections(server, false);
+        return !MainColumn(Db(), QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where "
+                                                "datname = current_database() and pid <> pg_backend_pid()"))
+                    .isEmpty();
+    }
+    void LetCountersIn(CSharedServer& server) { AllowConnections(server, true); }
+    void AllowConnections(CSharedServer& server, bool allowed)
+    {
+        const QString database = MainValue(Db(), QStringLiteral("select current_database()"));
+        server.RunAsAdministrator(QStringLiteral("alter database \"%1\" allow_connections %2")
+                                      .arg(database, allowed ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+
     void ExpectNoHalfWrittenSale()
     {
         for (const auto& check : kHalfWritten)
@@ -1680,22 +1697,13 @@ TEST_F(COUNTER_SALES, AServerLostWhileThePaymentIsEnteredIsToldAsAPaymentNotStor
     if (!server)
         GTEST_SKIP() << "the server is lost; the embedded file has none";
     const QString folder = AddCounter(1, 1);
-    const QString database = MainValue(Db(), QStringLiteral("select current_database()"));
-    const auto letIn = [&](bool allowed) {
-        server->RunAsAdministrator(QStringLiteral("alter database \"%1\" allow_connections %2")
-                                       .arg(database, allowed ? QStringLiteral("true") : QStringLiteral("false")));
-    };
     auto seller =
         StartSeller(folder, 1, 1, 1, {QStringLiteral("--hold-before-payment"), QStringLiteral("--hold-at-retry")});
     ASSERT_TRUE(WaitForHold(*seller));
-    letIn(false);
-    const QStringList cut =
-        MainColumn(Db(), QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = "
-                                        "current_database() and pid <> pg_backend_pid()"));
-    EXPECT_FALSE(cut.isEmpty());
+    EXPECT_TRUE(CutCountersOff(*server));
     seller->write("go\n");
     const bool askedToRetry = WaitForHold(*seller);
-    letIn(true);
+    LetCountersIn(*server);
     seller->write("go\n");
     const QStringList out = Finish(*seller);
     const QString all = out.join(u'\n');
@@ -1723,19 +1731,12 @@ TEST_F(COUNTER_SALES, APaymentGivenUpWhileTheServerIsStillGoneIsToldOnce)
     if (!server)
         GTEST_SKIP() << "the server is lost; the embedded file has none";
     const QString folder = AddCounter(1, 1);
-    const QString database = MainValue(Db(), QStringLiteral("select current_database()"));
-    const auto letIn = [&](bool allowed) {
-        server->RunAsAdministrator(QStringLiteral("alter database \"%1\" allow_connections %2")
-                                       .arg(database, allowed ? QStringLiteral("true") : QStringLiteral("false")));
-    };
     auto seller = StartSeller(folder, 1, 1, 1, {QStringLiteral("--hold-before-payment"), QStringLiteral("--give-up")});
     ASSERT_TRUE(WaitForHold(*seller));
-    letIn(false);
-    MainColumn(Db(), QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = "
-                                    "current_database() and pid <> pg_backend_pid()"));
+    CutCountersOff(*server);
     seller->write("go\n");
     const QStringList out = Finish(*seller);
-    letIn(true);
+    LetCountersIn(*server);
     const QString all = out.join(u'\n');
     EXPECT_EQ(out.filter(QStringLiteral("卡已写入，本次售电已记入数据库，但收款未能存入数据库！")).size(), 1)
         << all.toStdString();

@@ -46,6 +46,17 @@ public:
                          "0, 0, 0.5, 40, 0, 0, 0, '%s', '%s', '01', '2026-12-05 10:00:00')",
                          wrtIndex, kMeter, wrtValue, wrtNum, wrtValue, opMode, state));
     }
+    // The meter's archive row ended on 2026-12-06 and replaced by a new one
+    // whose user and Ct are the expressions given (of the old row's columns).
+    void ReplaceMeterRow(const QString& clientNo, const QString& ct)
+    {
+        exec(QStringLiteral("update CliPre set EndDate = '2026-12-06' where CliPreIndex = 1"));
+        exec(QStringLiteral("insert into CliPre select 2, %1, MeterNo, ModelId, %2, Pt, PrePayRate, TTWaste, "
+                            "TLWaste, MeterLevel, SuperNo, LimitValue, AlarmShold, CloseShold, Pulses, OutState, "
+                            "Descrip, State, OperatorNo, '2026-12-06', '2050-12-31', ModiTime from CliPre "
+                            "where CliPreIndex = 1")
+                 .arg(clientNo, ct));
+    }
     void Pay(int wrtIndex, int payIndex)
     {
         exec(QStringLiteral("insert into ClientPay values(%1, %2, 5, 40, 40, '现金', 10, 10, '', '收讫')")
@@ -111,21 +122,9 @@ TEST_F(SaleOpenStateTest, EachOpenStateMeetsEachNextEventAndEveryConsumerAgrees)
          }},
         // 修改配表: the meter's archive row is replaced by a new one.
         {"the meter's archive changed",
-         [](SaleOpenStateTest& t) {
-             t.exec(QStringLiteral("update CliPre set EndDate = '2026-12-06' where CliPreIndex = 1"));
-             t.exec(KvFormatSql("insert into CliPre select 2, ClientNo, MeterNo, ModelId, 2, Pt, PrePayRate, TTWaste, "
-                                "TLWaste, MeterLevel, SuperNo, LimitValue, AlarmShold, CloseShold, Pulses, OutState, "
-                                "Descrip, State, OperatorNo, '2026-12-06', '2050-12-31', ModiTime from CliPre "
-                                "where CliPreIndex = 1"));
-         }},
+         [](SaleOpenStateTest& t) { t.ReplaceMeterRow(QStringLiteral("ClientNo"), QStringLiteral("2")); }},
         {"the meter gone from the household",
-         [](SaleOpenStateTest& t) {
-             t.exec(QStringLiteral("update CliPre set EndDate = '2026-12-06' where CliPreIndex = 1"));
-             t.exec(KvFormatSql("insert into CliPre select 2, 'C002', MeterNo, ModelId, Ct, Pt, PrePayRate, TTWaste, "
-                                "TLWaste, MeterLevel, SuperNo, LimitValue, AlarmShold, CloseShold, Pulses, OutState, "
-                                "Descrip, State, OperatorNo, '2026-12-06', '2050-12-31', ModiTime from CliPre "
-                                "where CliPreIndex = 1"));
-         }},
+         [](SaleOpenStateTest& t) { t.ReplaceMeterRow(QStringLiteral("'C002'"), QStringLiteral("Ct")); }},
     };
     const struct
     {

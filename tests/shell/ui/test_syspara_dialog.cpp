@@ -26,6 +26,18 @@
 
 namespace {
 
+// The program folder's Quillmer.ini with 远程收费 and 住户报数 off; its path,
+// or empty where it could not be written.
+QString WriteSwitchesOff(const CFreshDatabase& fresh)
+{
+    const QString path = fresh.AppDir() + QStringLiteral("/Quillmer.ini");
+    QFile ini(path);
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        ini.write("[SystemSetup]\r\nbRemote=否\r\nbTell=否\r\n") < 0)
+        return QString();
+    return path;
+}
+
 class SysParaDialogTest : public FreshDatabaseTest
 {
 protected:
@@ -356,12 +368,8 @@ TEST(SysParaProfile, ASwitchThatCannotBeStoredIsToldAndTheDialogStaysOpen)
         SCOPED_TRACE(CUnwritableFile::Name(way));
         CRecordingMessageSink sink;
         CFreshDatabase fresh;
-        const QString path = fresh.AppDir() + QStringLiteral("/Quillmer.ini");
-        {
-            QFile ini(path);
-            ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ini.write("[SystemSetup]\r\nbRemote=否\r\nbTell=否\r\n");
-        }
+        const QString path = WriteSwitchesOff(fresh);
+        ASSERT_FALSE(path.isEmpty());
         CUnwritableFile unwritable(path, way);
         if (!unwritable.Made())
             continue; // not on this machine, or not for root
@@ -433,12 +441,8 @@ TEST(SysParaProfile, ALockHeldElsewhereNamesOnlyTheSwitchesNotStoredAndTheWindow
         SCOPED_TRACE(item.name);
         CRecordingMessageSink sink;
         CFreshDatabase fresh;
-        const QString path = fresh.AppDir() + QStringLiteral("/Quillmer.ini");
-        {
-            QFile ini(path);
-            ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ini.write("[SystemSetup]\r\nbRemote=否\r\nbTell=否\r\n");
-        }
+        const QString path = WriteSwitchesOff(fresh);
+        ASSERT_FALSE(path.isEmpty());
         CSysParaDlg dialog(nullptr, QStringLiteral("设置系统参数"));
         dialog.EnsureInitialised();
         dialog.show();

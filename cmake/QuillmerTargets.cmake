@@ -53,8 +53,14 @@ function(quillmer_test name)
     if(QUILLMER_TESTS_WHOLE_PROGRAMS)
         add_test(NAME ${name} COMMAND ${name})
         # Without costs of an earlier run, ctest starts the larger programs
-        # first: a long one started last would run alone at the end.
-        list(LENGTH ARG_SOURCES cost)
+        # (by the size of their sources) first: a long one started last would
+        # run alone at the end.
+        set(cost 0)
+        foreach(source IN LISTS ARG_SOURCES)
+            get_filename_component(path ${source} ABSOLUTE)
+            file(SIZE ${path} size)
+            math(EXPR cost "${cost} + ${size} / 1000")
+        endforeach()
         set_tests_properties(${name} PROPERTIES ${properties} COST ${cost})
     else()
         gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)

@@ -5,8 +5,7 @@
 # Each file is compiled as its target compiles it, but only checked
 # (-fsyntax-only): the objects, the links and the optimiser's warnings are the
 # batched build's; what this check looks for is a file that does not compile
-# on its own. Qt's generated files (moc, uic, rcc) and the project's own are
-# made by the build first.
+# on its own.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=true
@@ -15,21 +14,28 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0 -DCMAKE_C_FLAGS_RELWITHDEBINFO=-O0 \
     -DCMAKE_UNITY_BUILD=OFF -DQUILLMER_WARNINGS_AS_ERRORS=ON \
     -DQUILLMER_BUILD_TESTS=OFF -DQUILLMER_BUILD_BENCH=OFF >/dev/null
-
-# What the compiles read that the build makes: every target's generated
-# files, and the sources generated into the build folder.
 cd "$build"
-mapfile -t generated < <(
-    ninja -t targets all | sed -n 's/^\([A-Za-z0-9_]*_autogen\): phony$/\1/p'
-    python3 - <<'EOF'
+
+# What the compiles read that the build makes: every target's Qt files (moc,
+# uic: its autogen step) and the sources generated into the build folder (rcc,
+# the embedded schema). Each is made by its own command alone: asked of the
+# build, they would wait for every library their target links with, and so
+# compile and link everything first.
+generated_sources()
+{
+    python3 -c '
 import json, os
-build = os.getcwd() + '/'
-for entry in json.load(open('compile_commands.json')):
-    if entry['file'].startswith(build):
-        print(os.path.relpath(entry['file'], build))
-EOF
-)
-ninja "${generated[@]}" >/dev/null
+build = os.getcwd() + "/"
+for entry in json.load(open("compile_commands.json")):
+    if entry["file"].startswith(build) and "_autogen/" not in entry["file"]:
+        print(os.path.relpath(entry["file"], build))'
+}
+{
+    ninja -t targets all | sed -n 's|^\([^/][^:]*_autogen/timestamp\): CUSTOM_COMMAND$|\1|p'
+    generated_sources
+} | while read -r output; do
+    ninja -t commands -s "$output"
+done | sort -u | tr '\n' '\0' | xargs -0 -P "$(nproc)" -n 1 bash -c
 
 # The compile commands, each without its object file, one per line (NUL-ended).
 python3 - >"$build/syntax-checks" <<'EOF'

@@ -30,12 +30,16 @@ for entry in json.load(open("compile_commands.json")):
     if entry["file"].startswith(build) and "_autogen/" not in entry["file"]:
         print(os.path.relpath(entry["file"], build))'
 }
+# The generated sources first: a Qt step checks that every source of its
+# target exists, the generated ones too.
+run_each()
 {
-    ninja -t targets all | sed -n 's|^\([^/][^:]*_autogen/timestamp\): CUSTOM_COMMAND$|\1|p'
-    generated_sources
-} | while read -r output; do
-    ninja -t commands -s "$output"
-done | sort -u | tr '\n' '\0' | xargs -0 -P "$(nproc)" -n 1 bash -c
+    while read -r output; do
+        ninja -t commands -s "$output"
+    done | sort -u | tr '\n' '\0' | xargs -0 -P "$(nproc)" -n 1 bash -c
+}
+generated_sources | run_each
+ninja -t targets all | sed -n 's|^\([^/][^:]*_autogen/timestamp\): CUSTOM_COMMAND$|\1|p' | run_each
 
 # The compile commands, each without its object file, one per line (NUL-ended).
 python3 - >"$build/syntax-checks" <<'EOF'

@@ -41,7 +41,7 @@ case "${1:-}" in
 --sanitizers)
     build="$here/build-asan"
     # Unoptimised, with line tables only: the instrumented build compiles in
-    # half the time it takes at -O1 (its tests run somewhat slower), and
+    # half the time it takes at -O1 (its tests ran no slower on two cores), and
     # reports still name files and lines.
     options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0 -g1 -DNDEBUG"
              -DQUILLMER_SANITIZE=ON -DQUILLMER_BUILD_BENCH=OFF

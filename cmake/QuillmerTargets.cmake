@@ -40,10 +40,10 @@ function(quillmer_test name)
         set(test_main kv_testmain_core)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} kv_testsupport ${test_main} GTest::gtest)
-    # The test's own code unoptimised (the libraries it tests keep the
-    # build's optimisation): its test macros compile in a third of the time
-    # they take at -O2, and what a test waits for is the libraries' work.
-    target_compile_options(${name} PRIVATE -O0)
+    # The test's own code unoptimised by default (the libraries it tests keep
+    # the build's optimisation): its test macros compile in a third of the
+    # time they take at -O2, and what a test waits for is the libraries' work.
+    target_compile_options(${name} PRIVATE ${QUILLMER_TEST_CODE_OPTIMISATION})
     set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     if(ARG_GUI AND NOT ARG_LABELS)
         set(ARG_LABELS gui)

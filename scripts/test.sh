@@ -36,7 +36,9 @@ case "${1:-}" in
     ;;
 --network)
     build="$here/build-net"
-    options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMER_EDITION=NETWORK)
+    # The tests' own code optimised here, unlike elsewhere: the product's
+    # inline and template functions a test uses run from the test's copy.
+    options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMER_EDITION=NETWORK -DQUILLMER_TEST_CODE_OPTIMISATION=-O1)
     ;;
 --sanitizers)
     build="$here/build-asan"

@@ -43,14 +43,16 @@ std::optional<int> innerMulOf(const QString& modelId)
 }
 
 // An open item of the meter on one line: its write number, kind, amount
-// written and time.
+// written, time and the remote payment it holds.
 QString openItemLine(const KvSaleOpenItem& item)
 {
-    return QStringLiteral("第%1次写卡（%2，%3度，%4）")
+    const QString remote =
+        item.remotePayIndex >= 0 ? QStringLiteral("，远程付款号%1").arg(item.remotePayIndex) : QString();
+    return QStringLiteral("第%1次写卡（%2，%3度，%4%5）")
         .arg(item.wrtNum)
         .arg(item.opMode)
         .arg(item.wrtValue)
-        .arg(item.wrtTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        .arg(item.wrtTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), remote);
 }
 
 // What the archive of a machine sale of write number `wrtNum` does to what

@@ -9,6 +9,7 @@
 #include "CClientListDlg.h"
 #include "CMainFrame.h"
 #include "CSaleDlg.h"
+#include "KvRemotePayments.h"
 #include "KvSaleOpenItems.h"
 #include "KvSalesCommands.h"
 #include "MeterCardTest.h"
@@ -116,6 +117,54 @@ protected:
         QFile registry(QDir(fresh.AppDir()).filePath(QStringLiteral("PondrakeMeters.txt")));
         ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
         registry.write("00001234 在用\n");
+    }
+
+    // User C001's meter on a multiplier of 1 whose card (write 1 of 50, 150
+    // bought, 50 left) is in the reader, refunded through the meter dialog's
+    // button; the payout cannot be stored and the cashier gives up: the
+    // refund is recorded (row kOpen), its payout open.
+    void RefundWithPayoutLeftOpen(CCliPreListDlg& dialog)
+    {
+        AddMeter(1, QStringLiteral("C001"), kMeter);
+        exec(QStringLiteral("update PreModel set InnerMul = 1"));
+        exec(QStringLiteral("update CliPre set Ct = 1, Pt = 1, TTWaste = 0, TLWaste = 0"));
+        exec(QStringLiteral("update SysPara set WrtIndex = 10, WrtPriceIndex = 10, PayIndex = 10"));
+        GetMainSysPara()->SetPrintFlag(QStringLiteral("否"));
+        AddImage(kMeter, 1, 50, 150);
+        AddSale(100000001, 1, kMeter, 1, 50, 26);
+        AddBalance(QStringLiteral("C001"), 12.5, 3);
+        PutCard(QStringLiteral("04"), kMeter, 1, 50, 100, 150, 50);
+        dialog.FillList();
+        exec(QStringLiteral("create trigger Fail before insert on ClientPay begin select raise(abort, 'no'); end"));
+        CDialogScript refund;
+        refund
+            .Then([this](QWidget* widget) {
+                auto& sale = *static_cast<CSaleDlg*>(widget);
+                CardType(sale)->setCurrentIndex(CardType(sale)->findText(QStringLiteral("红外遥控卡")));
+                MouseClick(Button(sale, 1135)); // yes to a card without refund mark
+                sink.QueueAnswer(IDYES);        // the breakdown
+                sink.QueueAnswer(IDNO);         // the payout not stored: not again
+                MouseClick(Button(sale, 1132));
+                CModalScript::Click(widget, 1001);
+            })
+            .Confirm()  // no transformer loss
+            .Confirm(); // the payout as shown
+        Press(dialog, 1118);
+        EXPECT_TRUE(refund.Exhausted());
+        exec(QStringLiteral("drop trigger Fail"));
+        ASSERT_EQ(fresh.Value("select OpMode || ',' || State from WrtRecord where WrtIndex = 100000010"),
+                  QStringLiteral("返卡退费,写卡成功"))
+            << sink.Texts().join(u'|').toStdString();
+        ASSERT_EQ(fresh.Value("select OpMode from PreLastWrt"), QStringLiteral("返卡退费"));
+        ASSERT_EQ(fresh.Count("select * from ClientPay where WrtIndex = 100000010"), 0);
+    }
+    // What the open payout of row kOpen pays back, as the meter dialog names it.
+    QString OpenPayout()
+    {
+        return QStringLiteral("该次退费应退款：%1元")
+            .arg(QString::asprintf(
+                "%0.2f", -fresh.Value("select Fee + PrePay + SubFee + FixFee from WrtRecord where WrtIndex = 100000010")
+                              .toDouble()));
     }
 
     static constexpr int kOpen = 100000010;
@@ -667,6 +716,102 @@ TEST_F(MeterManagementTest, ACardDialogWithoutAValidPriceDoesNotOpen)
     Press(*dialog, 1126);
     EXPECT_EQ(sink.Texts(), QStringList{"电价不存在！"});
     EXPECT_TRUE(script.Seen().isEmpty());
+}
+
+// A remote sale whose card was written but whose answer was lost (无应答信号,
+// TIMEOUT! answered 否) may be on the household's card: 删除配表 names it
+// and the remote payment it holds, and deletes that payment's row with it,
+// so that the payment serves the household's next sale. Another meter's
+// remote sale keeps its own.
+TEST_F(MeterManagementTest, DeletingAMeterNamesItsPendingRemoteSaleAndTakesItsPayment)
+{
+    AddMeterWith(QStringLiteral("无应答信号"), QStringLiteral("正常充值"), 3, 26, true);
+    AddMeter(2, QStringLiteral("C001"), kOther);
+    AddSale(100000020, 2, kOther, 1, 50, 26, QStringLiteral("01"), QString());
+    exec(QStringLiteral("update WrtRecord set State = '待写' where WrtIndex = 100000020"));
+    exec(QStringLiteral("insert into WrtRemotePay values(100000020, 78, 26)"));
+    auto dialog = Open();
+    Select(*dialog, kMeter);
+    sink.QueueAnswer(IDNO);
+    Press(*dialog, 1026);
+    ASSERT_EQ(sink.Texts().size(), 1);
+    const QString asked = sink.Texts().first();
+    EXPECT_TRUE(asked.contains(QStringLiteral("一次正常充值写卡尚未确认")) &&
+                asked.contains(QStringLiteral("写卡次数：3")) &&
+                asked.contains(QStringLiteral("该次售电由远程付款（付款号77，30.00元）支付。")) &&
+                !asked.contains(QStringLiteral("付款号78")))
+        << asked.toStdString();
+    EXPECT_EQ(fresh.Count("select * from WrtRemotePay"), 2);
+
+    sink.QueueAnswer(IDYES);
+    Press(*dialog, 1026);
+    EXPECT_EQ(fresh.Value("select group_concat(PayIndex) from WrtRemotePay"), QStringLiteral("78"));
+    EXPECT_EQ(fresh.Count(QStringLiteral("select * from WrtRecord where MeterNo = '%1'").arg(kMeter)), 0);
+    EXPECT_EQ(static_cast<int>(KvRemotePayUse(QStringLiteral("C001"), 77)), static_cast<int>(RemotePayUse::Free));
+}
+
+// A refund whose payout could not be stored leaves the card image 返卡退费:
+// 拆表 is refused while the payout is open, naming it and its amount, and the
+// meter stays where the refund button pays the payout out.
+TEST_F(MeterManagementTest, RemovingAMeterWhoseRefundPayoutIsOpenIsRefused)
+{
+    auto dialog = Open();
+    RefundWithPayoutLeftOpen(*dialog);
+    CarrierHoldsMeter();
+    sink.QueueAnswer(IDYES);
+    Press(*dialog, 1167);
+    ASSERT_EQ(sink.Texts().size(), 1) << sink.Texts().join(u'|').toStdString();
+    const QString told = sink.Texts().first();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("该电表有1项尚未结清：\n\n一次返卡退费尚未付款")) &&
+                told.contains(OpenPayout()) && told.endsWith(QStringLiteral("结清前不能拆表！")))
+        << told.toStdString();
+    EXPECT_EQ(CurrentRows(kMeter), 1);
+    EXPECT_TRUE(Carrier().filter(QStringLiteral("Pause")).isEmpty());
+    EXPECT_EQ(Meters(*dialog).size(), 1);
+}
+
+// The household comes back to the counter for the payout: the refund button
+// names it with its amount instead of "该卡已退费！", and the read of the card
+// in the refund dialog pays it out, once. The meter can be removed after.
+TEST_F(MeterManagementTest, TheRefundButtonNamesAnOpenPayoutAndPaysItOut)
+{
+    auto dialog = Open();
+    RefundWithPayoutLeftOpen(*dialog);
+    const QString payout = OpenPayout();
+
+    // Declined: nothing opens, nothing is paid.
+    sink.QueueAnswer(IDNO);
+    Press(*dialog, 1118);
+    ASSERT_EQ(sink.Texts().size(), 1);
+    EXPECT_TRUE(sink.Texts().first().startsWith(QStringLiteral("该电表有一次退费尚未付款！")) &&
+                sink.Texts().first().contains(payout) &&
+                sink.Texts().first().endsWith(QStringLiteral("是否现在读该用户的卡，结算该次退费的款项？")))
+        << sink.Texts().first().toStdString();
+
+    CDialogScript pay;
+    pay.Then([this](QWidget* widget) {
+           auto& sale = *static_cast<CSaleDlg*>(widget);
+           CardType(sale)->setCurrentIndex(CardType(sale)->findText(QStringLiteral("红外遥控卡")));
+           MouseClick(Button(sale, 1135)); // the offer of the payout: yes
+           CModalScript::Click(widget, 1001);
+       })
+        .Confirm(); // the payout as shown
+    sink.QueueAnswer(IDYES);
+    Press(*dialog, 1118);
+    EXPECT_TRUE(pay.Exhausted());
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("该卡有一次退费尚未付款")).size(), 1)
+        << sink.Texts().join(u'|').toStdString();
+    EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("收讫"));
+    EXPECT_EQ(fresh.Count("select * from ClientPay where WrtIndex = 100000010 and RealPay < 0"), 1);
+
+    // Paid out once: the button says what it said before, and the meter goes.
+    Press(*dialog, 1118);
+    EXPECT_EQ(sink.Texts(), QStringList{"该卡已退费！"});
+    CarrierHoldsMeter();
+    sink.QueueAnswer(IDYES);
+    Press(*dialog, 1167);
+    EXPECT_EQ(sink.Texts(), QStringList{"确实要拆除该表吗？"});
+    EXPECT_EQ(CurrentRows(kMeter), 0);
 }
 
 // Every action of the meter dialog on a meter walked through each open state

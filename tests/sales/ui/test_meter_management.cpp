@@ -111,6 +111,20 @@ protected:
             .arg(fresh.Count("select * from ClientPay"))
             .arg(fresh.Count("select * from WrtRemotePay"));
     }
+    // 修改配表 of the selected meter changing only its remark: a new row of
+    // the meter.
+    void ChangeRemark(CCliPreListDlg& dialog)
+    {
+        CDialogScript modify;
+        modify.Then([](QWidget* widget) {
+            auto* edit = widget->findChild<QPlainTextEdit*>(QStringLiteral("c1014"));
+            ASSERT_NE(edit, nullptr);
+            edit->setPlainText(QStringLiteral("换表箱"));
+            CModalScript::Click(widget, 1000);
+        });
+        Press(dialog, 1025);
+        EXPECT_TRUE(modify.Exhausted());
+    }
     // The carrier pauses the meter when asked.
     void CarrierHoldsMeter()
     {
@@ -624,15 +638,7 @@ TEST_F(MeterManagementTest, AWriteOfTheMeterIsSettledAtTheReadAfterItsArchiveCha
 
         auto meters = Open();
         Select(*meters, kMeter);
-        CDialogScript modify;
-        modify.Then([](QWidget* widget) {
-            auto* edit = widget->findChild<QPlainTextEdit*>(QStringLiteral("c1014"));
-            ASSERT_NE(edit, nullptr);
-            edit->setPlainText(QStringLiteral("换表箱"));
-            CModalScript::Click(widget, 1000);
-        });
-        Press(*meters, 1025);
-        EXPECT_TRUE(modify.Exhausted());
+        ChangeRemark(*meters);
         ASSERT_EQ(fresh.Count(QStringLiteral("select * from CliPre where MeterNo = '%1'").arg(kMeter)), 2)
             << sink.Texts().join(u'|').toStdString();
 
@@ -922,15 +928,7 @@ TEST_F(MeterManagementTest, EachMeterActionMeetsWhatIsOpenOnTheMeter)
         // 修改配表 keeps the meter's number: its rows stay the household's
         // meter's, and the item stays open where a read closes it.
         const QList<KvSaleOpenItem> before = KvSaleOpenItemsOf(QStringLiteral("C001"), kMeter);
-        CDialogScript modify;
-        modify.Then([](QWidget* widget) {
-            auto* edit = widget->findChild<QPlainTextEdit*>(QStringLiteral("c1014"));
-            ASSERT_NE(edit, nullptr);
-            edit->setPlainText(QStringLiteral("换表箱"));
-            CModalScript::Click(widget, 1000);
-        });
-        Press(*dialog, 1025);
-        EXPECT_TRUE(modify.Exhausted());
+        ChangeRemark(*dialog);
         EXPECT_EQ(fresh.Count(QStringLiteral("select * from CliPre where MeterNo = '%1'").arg(kMeter)), 2);
         EXPECT_EQ(KvSaleOpenItemsText(KvSaleOpenItemsOf(QStringLiteral("C001"), kMeter)), KvSaleOpenItemsText(before));
         EXPECT_EQ(KvSaleOpenItemsText(before), st.named);

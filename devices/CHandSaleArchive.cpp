@@ -15,7 +15,7 @@
 #include "CWrtRecord.h"
 #include "KvGuard.h"
 #include "KvMessage.h"
-#include "KvSaleOpenState.h"
+#include "KvSaleOpenItems.h"
 #include "KvSql.h"
 #include "SysGlobals.h"
 
@@ -42,27 +42,45 @@ std::optional<int> innerMulOf(const QString& modelId)
     return rs->GetFieldInt(QStringLiteral("InnerMul"));
 }
 
-// The counter writes of the meter still pending (written, not confirmed, or
-// an answer not settled), on any of the household's rows of that meter
-// number (修改配表 makes a new one), under a write number below `wrtNum`: a
-// sale of the machine with that number was written over them on the card.
-QStringList pendingWritesBelow(const QString& meterNo, int cliPreIndex, int wrtNum)
+// An open item of the meter on one line: its write number, kind, amount
+// written, time and the remote payment it holds.
+QString openItemLine(const KvSaleOpenItem& item)
 {
-    QStringList named;
-    CAdoLease<CAdoRecordset> rs(GetMainDatabase()->AcquireRecordset());
-    rs->Open(KvFormatSql(QStringLiteral("select WrtNum, WrtValue, OpMode, WrtTime from WrtRecord where MeterNo = '%s' "
-                                        "and CliPreIndex in (select o.CliPreIndex from CliPre o, CliPre c where "
-                                        "c.CliPreIndex = %d and o.ClientNo = c.ClientNo and o.MeterNo = c.MeterNo) "
-                                        "and State in (%s) and WrtNum >= 0 and WrtNum < %d order by WrtNum, WrtIndex"),
-                         meterNo, cliPreIndex, KvSqlFragment{KvSalePendingStates()}, wrtNum));
-    for (; !rs->IsEOF(); rs->MoveNext())
-        named << QStringLiteral("第%1次写卡（%2，%3度，%4）")
-                     .arg(rs->GetFieldInt(QStringLiteral("WrtNum")))
-                     .arg(rs->GetFieldText(QStringLiteral("OpMode")))
-                     .arg(rs->GetFieldInt(QStringLiteral("WrtValue")))
-                     .arg(rs->GetFieldDateTime(QStringLiteral("WrtTime"))
-                              .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    return named;
+    const QString remote =
+        item.remotePayIndex >= 0 ? QStringLiteral("，远程付款号%1").arg(item.remotePayIndex) : QString();
+    return QStringLiteral("第%1次写卡（%2，%3度，%4%5）")
+        .arg(item.wrtNum)
+        .arg(item.opMode)
+        .arg(item.wrtValue)
+        .arg(item.wrtTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), remote);
+}
+
+// What the archive of a machine sale of write number `wrtNum` does to what
+// is open on the meter, named after it is stored. A pending counter write
+// under that number was written over on the card by the machine; any pending
+// write is left behind the card image once the image moves to the machine's
+// sale: no read can settle either any more. Owed sales and refund payouts
+// stay as they are, settled at the next read of the card.
+QString openItemsAfterArchive(const QList<KvSaleOpenItem>& open, int wrtNum, bool imageMoves)
+{
+    QStringList passedOver;
+    QStringList owed;
+    for (const KvSaleOpenItem& item : open) {
+        if (item.kind != KvSaleOpenItemKind::PendingWrite)
+            owed << openItemLine(item) + (item.kind == KvSaleOpenItemKind::OwedRefund ? QStringLiteral("尚未付款")
+                                                                                      : QStringLiteral("尚未收款"));
+        else if (imageMoves || item.wrtNum < wrtNum)
+            passedOver << openItemLine(item);
+    }
+    QString text;
+    if (!passedOver.isEmpty())
+        text = QStringLiteral("该表有售电机写卡之前的售电尚未结算：%1。该次写卡已由售电机之后的写卡越过，"
+                              "读卡不能再结算，也尚未收款，请核对处理！")
+                   .arg(passedOver.join(QStringLiteral("、")));
+    if (!owed.isEmpty())
+        text += QStringLiteral("%1该表尚有%2，读该表的卡时结算。")
+                    .arg(text.isEmpty() ? QString() : QStringLiteral("\n\n"), owed.join(QStringLiteral("、")));
+    return text;
 }
 
 } // namespace
@@ -128,7 +146,7 @@ CHandSaleArchive::Result CHandSaleArchive::ArchiveRow(CHandRawList& staged, CHan
     // one) is recorded, but the image stays the later write's: moved back,
     // the household's card would be refused at the next read.
     const bool imageMoves = lastWrt.GetMeterNo().isEmpty() || values.wrtNum > lastWrt.GetWrtNum();
-    const QStringList passedOver = pendingWritesBelow(meterNo, meter->GetCliPreIndex(), values.wrtNum);
+    const QList<KvSaleOpenItem> open = KvSaleOpenItemsOf(meter->GetClientNo(), meterNo);
 
     const int totalMul = *innerMul * meter->GetCt() * meter->GetPt();
     double price = 0;
@@ -213,13 +231,12 @@ CHandSaleArchive::Result CHandSaleArchive::ArchiveRow(CHandRawList& staged, CHan
     if (!written)
         return Kept;
     staged.Remove(raw);
-    // Such a write stays pending as the evidence it is; the operator settles
-    // it with the household (the card holds it: the machine wrote past it).
-    if (!passedOver.isEmpty())
-        WarningBox(
-            QStringLiteral("电表%1的%2已归档，但该表有售电机写卡之前的售电尚未结算：%3。"
-                           "该次写卡已由售电机之后的写卡越过，读卡不能再结算，也尚未收款，请核对处理！")
-                .arg(meterNo, QStringLiteral("第%1次写卡").arg(values.wrtNum), passedOver.join(QStringLiteral("、"))),
-            parent);
+    // A write passed over stays pending as the evidence it is; the operator
+    // settles it with the household (the card holds it: the machine wrote
+    // past it).
+    if (const QString told = openItemsAfterArchive(open, values.wrtNum, imageMoves); !told.isEmpty())
+        WarningBox(QStringLiteral("电表%1的%2已归档，但%3")
+                       .arg(meterNo, QStringLiteral("第%1次写卡").arg(values.wrtNum), told),
+                   parent);
     return Archived;
 }

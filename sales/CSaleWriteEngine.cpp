@@ -16,6 +16,7 @@
 #include "KvMessage.h"
 #include "KvRefundPayout.h"
 #include "KvRemotePayments.h"
+#include "KvSaleOpenItems.h"
 #include "KvSaleOpenState.h"
 #include "KvSql.h"
 #include "KvUtil.h"
@@ -281,9 +282,7 @@ std::unique_ptr<CWrtRecord> TakeSaleOutOfList(CWrtRecordList& rows, int i)
 // that meter number, as the meter's history lists them.
 QString SalesOfHouseholdMeter(const QString& clientNo, const QString& meterNo)
 {
-    return KvFormatSql(QStringLiteral("MeterNo = '%s' and CliPreIndex in (select CliPreIndex from CliPre where "
-                                      "ClientNo = '%s' and MeterNo = '%s')"),
-                       meterNo, clientNo, meterNo);
+    return KvSalesOfHouseholdMeter(clientNo, meterNo);
 }
 
 // The amounts of a stored sale paid by its remote payment: those of the sale
@@ -582,18 +581,8 @@ bool CSaleWriteEngine::OfferUnpaidWrites(const CCliPre& meter, QList<int>& offer
 
 QString CSaleWriteEngine::UnpaidSaleText(const CWrtRecord& row)
 {
-    const double owed = row.GetFee() + row.GetPrePay() + row.GetSubFee() + row.GetFixFee();
-    // A refund's amount goes out: told as what it pays back.
-    const QString amount = !KvIsRefund(row.GetOpMode())
-                               ? QStringLiteral("该次售电金额：%1元").arg(QString::asprintf("%0.2f", owed))
-                           : RoundAmountValue(owed * 100) > 0
-                               ? QStringLiteral("该次退费应收款：%1元").arg(QString::asprintf("%0.2f", owed))
-                               : QStringLiteral("该次退费应退款：%1元").arg(QString::asprintf("%0.2f", -owed));
-    return QStringLiteral("写卡时间：%1\n\n写卡次数：%2\n\n写卡量：%3\n\n%4")
-        .arg(row.GetWrtTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-        .arg(row.GetWrtNum())
-        .arg(row.GetWrtValue())
-        .arg(amount);
+    return KvSaleFiguresText(row.GetWrtTime(), row.GetWrtNum(), row.GetWrtValue(), row.GetOpMode(),
+                             row.GetFee() + row.GetPrePay() + row.GetSubFee() + row.GetFixFee());
 }
 
 bool CSaleWriteEngine::RefusedForUnpaidSale()

@@ -294,12 +294,28 @@ void CWrtRecordList::UpdateState(CWrtRecord* record, const QString& state)
     record->Save();
 }
 
+namespace {
+
+// The remote payments the sales `saleRows` (a where-text on WrtRecord) hold go
+// with them: left behind, one would hold its payment for a sale that is no more.
+void DeleteRemotePaysOfSales(const QString& saleRows)
+{
+    GetMainDatabase()->Execute(
+        KvFormatSql(
+            QStringLiteral("delete from WrtRemotePay where WrtIndex in (select WrtIndex from WrtRecord where %s)"),
+            KvSqlFragment{saleRows}),
+        QStringLiteral("从数据库删除售电记录时发生错误！"));
+}
+
+} // namespace
+
 void CWrtRecordList::DeleteByCliPreIndex(int cliPreIndex)
 {
     CAdoConnection* db = GetMainDatabase();
     const QString words = QStringLiteral("从数据库删除售电记录时发生错误！");
     CAdoTransaction transaction(*db);
     KvReleaseFeesOfUnpaidSales(KvFormatSql(QStringLiteral("CliPreIndex = %d"), cliPreIndex));
+    DeleteRemotePaysOfSales(KvFormatSql(QStringLiteral("CliPreIndex = %d"), cliPreIndex));
     db->Execute(KvFormatSql(QStringLiteral("delete from ClientPay where WrtIndex in "
                                            "\t\t\t(select WrtIndex from WrtRecord where CliPreIndex = %d)"),
                             cliPreIndex),
@@ -318,6 +334,7 @@ void CWrtRecordList::DeleteByClientMeter(const QString& clientNo, const QString&
         QStringLiteral("CliPreIndex in (select CliPreIndex from CliPre where ClientNo = '%s' and MeterNo = '%s')"),
         clientNo, meterNo);
     KvReleaseFeesOfUnpaidSales(meterRows);
+    DeleteRemotePaysOfSales(meterRows);
     GetMainDatabase()->Execute(KvFormatSql(QStringLiteral("delete from WrtRecord where CliPreIndex in "
                                                           "\t\t(select CliPreIndex from CliPre where ClientNo = '%s' "
                                                           "and MeterNo = '%s')"),

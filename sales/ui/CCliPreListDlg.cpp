@@ -28,6 +28,7 @@
 #include "KvGuard.h"
 #include "KvMessage.h"
 #include "KvNumberInput.h"
+#include "KvSaleOpenItems.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
 
@@ -37,11 +38,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 const QString kRefunded = QStringLiteral("返卡退费");
+
+// The open items of a meter named, then what the action does with them.
+QString meterOpenItemsText(const QList<KvSaleOpenItem>& items, const QString& then)
+{
+    return QStringLiteral("该电表有%1项尚未结清：\n\n%2\n\n%3").arg(items.size()).arg(KvSaleOpenItemsText(items), then);
+}
+
+QList<KvSaleOpenItem> openItemsOfMeter(const CCliPre& meter)
+{
+    return KvSaleOpenItemsOf(meter.GetClientNo(), meter.GetMeterNo());
+}
 
 } // namespace
 
@@ -336,22 +349,14 @@ void CCliPreListDlg::OnModifyMeter()
 QString CCliPreListDlg::DeleteMeterQuestion(const CCliPre& meter)
 {
     const QString question = QStringLiteral("删除电表将把该电表的售电数据一起删除，确实要删除电表吗？");
-    // A sale still owed goes with the meter, and with it the last record of
-    // the energy the household has not paid: each is named before the
-    // question.
-    CWrtRecordList owed;
-    CSaleWriteEngine::LoadUnpaidWrites(meter, owed);
-    if (owed.GetCount() == 0)
+    // What is still open goes with the meter: a sale owed, a refund's payout,
+    // a write the card may carry and the remote payment it holds. Each is
+    // named before the question.
+    const QList<KvSaleOpenItem> open = openItemsOfMeter(meter);
+    if (open.isEmpty())
         return question;
-    QStringList sales;
-    for (int i = 0; i < owed.GetCount(); ++i)
-        sales << CSaleWriteEngine::UnpaidSaleText(*owed.At(i));
-    const QString head =
-        owed.GetCount() == 1
-            ? QStringLiteral("该电表有一次售电尚未收款，删除电表将把它一起删除，以后不能再收取该次售电的款项！")
-            : QStringLiteral("该电表有%1次售电尚未收款，删除电表将把它们一起删除，以后不能再收取这些售电的款项！")
-                  .arg(owed.GetCount());
-    return head + QStringLiteral("\n\n") + sales.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + question;
+    const QString gone = QStringLiteral("删除电表将把它们一起删除，以后读卡不能再结算，也不能再收取或退还其款项！");
+    return meterOpenItemsText(open, gone + QStringLiteral("\n\n") + question);
 }
 
 void CCliPreListDlg::OnDeleteMeter()
@@ -390,6 +395,13 @@ void CCliPreListDlg::OnRemoveMeter()
     CCliPre* meter = SelectedMeter("请选择预付费电表！");
     if (!meter)
         return;
+    // A removed meter's card is read no more: nothing open on it could be
+    // settled, paid or paid out after.
+    if (const QList<KvSaleOpenItem> open = openItemsOfMeter(*meter); !open.isEmpty()) {
+        PromptBox(meterOpenItemsText(open, QStringLiteral("请先按上述方法逐项结清，结清前不能拆表！")), this,
+                  MB_OK | MB_ICONWARNING);
+        return;
+    }
     CPreLastWrt lastWrt;
     meter->GetPreLastWrt(lastWrt);
     const QString opMode = lastWrt.GetOpMode();
@@ -426,14 +438,39 @@ void CCliPreListDlg::OnRefund()
     CCliPre* meter = SelectedMeter("请选择电表！");
     if (!meter)
         return;
+    // The household comes back here for a refund's payout that could not be
+    // stored: it is named and paid out at the read of the card in the refund
+    // dialog.
+    const QList<KvSaleOpenItem> open = openItemsOfMeter(*meter);
+    const auto payout = std::find_if(open.cbegin(), open.cend(), [](const KvSaleOpenItem& item) {
+        return item.kind == KvSaleOpenItemKind::OwedRefund;
+    });
+    if (payout != open.cend()) {
+        if (AskBox(QStringLiteral("该电表有一次退费尚未付款！\n\n%1\n\n是否现在读该用户的卡，结算该次退费的款项？")
+                       .arg(KvSaleOpenItemText(*payout)),
+                   this) == IDYES)
+            RunRefundDialog(*meter);
+        return;
+    }
     CPreLastWrt lastWrt;
     meter->GetPreLastWrt(lastWrt);
     if (lastWrt.GetOpMode() == kRefunded) {
-        PromptBox(QStringLiteral("该卡已退费！"), this);
+        PromptBox(open.isEmpty() ? QStringLiteral("该卡已退费！")
+                                 : QStringLiteral("该卡已退费！\n\n") +
+                                       meterOpenItemsText(open, QStringLiteral("请读该表的卡逐项结清。")),
+                  this);
         return;
     }
+    if (!open.isEmpty())
+        PromptBox(meterOpenItemsText(open, QStringLiteral("返卡退费读卡时将逐项提示结算。")), this,
+                  MB_OK | MB_ICONWARNING);
+    RunRefundDialog(*meter);
+}
+
+void CCliPreListDlg::RunRefundDialog(const CCliPre& meter)
+{
     CSaleDlg dlg(nullptr, kRefunded);
-    dlg.m_strRefundMeterNo = meter->GetMeterNo();
+    dlg.m_strRefundMeterNo = meter.GetMeterNo();
     RunOperatorDialog(dlg);
     TakeBalance(dlg.m_Balance);
 }
@@ -457,8 +494,19 @@ void CCliPreListDlg::OnOpenAccount()
         return;
     CPreLastWrt lastWrt;
     meter->GetPreLastWrt(lastWrt);
-    if (lastWrt.GetOpMode() != kRefunded && lastWrt.GetWrtNum() != -1 &&
-        AskBox(QStringLiteral("请确保已对该表进行返卡退费或已解决剩余电量问题！是否继续执行开户操作？"), this) != IDYES)
+    const QString remaining = lastWrt.GetOpMode() != kRefunded && lastWrt.GetWrtNum() != -1
+                                  ? QStringLiteral("请确保已对该表进行返卡退费或已解决剩余电量问题！")
+                                  : QString();
+    // A new account renumbers the meter's writes and starts its card over:
+    // what is still open is named before the card dialog opens.
+    const QList<KvSaleOpenItem> open = openItemsOfMeter(*meter);
+    QString question;
+    if (!open.isEmpty())
+        question = meterOpenItemsText(open, QStringLiteral("开户时将逐项提示结算。\n\n") + remaining +
+                                                QStringLiteral("是否继续执行开户操作？"));
+    else if (!remaining.isEmpty())
+        question = remaining + QStringLiteral("是否继续执行开户操作？");
+    if (!question.isEmpty() && AskBox(question, this) != IDYES)
         return;
     RunCardDialog(QStringLiteral("电表开户"), meter, true);
 }

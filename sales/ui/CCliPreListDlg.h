@@ -69,8 +69,10 @@ protected:
 private:
     // The meter of the selected row, or null after `missing` was shown.
     CCliPre* SelectedMeter(const char* missing);
-    // 删除配表's question, after every sale of the meter still owed.
+    // 删除配表's question, after everything still open on the meter.
     static QString DeleteMeterQuestion(const CCliPre& meter);
+    // The refund (返卡退费) of the sales dialog for the meter; the balance it leaves.
+    void RunRefundDialog(const CCliPre& meter);
     // The card dialog with an operation word for the meter; the balance it
     // leaves when `takeBalance`.
     void RunCardDialog(const QString& operation, CCliPre* meter, bool takeBalance);

@@ -267,6 +267,69 @@ TEST_F(HandSaleArchiveTest, ACounterWriteLeftPendingUnderTheSaleIsNamedToTheOper
     EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(u'\n').toStdString();
 }
 
+// Whatever else is open on the meter is named with the archive too: a sale
+// or a refund's payout still owed stays so, settled at the next read; a
+// pending write the machine's sale moves the card image past (whatever its
+// number) can be settled by no read any more, and the remote payment it
+// holds is named with it.
+TEST_F(HandSaleArchiveTest, WhatIsStillOpenOnTheMeterIsNamedWithTheArchive)
+{
+    AddArchiveMeter(db(), QStringLiteral("C001"), QStringLiteral("00001001"), {{"01", 100}});
+    // The machine's sale is stored after the counter's rows, as it would be.
+    db().Execute(QStringLiteral("update SysPara set WrtIndex = 100000100"), QString());
+    const struct
+    {
+        const char* name;
+        int wrtNum;
+        const char* opMode;
+        const char* state;
+        double fee;
+        bool remote;
+        const char* named; // in the warning; empty: no warning
+    } cases[] = {
+        {"an owed sale", 3, "正常充值", "写卡成功", 30, false,
+         "该表尚有第3次写卡（正常充值，60度，2026-12-07 10:00:00）尚未收款，读该表的卡时结算。"},
+        {"an open refund payout", 3, "返卡退费", "写卡成功", -52, false,
+         "该表尚有第3次写卡（返卡退费，60度，2026-12-07 10:00:00）尚未付款，读该表的卡时结算。"},
+        {"a pending write of a later number", 6, "正常充值", "待写", 30, false,
+         "尚未结算：第6次写卡（正常充值，60度，2026-12-07 10:00:00）。"},
+        {"a pending remote sale under it", 4, "正常充值", "无应答信号", 30, true,
+         "尚未结算：第4次写卡（正常充值，60度，2026-12-07 10:00:00，远程付款号77）。"},
+        {"nothing open", 0, "", "", 0, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"WrtRecord", "WrtRemotePay", "ClientPay", "PreLastWrt", "CliBalance"})
+            db().Execute(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)), QString());
+        if (c.wrtNum > 0) {
+            db().Execute(KvFormatSql(QStringLiteral("insert into WrtRecord(WrtIndex, MeterNo, CliPreIndex, WrtNum, "
+                                                    "WrtValue, Fee, PrePay, SubFee, FixFee, OpMode, State, WrtTime) "
+                                                    "select 100000050, '00001001', CliPreIndex, %d, 60, %f, 0, 0, 0, "
+                                                    "'%s', '%s', '2026-12-07 10:00:00' from CliPre where MeterNo = "
+                                                    "'00001001'"),
+                                     c.wrtNum, c.fee, QString::fromUtf8(c.opMode), QString::fromUtf8(c.state)),
+                         QString());
+            if (c.remote)
+                db().Execute(QStringLiteral("insert into WrtRemotePay values(100000050, 77, 30)"), QString());
+        }
+        StageSale(QStringLiteral("00001001"), 10, 10, 0, QDateTime(QDate(2026, 12, 9), QTime(8, 15, 30)), 5);
+        sink.Clear();
+        ASSERT_EQ(archiveFirst(), CHandSaleArchive::Archived);
+        if (!*c.named) {
+            EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(u'\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(sink.Texts().size(), 1);
+        EXPECT_TRUE(sink.Texts().first().startsWith(QStringLiteral("电表00001001的第5次写卡已归档，但")) &&
+                    sink.Texts().first().contains(QString::fromUtf8(c.named)))
+            << sink.Texts().first().toStdString();
+        // The row stays as it was: the evidence, or what is still owed.
+        EXPECT_EQ(value(QStringLiteral("select State from WrtRecord where WrtIndex = 100000050")),
+                  QString::fromUtf8(c.state));
+        EXPECT_EQ(value(QStringLiteral("select WrtNum from PreLastWrt")), QStringLiteral("5"));
+    }
+}
+
 // A field sale older than the meter's card image, or two archived out of
 // order, is recorded and paid, but the image stays the latest write's.
 TEST_F(HandSaleArchiveTest, AnOlderSaleIsRecordedWithoutMovingTheCardImageBack)

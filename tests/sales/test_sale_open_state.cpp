@@ -2,7 +2,7 @@
 // happen next to its meter: each state a row can be in, each event that
 // changes the rows of its meter, the state afterwards; and every consumer
 // (the read's offer, the owed refusal, the fee release, the remote payment's
-// hold) agreeing with that state in every case.
+// hold, the meter's open items) agreeing with that state in every case.
 
 #include "CCliPre.h"
 #include "CPreLastWrt.h"
@@ -10,9 +10,11 @@
 #include "CWrtRecord.h"
 #include "KvFeeClaim.h"
 #include "KvRemotePayments.h"
+#include "KvSaleOpenItems.h"
 #include "KvSaleOpenState.h"
 #include "OneUserWriteTest.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
@@ -247,6 +249,23 @@ TEST_F(SaleOpenStateTest, EachOpenStateMeetsEachNextEventAndEveryConsumerAgrees)
                                           : now == S::Owed || now == S::Settleable ? RemotePayUse::Pending
                                                                                    : RemotePayUse::Free;
             EXPECT_EQ(static_cast<int>(use), static_cast<int>(expected));
+            // The meter's open items, which every action on the meter asks:
+            // the row with its kind and the remote payment it holds.
+            const QList<KvSaleOpenItem> open = KvSaleOpenItemsOf(kClient, kMeter);
+            const auto item =
+                std::find_if(open.cbegin(), open.cend(), [](const KvSaleOpenItem& i) { return i.wrtIndex == kSale; });
+            ASSERT_EQ(item != open.cend(), now == S::Owed || now == S::Settleable);
+            if (item != open.cend()) {
+                const KvSaleOpenItemKind kind = now == S::Settleable   ? KvSaleOpenItemKind::PendingWrite
+                                                : KvIsRefund(c.opMode) ? KvSaleOpenItemKind::OwedRefund
+                                                                       : KvSaleOpenItemKind::OwedSale;
+                EXPECT_EQ(static_cast<int>(item->kind), static_cast<int>(kind));
+                EXPECT_EQ(item->wrtNum, 5);
+                EXPECT_EQ(item->wrtValue, 80);
+                EXPECT_DOUBLE_EQ(item->amount, 40);
+                EXPECT_EQ(item->remotePayIndex, 7);
+                EXPECT_DOUBLE_EQ(item->remoteAmount, 50);
+            }
         }
     }
 }

@@ -536,11 +536,15 @@ TEST_F(SaleRecordTest, MeterDeletesReachOnlyThatMetersSales)
     for (int cliPre : {1, 2, 3}) {
         auto sale = SaveSale(cliPre == 2 ? "00005678" : "00001234", cliPre, {{11, 100}});
         SavePayment(sale->GetWrtIndex(), cliPre);
+        // The remote payment each sale was bought with, numbered as its meter row.
+        db().Execute(QStringLiteral("insert into WrtRemotePay values(%1, %2, 10)").arg(sale->GetWrtIndex()).arg(cliPre),
+                     QString());
     }
     auto survivors = [&] {
         return fresh.Value("select group_concat(CliPreIndex) from (select CliPreIndex from WrtRecord order by 1)") +
                "|" + fresh.Value("select count(*) from WrtPrice") + "|" +
-               fresh.Value("select group_concat(RealPay) from (select RealPay from ClientPay order by 1)");
+               fresh.Value("select group_concat(RealPay) from (select RealPay from ClientPay order by 1)") + "|" +
+               fresh.Value("select group_concat(PayIndex) from (select PayIndex from WrtRemotePay order by 1)");
     };
 
     {
@@ -550,10 +554,10 @@ TEST_F(SaleRecordTest, MeterDeletesReachOnlyThatMetersSales)
         CWrtRecordList::DeleteByClientMeter("A", "00001234");
         transaction.Commit();
     }
-    EXPECT_EQ(survivors(), "2,3|2|2.0,3.0");
+    EXPECT_EQ(survivors(), "2,3|2|2.0,3.0|2,3");
 
     CWrtRecordList::DeleteByCliPreIndex(3);
-    EXPECT_EQ(survivors(), "2|1|2.0");
+    EXPECT_EQ(survivors(), "2|1|2.0|2");
 
     EXPECT_TRUE(CWrtRecordList::ExistsForOperator(""));
     EXPECT_FALSE(CWrtRecordList::ExistsForOperator("nobody"));

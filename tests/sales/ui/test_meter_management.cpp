@@ -9,6 +9,8 @@
 #include "CClientListDlg.h"
 #include "CMainFrame.h"
 #include "CSaleDlg.h"
+#include "KvRemotePayments.h"
+#include "KvSaleOpenItems.h"
 #include "KvSalesCommands.h"
 #include "MeterCardTest.h"
 
@@ -76,6 +78,110 @@ protected:
         };
     }
 
+    // User C001's meter (row 1) whose card was sold on after a 校园退费
+    // (its image that write 2), a paid sale of write 1, and, unless `state` is
+    // empty, row kOpen of the meter in that state: write `wrtNum` of `opMode`
+    // charging `fee`, holding remote payment 77 (30.00) when `remote`.
+    void AddMeterWith(const QString& state, const QString& opMode = QStringLiteral("正常充值"), int wrtNum = 3,
+                      double fee = 26, bool remote = false)
+    {
+        for (const char* table : {"CliPre", "PrePrice", "WrtRecord", "ClientPay", "PreLastWrt", "WrtRemotePay"})
+            exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
+        AddMeter(1, QStringLiteral("C001"), kMeter);
+        // Values the meter dialog takes back unchanged.
+        SetModel(1, QStringLiteral("QM-H1"));
+        exec(QStringLiteral("update CliPre set LimitValue = '20', Ct = 1, Pt = 1, MeterLevel = '二级'"));
+        AddImage(kMeter, 2, 0, 100, QStringLiteral("校园退费"));
+        AddSale(100000001, 1, kMeter, 1, 50, 26);
+        if (state.isEmpty())
+            return;
+        AddSale(kOpen, 1, kMeter, wrtNum, 50, fee, QStringLiteral("01"), QString());
+        exec(KvFormatSql("update WrtRecord set State = '%s', OpMode = '%s' where WrtIndex = %d", state, opMode, kOpen));
+        if (remote)
+            exec(QStringLiteral("insert into WrtRemotePay values(%1, 77, 30)").arg(kOpen));
+    }
+    // What the rows of the meter hold: its current rows, its sales and their
+    // states, payments and remote payments.
+    QString MeterRows()
+    {
+        return QStringLiteral("%1 current, sales %2, paid %3, remote %4")
+            .arg(CurrentRows(kMeter))
+            .arg(fresh.Value("select group_concat(WrtNum || ' ' || State, '; ') from (select * from WrtRecord "
+                             "order by WrtIndex)"))
+            .arg(fresh.Count("select * from ClientPay"))
+            .arg(fresh.Count("select * from WrtRemotePay"));
+    }
+    // 修改配表 of the selected meter changing only its remark: a new row of
+    // the meter.
+    void ChangeRemark(CCliPreListDlg& dialog)
+    {
+        CDialogScript modify;
+        modify.Then([](QWidget* widget) {
+            auto* edit = widget->findChild<QPlainTextEdit*>(QStringLiteral("c1014"));
+            ASSERT_NE(edit, nullptr);
+            edit->setPlainText(QStringLiteral("换表箱"));
+            CModalScript::Click(widget, 1000);
+        });
+        Press(dialog, 1025);
+        EXPECT_TRUE(modify.Exhausted());
+    }
+    // The carrier pauses the meter when asked.
+    void CarrierHoldsMeter()
+    {
+        QFile registry(QDir(fresh.AppDir()).filePath(QStringLiteral("PondrakeMeters.txt")));
+        ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+        registry.write("00001234 在用\n");
+    }
+
+    // User C001's meter on a multiplier of 1 whose card (write 1 of 50, 150
+    // bought, 50 left) is in the reader, refunded through the meter dialog's
+    // button; the payout cannot be stored and the cashier gives up: the
+    // refund is recorded (row kOpen), its payout open.
+    void RefundWithPayoutLeftOpen(CCliPreListDlg& dialog)
+    {
+        AddMeter(1, QStringLiteral("C001"), kMeter);
+        exec(QStringLiteral("update PreModel set InnerMul = 1"));
+        exec(QStringLiteral("update CliPre set Ct = 1, Pt = 1, TTWaste = 0, TLWaste = 0"));
+        exec(QStringLiteral("update SysPara set WrtIndex = 10, WrtPriceIndex = 10, PayIndex = 10"));
+        GetMainSysPara()->SetPrintFlag(QStringLiteral("否"));
+        AddImage(kMeter, 1, 50, 150);
+        AddSale(100000001, 1, kMeter, 1, 50, 26);
+        AddBalance(QStringLiteral("C001"), 12.5, 3);
+        PutCard(QStringLiteral("04"), kMeter, 1, 50, 100, 150, 50);
+        dialog.FillList();
+        exec(QStringLiteral("create trigger Fail before insert on ClientPay begin select raise(abort, 'no'); end"));
+        CDialogScript refund;
+        refund
+            .Then([this](QWidget* widget) {
+                auto& sale = *static_cast<CSaleDlg*>(widget);
+                CardType(sale)->setCurrentIndex(CardType(sale)->findText(QStringLiteral("红外遥控卡")));
+                MouseClick(Button(sale, 1135)); // yes to a card without refund mark
+                sink.QueueAnswer(IDYES);        // the breakdown
+                sink.QueueAnswer(IDNO);         // the payout not stored: not again
+                MouseClick(Button(sale, 1132));
+                CModalScript::Click(widget, 1001);
+            })
+            .Confirm()  // no transformer loss
+            .Confirm(); // the payout as shown
+        Press(dialog, 1118);
+        EXPECT_TRUE(refund.Exhausted());
+        exec(QStringLiteral("drop trigger Fail"));
+        ASSERT_EQ(fresh.Value("select OpMode || ',' || State from WrtRecord where WrtIndex = 100000010"),
+                  QStringLiteral("返卡退费,写卡成功"))
+            << sink.Texts().join(u'|').toStdString();
+        ASSERT_EQ(fresh.Value("select OpMode from PreLastWrt"), QStringLiteral("返卡退费"));
+        ASSERT_EQ(fresh.Count("select * from ClientPay where WrtIndex = 100000010"), 0);
+    }
+    // What the open payout of row kOpen pays back, as the meter dialog names it.
+    QString OpenPayout()
+    {
+        return QStringLiteral("该次退费应退款：%1元")
+            .arg(QString::asprintf(
+                "%0.2f", -fresh.Value("select Fee + PrePay + SubFee + FixFee from WrtRecord where WrtIndex = 100000010")
+                              .toDouble()));
+    }
+
+    static constexpr int kOpen = 100000010;
     CClientList m_users;
     CClient* m_user = nullptr;
 };
@@ -367,9 +473,14 @@ TEST_F(MeterManagementTest, DeletingAMeterTakesItsSalesAndReadings)
 // a paid sale and another meter's owed one are not named. No keeps them all.
 TEST_F(MeterManagementTest, DeletingAMeterNamesEverySaleOfItStillOwed)
 {
-    const QString question = QStringLiteral("删除电表将把该电表的售电数据一起删除，确实要删除电表吗？");
-    const QString first = QStringLiteral("写卡时间：2026-12-03 10:00:00\n\n写卡次数：2\n\n写卡量：50\n\n该次售电金额：26.00元");
-    const QString second = QStringLiteral("写卡时间：2026-12-04 10:00:00\n\n写卡次数：3\n\n写卡量：40\n\n该次售电金额：20.80元");
+    const QString question = QStringLiteral("删除电表将把它们一起删除，以后读卡不能再结算，也不能再收取或退还其款项！"
+                                            "\n\n删除电表将把该电表的售电数据一起删除，确实要删除电表吗？");
+    const QString owed =
+        QStringLiteral("一次售电尚未收款（卡已写入，售电已记入数据库，但没有收款），读该表的卡时收款：\n\n");
+    const QString first =
+        QStringLiteral("写卡时间：2026-12-03 10:00:00\n\n写卡次数：2\n\n写卡量：50\n\n该次售电金额：26.00元");
+    const QString second =
+        QStringLiteral("写卡时间：2026-12-04 10:00:00\n\n写卡次数：3\n\n写卡量：40\n\n该次售电金额：20.80元");
     AddMeter(1, QStringLiteral("C001"), kMeter);
     AddMeter(2, QStringLiteral("C001"), kOther);
     AddSale(100000001, 1, kMeter, 1, 50, 26);
@@ -381,12 +492,10 @@ TEST_F(MeterManagementTest, DeletingAMeterNamesEverySaleOfItStillOwed)
         int owed; // sales 2 and 3 of the meter added unpaid
         QString asked;
     } cases[] = {
-        {"one owed", 1,
-         QStringLiteral("该电表有一次售电尚未收款，删除电表将把它一起删除，以后不能再收取该次售电的款项！\n\n") + first +
-             QStringLiteral("\n\n") + question},
+        {"one owed", 1, QStringLiteral("该电表有1项尚未结清：\n\n") + owed + first + QStringLiteral("\n\n") + question},
         {"two owed", 2,
-         QStringLiteral("该电表有2次售电尚未收款，删除电表将把它们一起删除，以后不能再收取这些售电的款项！\n\n") + first +
-             QStringLiteral("\n\n") + second + QStringLiteral("\n\n") + question},
+         QStringLiteral("该电表有2项尚未结清：\n\n") + owed + first + QStringLiteral("\n\n") + owed + second +
+             QStringLiteral("\n\n") + question},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -523,21 +632,13 @@ TEST_F(MeterManagementTest, AWriteOfTheMeterIsSettledAtTheReadAfterItsArchiveCha
         AddImage(kMeter, recorded ? 2 : 1, recorded ? 100 : 50, recorded ? 250 : 150);
         exec(QStringLiteral("insert into WrtRecord values(100000009, '%1', %2, 100, '800', 30, 20, 2, 24, 100, 0, 250, "
                             "100, 150, 0, 0, 0.52, 52, 0, 0, 0, '正常充值', '%3', '01', '2026-12-05 10:00:00')")
-                     .arg(kMeter)
-                     .arg(row)
-                     .arg(QString::fromUtf8(c.state)));
+                 .arg(kMeter)
+                 .arg(row)
+                 .arg(QString::fromUtf8(c.state)));
 
         auto meters = Open();
         Select(*meters, kMeter);
-        CDialogScript modify;
-        modify.Then([](QWidget* widget) {
-            auto* edit = widget->findChild<QPlainTextEdit*>(QStringLiteral("c1014"));
-            ASSERT_NE(edit, nullptr);
-            edit->setPlainText(QStringLiteral("换表箱"));
-            CModalScript::Click(widget, 1000);
-        });
-        Press(*meters, 1025);
-        EXPECT_TRUE(modify.Exhausted());
+        ChangeRemark(*meters);
         ASSERT_EQ(fresh.Count(QStringLiteral("select * from CliPre where MeterNo = '%1'").arg(kMeter)), 2)
             << sink.Texts().join(u'|').toStdString();
 
@@ -555,9 +656,10 @@ TEST_F(MeterManagementTest, AWriteOfTheMeterIsSettledAtTheReadAfterItsArchiveCha
         EXPECT_EQ(sink.Texts().filter(QString::fromUtf8(c.offer)).size(), 1) << sink.Texts().join(u'|').toStdString();
         EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000009"), QStringLiteral("收讫"));
         EXPECT_EQ(fresh.Count("select * from ClientPay where WrtIndex = 100000009"), 1);
-        EXPECT_EQ(fresh.Value("select WrtIndex from PreLastWrt"), recorded ? QStringLiteral("1")
-                                                                            : QStringLiteral("100000009"));
-        EXPECT_EQ(sink.Texts().filter(QStringLiteral("不一致")), QStringList()) << sink.Texts().join(u'|').toStdString();
+        EXPECT_EQ(fresh.Value("select WrtIndex from PreLastWrt"),
+                  recorded ? QStringLiteral("1") : QStringLiteral("100000009"));
+        EXPECT_EQ(sink.Texts().filter(QStringLiteral("不一致")), QStringList())
+            << sink.Texts().join(u'|').toStdString();
     }
 }
 
@@ -620,6 +722,217 @@ TEST_F(MeterManagementTest, ACardDialogWithoutAValidPriceDoesNotOpen)
     Press(*dialog, 1126);
     EXPECT_EQ(sink.Texts(), QStringList{"电价不存在！"});
     EXPECT_TRUE(script.Seen().isEmpty());
+}
+
+// A remote sale whose card was written but whose answer was lost (无应答信号,
+// TIMEOUT! answered 否) may be on the household's card: 删除配表 names it
+// and the remote payment it holds, and deletes that payment's row with it,
+// so that the payment serves the household's next sale. Another meter's
+// remote sale keeps its own.
+TEST_F(MeterManagementTest, DeletingAMeterNamesItsPendingRemoteSaleAndTakesItsPayment)
+{
+    AddMeterWith(QStringLiteral("无应答信号"), QStringLiteral("正常充值"), 3, 26, true);
+    AddMeter(2, QStringLiteral("C001"), kOther);
+    AddSale(100000020, 2, kOther, 1, 50, 26, QStringLiteral("01"), QString());
+    exec(QStringLiteral("update WrtRecord set State = '待写' where WrtIndex = 100000020"));
+    exec(QStringLiteral("insert into WrtRemotePay values(100000020, 78, 26)"));
+    auto dialog = Open();
+    Select(*dialog, kMeter);
+    sink.QueueAnswer(IDNO);
+    Press(*dialog, 1026);
+    ASSERT_EQ(sink.Texts().size(), 1);
+    const QString asked = sink.Texts().first();
+    EXPECT_TRUE(asked.contains(QStringLiteral("一次正常充值写卡尚未确认")) &&
+                asked.contains(QStringLiteral("写卡次数：3")) &&
+                asked.contains(QStringLiteral("该次售电由远程付款（付款号77，30.00元）支付。")) &&
+                !asked.contains(QStringLiteral("付款号78")))
+        << asked.toStdString();
+    EXPECT_EQ(fresh.Count("select * from WrtRemotePay"), 2);
+
+    sink.QueueAnswer(IDYES);
+    Press(*dialog, 1026);
+    EXPECT_EQ(fresh.Value("select group_concat(PayIndex) from WrtRemotePay"), QStringLiteral("78"));
+    EXPECT_EQ(fresh.Count(QStringLiteral("select * from WrtRecord where MeterNo = '%1'").arg(kMeter)), 0);
+    EXPECT_EQ(static_cast<int>(KvRemotePayUse(QStringLiteral("C001"), 77)), static_cast<int>(RemotePayUse::Free));
+}
+
+// A refund whose payout could not be stored leaves the card image 返卡退费:
+// 拆表 is refused while the payout is open, naming it and its amount, and the
+// meter stays where the refund button pays the payout out.
+TEST_F(MeterManagementTest, RemovingAMeterWhoseRefundPayoutIsOpenIsRefused)
+{
+    auto dialog = Open();
+    RefundWithPayoutLeftOpen(*dialog);
+    CarrierHoldsMeter();
+    sink.QueueAnswer(IDYES);
+    Press(*dialog, 1167);
+    ASSERT_EQ(sink.Texts().size(), 1) << sink.Texts().join(u'|').toStdString();
+    const QString told = sink.Texts().first();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("该电表有1项尚未结清：\n\n一次返卡退费尚未付款")) &&
+                told.contains(OpenPayout()) && told.endsWith(QStringLiteral("结清前不能拆表！")))
+        << told.toStdString();
+    EXPECT_EQ(CurrentRows(kMeter), 1);
+    EXPECT_TRUE(Carrier().filter(QStringLiteral("Pause")).isEmpty());
+    EXPECT_EQ(Meters(*dialog).size(), 1);
+}
+
+// The household comes back to the counter for the payout: the refund button
+// names it with its amount instead of "该卡已退费！", and the read of the card
+// in the refund dialog pays it out, once. The meter can be removed after.
+TEST_F(MeterManagementTest, TheRefundButtonNamesAnOpenPayoutAndPaysItOut)
+{
+    auto dialog = Open();
+    RefundWithPayoutLeftOpen(*dialog);
+    const QString payout = OpenPayout();
+
+    // Declined: nothing opens, nothing is paid.
+    sink.QueueAnswer(IDNO);
+    Press(*dialog, 1118);
+    ASSERT_EQ(sink.Texts().size(), 1);
+    EXPECT_TRUE(sink.Texts().first().startsWith(QStringLiteral("该电表有一次退费尚未付款！")) &&
+                sink.Texts().first().contains(payout) &&
+                sink.Texts().first().endsWith(QStringLiteral("是否现在读该用户的卡，结算该次退费的款项？")))
+        << sink.Texts().first().toStdString();
+
+    CDialogScript pay;
+    pay.Then([this](QWidget* widget) {
+           auto& sale = *static_cast<CSaleDlg*>(widget);
+           CardType(sale)->setCurrentIndex(CardType(sale)->findText(QStringLiteral("红外遥控卡")));
+           MouseClick(Button(sale, 1135)); // the offer of the payout: yes
+           CModalScript::Click(widget, 1001);
+       })
+        .Confirm(); // the payout as shown
+    sink.QueueAnswer(IDYES);
+    Press(*dialog, 1118);
+    EXPECT_TRUE(pay.Exhausted());
+    EXPECT_EQ(sink.Texts().filter(QStringLiteral("该卡有一次退费尚未付款")).size(), 1)
+        << sink.Texts().join(u'|').toStdString();
+    EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("收讫"));
+    EXPECT_EQ(fresh.Count("select * from ClientPay where WrtIndex = 100000010 and RealPay < 0"), 1);
+
+    // Paid out once: the button says what it said before, and the meter goes.
+    Press(*dialog, 1118);
+    EXPECT_EQ(sink.Texts(), QStringList{"该卡已退费！"});
+    CarrierHoldsMeter();
+    sink.QueueAnswer(IDYES);
+    Press(*dialog, 1167);
+    EXPECT_EQ(sink.Texts(), QStringList{"确实要拆除该表吗？"});
+    EXPECT_EQ(CurrentRows(kMeter), 0);
+}
+
+// Every action of the meter dialog on a meter walked through each open state
+// its rows may hold: the action is refused with the item named and the way
+// to close it, or goes on after the item was named; never silently, and no
+// action leaves an item that no read can close any more.
+TEST_F(MeterManagementTest, EachMeterActionMeetsWhatIsOpenOnTheMeter)
+{
+    const QString owedSale =
+        QStringLiteral("一次售电尚未收款（卡已写入，售电已记入数据库，但没有收款），读该表的卡时收款：\n\n写卡时间："
+                       "2026-12-04 10:00:00\n\n写卡次数：3\n\n写卡量：50\n\n该次售电金额：26.00元");
+    const QString payout = QStringLiteral("一次校园退费尚未付款（退费已记入数据库，但款项没有记入数据库），在返卡退费中"
+                                          "读该表的卡时结算：\n\n写卡时间：2026-12-03 10:00:00\n\n写卡次数：2\n\n"
+                                          "写卡量：50\n\n该次退费应退款：52.00元");
+    const QString pending =
+        QStringLiteral("一次正常充值写卡尚未确认（卡可能已写入，但没有记入数据库，也没有收款），读该"
+                       "表的卡时结算：\n\n写卡时间：2026-12-04 10:00:00\n\n写卡次数：3\n\n写卡"
+                       "量：50\n\n该次售电金额：26.00元");
+    const QString remote = pending + QStringLiteral("\n\n该次售电由远程付款（付款号77，30.00元）支付。");
+    const struct
+    {
+        const char* name;
+        QString state;
+        QString opMode;
+        int wrtNum;
+        double fee;
+        bool remote;
+        QString named;    // the item as every action names it; empty: nothing open
+        const char* rows; // the meter's rows as the state leaves them
+    } states[] = {
+        {"an owed sale", QStringLiteral("写卡成功"), QStringLiteral("正常充值"), 3, 26, false, owedSale,
+         "1 current, sales 1 收讫; 3 写卡成功, paid 1, remote 0"},
+        {"an open refund payout", QStringLiteral("写卡成功"), QStringLiteral("校园退费"), 2, -52, false, payout,
+         "1 current, sales 1 收讫; 2 写卡成功, paid 1, remote 0"},
+        {"a settleable pending write", QStringLiteral("待写"), QStringLiteral("正常充值"), 3, 26, false, pending,
+         "1 current, sales 1 收讫; 3 待写, paid 1, remote 0"},
+        {"a pending remote sale", QStringLiteral("无应答信号"), QStringLiteral("正常充值"), 3, 26, true, remote,
+         "1 current, sales 1 收讫; 3 无应答信号, paid 1, remote 1"},
+        {"nothing open", QString(), QString(), 0, 0, false, QString(), "1 current, sales 1 收讫, paid 1, remote 0"},
+    };
+    const QString head = QStringLiteral("该电表有1项尚未结清：\n\n");
+    const QString opening = QStringLiteral("请确保已对该表进行返卡退费或已解决剩余电量问题！是否继续执行开户操作？");
+    const QString deleting = QStringLiteral("删除电表将把该电表的售电数据一起删除，确实要删除电表吗？");
+    for (const auto& st : states) {
+        SCOPED_TRACE(st.name);
+        const bool open = !st.named.isEmpty();
+        const auto make = [&] { AddMeterWith(st.state, st.opMode, st.wrtNum, st.fee, st.remote); };
+
+        // 拆表: refused while anything is open; the rows stay.
+        make();
+        CarrierHoldsMeter();
+        auto dialog = Open();
+        sink.QueueAnswer(IDYES);
+        Press(*dialog, 1167);
+        if (open) {
+            EXPECT_EQ(sink.Texts(),
+                      QStringList{head + st.named + QStringLiteral("\n\n请先按上述方法逐项结清，结清前不能拆表！")});
+            EXPECT_EQ(sink.Messages().front().style & MB_ICONWARNING, MB_ICONWARNING);
+            EXPECT_EQ(MeterRows(), QString::fromUtf8(st.rows));
+        } else {
+            EXPECT_EQ(sink.Texts(), QStringList{"确实要拆除该表吗？"});
+            EXPECT_EQ(CurrentRows(kMeter), 0);
+        }
+
+        // 删除配表: the question names the item; its rows and its remote
+        // payment go with the meter.
+        make();
+        dialog = Open();
+        sink.QueueAnswer(IDYES);
+        Press(*dialog, 1026);
+        EXPECT_EQ(sink.Texts(),
+                  QStringList{open ? head + st.named +
+                                         QStringLiteral("\n\n删除电表将把它们一起删除，以后读卡不能再结算，也不能再收取"
+                                                        "或退还其款项！\n\n") +
+                                         deleting
+                                   : deleting});
+        EXPECT_EQ(MeterRows(), QStringLiteral("0 current, sales , paid 0, remote 0"));
+
+        // 返卡退费: an open payout is named with its amount and paid out in the
+        // refund dialog (here closed before a card is read: it stays open);
+        // anything else open is named before the dialog reads the card.
+        make();
+        dialog = Open();
+        CDialogScript refund;
+        refund.Then([](QWidget* widget) { CModalScript::Click(widget, 1001); });
+        if (open)
+            sink.QueueAnswer(IDYES);
+        Press(*dialog, 1118);
+        EXPECT_TRUE(refund.Exhausted());
+        if (st.opMode == QStringLiteral("校园退费"))
+            EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("该电表有一次退费尚未付款！\n\n") + st.named +
+                                                QStringLiteral("\n\n是否现在读该用户的卡，结算该次退费的款项？")});
+        else if (open)
+            EXPECT_EQ(sink.Texts(),
+                      QStringList{head + st.named + QStringLiteral("\n\n返卡退费读卡时将逐项提示结算。")});
+        else
+            EXPECT_EQ(sink.Texts(), QStringList());
+        EXPECT_EQ(MeterRows(), QString::fromUtf8(st.rows));
+
+        // 电表开户: the question names the item before the card dialog opens.
+        sink.QueueAnswer(IDNO);
+        Press(*dialog, 1125);
+        EXPECT_EQ(
+            sink.Texts(),
+            QStringList{open ? head + st.named + QStringLiteral("\n\n开户时将逐项提示结算。\n\n") + opening : opening});
+        EXPECT_EQ(MeterRows(), QString::fromUtf8(st.rows));
+
+        // 修改配表 keeps the meter's number: its rows stay the household's
+        // meter's, and the item stays open where a read closes it.
+        const QList<KvSaleOpenItem> before = KvSaleOpenItemsOf(QStringLiteral("C001"), kMeter);
+        ChangeRemark(*dialog);
+        EXPECT_EQ(fresh.Count(QStringLiteral("select * from CliPre where MeterNo = '%1'").arg(kMeter)), 2);
+        EXPECT_EQ(KvSaleOpenItemsText(KvSaleOpenItemsOf(QStringLiteral("C001"), kMeter)), KvSaleOpenItemsText(before));
+        EXPECT_EQ(KvSaleOpenItemsText(before), st.named);
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "CNumEdit.h"
 #include "COperator.h"
 #include "CReceiptDocument.h"
+#include "CSaleSettlement.h"
 #include "CurrentOperator.h"
 #include "KvFieldTexts.h"
 #include "KvSaleReceipt.h"
@@ -139,18 +140,12 @@ void CCardWriteDlg::BuildWrtPrices(std::vector<CWrtPrice>& shares)
     KvBuildWrtPrices(m_priceList, shares);
 }
 
-void CCardWriteDlg::TakePaymentByEnergy(double due, double& change, double& paid, const QString& mode)
+void CCardWriteDlg::LinkFeesToSale(const CWrtRecord& sale)
 {
-    // A refund here may be paid back in part; the rest is change.
-    KvTakePaymentByEnergy(this, due, change, paid, mode, RefundRule::AtMost);
+    CSaleFeesOfWrite fees;
+    fees.Load(m_pClient->GetClientNo(), sale);
+    fees.LinkTo(sale);
 }
-
-void CCardWriteDlg::TakePaymentByMoney(double due, double& change, double money)
-{
-    KvTakePaymentByMoney(this, due, change, money);
-}
-
-void CCardWriteDlg::ConfirmRemotePayment(double&, double&, double) {}
 
 void CCardWriteDlg::PrintReceipt(CWrtRecord& sale, CClientPay& pay)
 {

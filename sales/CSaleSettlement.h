@@ -1,0 +1,67 @@
+#pragma once
+
+#include "CFixFee.h"
+#include "CManItem.h"
+#include "CManualFee.h"
+#include "COtherItem.h"
+#include "CSaleWriteEngine.h"
+#include "CSubRead.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+class CWrtRecord;
+
+// The fee records a stored sale holds (KvFeeRows::HeldByWrite): what it took
+// with its pending row under its meter and write number, and all its
+// confirmation links, whichever dialog confirms it.
+class CSaleFeesOfWrite
+{
+public:
+    // The fees the household's sale `sale` holds.
+    void Load(const QString& clientNo, const CWrtRecord& sale);
+    // Links each to the sale; runs inside the caller's transaction (the
+    // confirmation's), so a fee another sale took fails it whole.
+    void LinkTo(const CWrtRecord& sale) const;
+    // What a receipt shows under 代收费: the manual fees' total.
+    double ManualFeesTotal() const;
+
+    CSubReadList subReads;
+    CManItemList manItems;
+    CFixFeeList fixFees;
+    COtherItemList otherItems;
+    CManualFeeList manualFees;
+};
+
+// The settlement of a sale that the dialog it runs in did not write now: a
+// write a card carries whose confirmation was never stored, a sale recorded
+// as written whose payment was never stored, and the offers of those at a
+// read. The same wherever it runs: the write kind that wrote the sale says
+// how it is confirmed and figured (SettledWrite), the confirmation links the
+// fees the sale holds, whatever lists the dialog shows, and the payment goes
+// through the host's counter steps, which every dialog has alike
+// (CSaleCounterHost).
+class CSaleSettlement
+{
+public:
+    explicit CSaleSettlement(ISaleWriteHost& host);
+
+    // The write the card carries, confirmed and paid when the cashier agrees
+    // (CSaleWriteEngine::Settle); true when it is settled, here or at
+    // another counter since it was read here.
+    bool Settle(std::unique_ptr<CWrtRecord> row);
+    // The payment of a sale recorded as written and never paid
+    // (CSaleWriteEngine::PayWritten); true as above.
+    bool Pay(std::unique_ptr<CWrtRecord> row, UnpaidSaleCard card);
+    // Every sale of the host's meter still owed, oldest first, offered for
+    // its payment but those in `offered`; true when none is left owed.
+    bool OfferUnpaid(QList<int>& offered, UnpaidSaleCard card);
+    // Whether the last settlement stopped because another counter settled it
+    // (or a later write moved the meter's card image past it).
+    bool SettledElsewhere() const { return m_settledElsewhere; }
+
+private:
+    ISaleWriteHost& m_host;
+    bool m_settledElsewhere = false;
+};

@@ -25,9 +25,8 @@ void CSaleFeesOfWrite::LinkTo(const CWrtRecord& sale) const
 {
     const COperator* op = GetCurrentOperator();
     const QString operatorName = op ? op->GetOperatorName() : QString();
-    for (const QList<CKvObject*>* records :
-         {&subReads.GetObList(), &manItems.GetObList(), &fixFees.GetObList(), &otherItems.GetObList(),
-          &manualFees.GetObList()})
+    for (const QList<CKvObject*>* records : {&subReads.GetObList(), &manItems.GetObList(), &fixFees.GetObList(),
+                                             &otherItems.GetObList(), &manualFees.GetObList()})
         for (const CKvObject* fee : *records)
             KvLinkFeeToSale(*fee, sale, operatorName);
 }
@@ -58,11 +57,4 @@ bool CSaleSettlement::Pay(std::unique_ptr<CWrtRecord> row, UnpaidSaleCard card)
     const bool paid = engine.PayWritten(std::move(row), written, card);
     m_settledElsewhere = engine.SettledElsewhere();
     return paid || m_settledElsewhere;
-}
-
-bool CSaleSettlement::OfferUnpaid(QList<int>& offered, UnpaidSaleCard card)
-{
-    return CSaleWriteEngine::OfferUnpaidWrites(m_host.SaleMeter(), offered, [this, card](std::unique_ptr<CWrtRecord> row) {
-        return Pay(std::move(row), card);
-    });
 }

@@ -35,9 +35,8 @@ public:
 };
 
 // The settlement of a sale that the dialog it runs in did not write now: a
-// write a card carries whose confirmation was never stored, a sale recorded
-// as written whose payment was never stored, and the offers of those at a
-// read. The same wherever it runs: the write kind that wrote the sale says
+// write a card carries whose confirmation was never stored, or a sale
+// recorded as written whose payment was never stored. The same wherever it runs: the write kind that wrote the sale says
 // how it is confirmed and figured (SettledWrite), the confirmation links the
 // fees the sale holds, whatever lists the dialog shows, and the payment goes
 // through the host's counter steps, which every dialog has alike
@@ -54,9 +53,6 @@ public:
     // The payment of a sale recorded as written and never paid
     // (CSaleWriteEngine::PayWritten); true as above.
     bool Pay(std::unique_ptr<CWrtRecord> row, UnpaidSaleCard card);
-    // Every sale of the host's meter still owed, oldest first, offered for
-    // its payment but those in `offered`; true when none is left owed.
-    bool OfferUnpaid(QList<int>& offered, UnpaidSaleCard card);
     // Whether the last settlement stopped because another counter settled it
     // (or a later write moved the meter's card image past it).
     bool SettledElsewhere() const { return m_settledElsewhere; }

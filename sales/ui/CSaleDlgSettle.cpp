@@ -50,8 +50,8 @@ bool CSaleDlg::CollectSale(std::unique_ptr<CWrtRecord> row, bool recorded)
     bool settled = false;
     try {
         CSaleSettlement settlement(*this);
-        settled = recorded ? settlement.Pay(std::move(row), UnpaidSaleCard::InReader)
-                           : settlement.Settle(std::move(row));
+        settled =
+            recorded ? settlement.Pay(std::move(row), UnpaidSaleCard::InReader) : settlement.Settle(std::move(row));
     } catch (...) {
         ClearFeeLists();
         throw;

@@ -43,8 +43,8 @@ struct SettlementTrace
 
 std::ostream& operator<<(std::ostream& out, const SettlementTrace& t)
 {
-    return out << QStringList{t.sale, t.payment, t.balance, t.manualFee, t.image, t.remotePays, t.seen.join(u'/'),
-                              t.boxes.join(u'|')}
+    return out << QStringList{t.sale,  t.payment,    t.balance,         t.manualFee,
+                              t.image, t.remotePays, t.seen.join(u'/'), t.boxes.join(u'|')}
                       .join(u'\n')
                       .toStdString();
 }
@@ -75,8 +75,8 @@ protected:
     // the reader; then another payment raised the balance by 9.28.
     void LeavePendingRemoteSale()
     {
-        for (const char* table : {"WrtRecord", "WrtPrice", "ClientPay", "PreLastWrt", "CliBalance", "ManualFee",
-                                  "WrtRemotePay"})
+        for (const char* table :
+             {"WrtRecord", "WrtPrice", "ClientPay", "PreLastWrt", "CliBalance", "ManualFee", "WrtRemotePay"})
             exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
         exec(QStringLiteral("update SysPara set WrtIndex = 10, WrtPriceIndex = 10, PayIndex = 10"));
         AddSale(100000001, 1, kMeter, 3, 50, 26);
@@ -97,7 +97,7 @@ protected:
             Read(dialog);
             ASSERT_EQ(dialog.m_nCardState, 4);
             CDialogScript script;
-            script.Confirm(); // 付款情况
+            script.Confirm();        // 付款情况
             sink.QueueAnswer(IDYES); // the breakdown
             sim.QueueReply(QStringLiteral("TIMEOUT!"));
             sink.QueueAnswer(IDNO); // no read-back
@@ -113,6 +113,16 @@ protected:
         ASSERT_EQ(fresh.Count(KvFormatSql("select * from WrtRemotePay where WrtIndex = %d", kSettledSale)), 1);
         exec(QStringLiteral("update CliBalance set ThisBalance = 19.28, LastBalance = 10"));
         sink.Clear();
+    }
+    // The same sale confirmed (the card image its write, the manual fee
+    // linked), its payment never stored.
+    void LeaveUnpaidRemoteSale()
+    {
+        LeavePendingRemoteSale();
+        exec(KvFormatSql("update WrtRecord set State = '写卡成功' where WrtIndex = %d", kSettledSale));
+        exec(KvFormatSql("update PreLastWrt set WrtIndex = %d, WrtNum = 4, WrtValue = 100, OpMode = '正常充值'",
+                         kSettledSale));
+        exec(QStringLiteral("update ManualFee set State = '已收费'"));
     }
 
     // The settlement started from `start`, Yes to every question, every
@@ -140,11 +150,16 @@ protected:
         // The settlement's own boxes (its question, what it tells of the
         // remote payment and of the change), its write time left out: each
         // run writes the sale anew.
+        // The offer of a sale owed names where it is: on the card read, or on
+        // the meter (a blank card read); told alike otherwise.
         for (const QString& text : sink.Texts())
-            if (text.startsWith(QStringLiteral("该卡上有一次写卡尚未结算")) || text.startsWith(QStringLiteral("应找零")) ||
+            if (text.contains(QStringLiteral("是否确认该次写卡并收款？")) ||
+                text.contains(QStringLiteral("是否现在收款？")) || text.startsWith(QStringLiteral("应找零")) ||
                 text.contains(QStringLiteral("远程付款")))
-                t.boxes << QString(text).replace(QRegularExpression(QStringLiteral("写卡时间：[0-9: -]+")),
-                                                 QStringLiteral("写卡时间："));
+                t.boxes << QString(text)
+                               .replace(QRegularExpression(QStringLiteral("写卡时间：[0-9: -]+")),
+                                        QStringLiteral("写卡时间："))
+                               .replace(QStringLiteral("该电表有一次售电"), QStringLiteral("该卡上有一次售电"));
         return t;
     }
 
@@ -156,6 +171,40 @@ protected:
         dialog->m_pClient = m_users.FindByClientNo(QStringLiteral("C001"));
         dialog->show();
         return dialog;
+    }
+
+    // The read of the card in the card dialog of `operation`.
+    std::function<void(CDialogScript&)> CardDialogRead(const QString& operation)
+    {
+        return [this, operation](CDialogScript& script) {
+            auto dialog = CardDialog(operation);
+            script.Confirm(); // 确认交款额
+            sink.QueueAnswer(IDYES);
+            MouseClick(Button(*dialog, 1135));
+        };
+    }
+
+    // The read of a blank card in the card dialog of `operation`: the sale
+    // owed is on the meter's card, elsewhere.
+    std::function<void(CDialogScript&)> BlankCardRead(const QString& operation)
+    {
+        return [this, operation](CDialogScript& script) {
+            auto dialog = CardDialog(operation);
+            PutCard(QStringLiteral("00"), QStringLiteral("00000000"), 0, 0, 0, 0, 0);
+            script.Confirm(); // 确认交款额
+            sink.QueueAnswer(IDYES);
+            MouseClick(Button(*dialog, 1135));
+        };
+    }
+    std::function<void(CDialogScript&)> SaleDialogRead()
+    {
+        return [this](CDialogScript& script) {
+            CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+            Open(dialog);
+            script.Confirm(); // 确认交款额
+            sink.QueueAnswer(IDYES);
+            Read(dialog);
+        };
     }
 
     void WriteFile(const char* name, const QByteArray& text)
@@ -182,28 +231,9 @@ protected:
 TEST_F(SettlementAnywhereTest, TheSameSettlementFromEveryDialogLeavesTheSameRowsAndBoxes)
 {
     const std::pair<const char*, std::function<void(CDialogScript&)>> starts[] = {
-        {"售电服务 read",
-         [this](CDialogScript& script) {
-             CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
-             Open(dialog);
-             script.Confirm(); // 确认交款额
-             sink.QueueAnswer(IDYES);
-             Read(dialog);
-         }},
-        {"电表开户 read",
-         [this](CDialogScript& script) {
-             auto dialog = CardDialog(QStringLiteral("电表开户"));
-             script.Confirm();
-             sink.QueueAnswer(IDYES);
-             MouseClick(Button(*dialog, 1135));
-         }},
-        {"写补卡 read",
-         [this](CDialogScript& script) {
-             auto dialog = CardDialog(QStringLiteral("写补卡"));
-             script.Confirm();
-             sink.QueueAnswer(IDYES);
-             MouseClick(Button(*dialog, 1135));
-         }},
+        {"售电服务 read", SaleDialogRead()},
+        {"电表开户 read", CardDialogRead(QStringLiteral("电表开户"))},
+        {"写补卡 read", CardDialogRead(QStringLiteral("写补卡"))},
         {"写补卡 open-write question",
          [this](CDialogScript& script) {
              auto dialog = CardDialog(QStringLiteral("写补卡"));
@@ -214,7 +244,7 @@ TEST_F(SettlementAnywhereTest, TheSameSettlementFromEveryDialogLeavesTheSameRows
                  CModalScript::Click(background, kLostCardSupplied);
                  CModalScript::Click(background, 1000);
              });
-             script.Confirm().Cancel(); // 确认交款额; the replacement's own purchase
+             script.Confirm().Cancel();        // 确认交款额; the replacement's own purchase
              for (int answer : {IDYES, IDYES}) // the lost card's open write, its settlement
                  sink.QueueAnswer(answer);
              MouseClick(Button(*dialog, 1132));
@@ -244,6 +274,51 @@ TEST_F(SettlementAnywhereTest, TheSameSettlementFromEveryDialogLeavesTheSameRows
             EXPECT_EQ(t.balance, QString::fromUtf8(c.balance));
             EXPECT_EQ(t.manualFee, QStringLiteral("%1,已收费").arg(kSettledSale));
             EXPECT_EQ(t.image, QStringLiteral("%1,4,100").arg(kSettledSale));
+            EXPECT_EQ(t.remotePays, QStringLiteral("C001;7;50;1\r\n"));
+            EXPECT_EQ(t.seen, QStringList{QStringLiteral("dlg192 确认交款额")});
+            EXPECT_FALSE(t.boxes.isEmpty());
+            EXPECT_EQ(t.boxes.mid(1), c.boxesAfter);
+            if (reference.sale.isEmpty())
+                reference = t;
+            EXPECT_EQ(t, reference);
+        }
+    }
+}
+
+// A later payment of the same sale, confirmed and never paid, is offered at a
+// read of the sales dialog and of either card dialog, whether the card read is
+// the meter's or a blank one, and paid alike: its remote payment confirmed
+// (确认交款额), the change told or kept, on the balance as it is now.
+TEST_F(SettlementAnywhereTest, TheSameLaterPaymentFromEveryDialogLeavesTheSameRowsAndBoxes)
+{
+    const std::pair<const char*, std::function<void(CDialogScript&)>> starts[] = {
+        {"售电服务 read", SaleDialogRead()},
+        {"电表开户 read", CardDialogRead(QStringLiteral("电表开户"))},
+        {"写补卡 read", CardDialogRead(QStringLiteral("写补卡"))},
+        {"电表开户 blank card", BlankCardRead(QStringLiteral("电表开户"))},
+        {"写补卡 blank card", BlankCardRead(QStringLiteral("写补卡"))},
+    };
+    const struct
+    {
+        const char* change;
+        const char* balance;
+        const char* payment;
+        QStringList boxesAfter;
+    } changes[] = {
+        {"否", "0.00,19.28", "59.50,40.22,现金,0.00,19.28", {QStringLiteral("应找零: 9.78元")}},
+        {"是", "9.78,19.28", "59.50,50.00,现金,9.78,19.28", {}},
+    };
+    for (const auto& c : changes) {
+        GetMainSysPara()->SetChangeFlag(QString::fromUtf8(c.change));
+        SettlementTrace reference;
+        for (const auto& [name, start] : starts) {
+            SCOPED_TRACE(std::string(name) + ", bChange " + c.change);
+            LeaveUnpaidRemoteSale();
+            const SettlementTrace t = Settle(start);
+            EXPECT_EQ(t.sale, QStringLiteral("收讫"));
+            EXPECT_EQ(t.payment, QString::fromUtf8(c.payment));
+            EXPECT_EQ(t.balance, QString::fromUtf8(c.balance));
+            EXPECT_EQ(t.manualFee, QStringLiteral("%1,已收费").arg(kSettledSale));
             EXPECT_EQ(t.remotePays, QStringLiteral("C001;7;50;1\r\n"));
             EXPECT_EQ(t.seen, QStringList{QStringLiteral("dlg192 确认交款额")});
             EXPECT_FALSE(t.boxes.isEmpty());

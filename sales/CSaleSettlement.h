@@ -6,10 +6,13 @@
 #include "COtherItem.h"
 #include "CSaleWriteEngine.h"
 #include "CSubRead.h"
+#include "KvSaleReceipt.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <vector>
 
 class CWrtRecord;
 
@@ -24,22 +27,28 @@ public:
     // Links each to the sale; runs inside the caller's transaction (the
     // confirmation's), so a fee another sale took fails it whole.
     void LinkTo(const CWrtRecord& sale) const;
-    // What a receipt shows under 代收费: the manual fees' total.
+    // What the sale's receipt shows of them, as the sales dialog prints its
+    // lists: the manual fees' total (代收费), the sub-meter rows (readings,
+    // then manual items) and the fee lines (quota fees, then other fees).
     double ManualFeesTotal() const;
+    QList<QStringList> ReceiptSubRows() const;
+    std::vector<SaleFeeLine> ReceiptFeeLines() const;
 
     CSubReadList subReads;
     CManItemList manItems;
     CFixFeeList fixFees;
     COtherItemList otherItems;
     CManualFeeList manualFees;
+
+private:
+    QString m_meterNo;
 };
 
 // The settlement of a sale that the dialog it runs in did not write now: a
 // write a card carries whose confirmation was never stored, or a sale
-// recorded as written whose payment was never stored. The same wherever it runs: the write kind that wrote the sale says
-// how it is confirmed and figured (SettledWrite), the confirmation links the
-// fees the sale holds, whatever lists the dialog shows, and the payment goes
-// through the host's counter steps, which every dialog has alike
+// recorded as written whose payment was never stored. The same wherever it runs: the write kind that wrote the sale
+// says how it is confirmed and figured (SettledWrite), the confirmation links the fees the sale holds, whatever lists
+// the dialog shows, and the payment goes through the host's counter steps, which every dialog has alike
 // (CSaleCounterHost).
 class CSaleSettlement
 {

@@ -9,6 +9,8 @@
 #include "CCardWriteDlg.h"
 #include "CCliPre.h"
 #include "CClient.h"
+#include "CPrintPreviewDlg.h"
+#include "CReceiptDocument.h"
 #include "CSysPara.h"
 #include "KvBuildFolders.h"
 #include "KvDialogScript.h"
@@ -29,14 +31,15 @@ constexpr int kLostCardSupplied = 1091;
 // What a settlement leaves and tells.
 struct SettlementTrace
 {
-    QString sale;       // the sale row: state
-    QString payment;    // its payment row
-    QString balance;    // the household's balance row
-    QString manualFee;  // the manual fee the sale held
-    QString image;      // the meter's card image
-    QString remotePays; // the remote payment library's file
-    QStringList seen;   // the dialogs of the settlement
-    QStringList boxes;  // the boxes from the settlement's question to its change
+    QString sale;        // the sale row: state
+    QString payment;     // its payment row
+    QString balance;     // the household's balance row
+    QString manualFee;   // the manual fee the sale held
+    QString image;       // the meter's card image
+    QString remotePays;  // the remote payment library's file
+    QStringList seen;    // the dialogs of the settlement
+    QStringList boxes;   // the boxes from the settlement's question to its change
+    QStringList receipt; // its receipt: 电费, 代收费, 应收, this and last balance, paid
 
     bool operator==(const SettlementTrace&) const = default;
 };
@@ -60,7 +63,8 @@ protected:
         MeterCardTest::SetUp();
         AddPlainUserAndMeter(kMeter);
         AddOperator(QStringLiteral("01"), QStringLiteral("张三"));
-        exec(QStringLiteral("update SysPara set bCompWrt = '是'"));
+        exec(QStringLiteral("update SysPara set bCompWrt = '是', InvoiceNoMode = '自动', InvoiceNum = 1"));
+        GetMainSysPara()->SetPrintFlag(QStringLiteral("是"));
         ASSERT_TRUE(QFile::copy(QDir(KvBuiltAppDir()).filePath(QStringLiteral("libRaskell.so")),
                                 fresh.AppDir() + QStringLiteral("/libRaskell.so")));
     }
@@ -130,9 +134,11 @@ protected:
     SettlementTrace Settle(const std::function<void(CDialogScript&)>& start)
     {
         CDialogScript script;
+        m_receipt.clear();
         start(script);
         EXPECT_TRUE(script.Exhausted());
         SettlementTrace t;
+        t.receipt = m_receipt;
         t.sale = fresh.Value(KvFormatSql("select State from WrtRecord where WrtIndex = %d", kSettledSale));
         t.payment = fresh.Value(
             KvFormatSql("select printf('%%.2f', TotFee) || ',' || printf('%%.2f', RealPay) || ',' || PayMode || "
@@ -145,7 +151,7 @@ protected:
         t.image = fresh.Value("select WrtIndex || ',' || WrtNum || ',' || WrtValue from PreLastWrt");
         t.remotePays = ReadFile("RaskellPay.txt");
         for (const QString& seen : script.Seen())
-            if (seen != QStringLiteral("dlg228 选择补卡背景情况") && seen != QStringLiteral("dlg224 输入申购量"))
+            if (seen == QStringLiteral("dlg192 确认交款额") || seen.startsWith(QStringLiteral("dlg173")))
                 t.seen << seen;
         // The settlement's own boxes (its question, what it tells of the
         // remote payment and of the change), its write time left out: each
@@ -163,6 +169,18 @@ protected:
         return t;
     }
 
+    // The receipt's preview: its figures kept, then closed.
+    CModalScript::Action KeepReceipt()
+    {
+        return [this](QWidget* widget) {
+            auto* receipt = dynamic_cast<CReceiptDocument*>(static_cast<CPrintPreviewDlg*>(widget)->GetPrintJob());
+            ASSERT_NE(receipt, nullptr);
+            for (int value : {24, 26, 27, 29, 30, 31})
+                m_receipt << receipt->Values().Common(0, value);
+            CModalScript::Click(widget, 1001);
+        };
+    }
+
     // A card dialog of the meter's household.
     std::unique_ptr<CCardWriteDlg> CardDialog(const QString& operation)
     {
@@ -178,7 +196,7 @@ protected:
     {
         return [this, operation](CDialogScript& script) {
             auto dialog = CardDialog(operation);
-            script.Confirm(); // 确认交款额
+            script.Confirm().Then(KeepReceipt()); // 确认交款额, the receipt
             sink.QueueAnswer(IDYES);
             MouseClick(Button(*dialog, 1135));
         };
@@ -191,7 +209,7 @@ protected:
         return [this, operation](CDialogScript& script) {
             auto dialog = CardDialog(operation);
             PutCard(QStringLiteral("00"), QStringLiteral("00000000"), 0, 0, 0, 0, 0);
-            script.Confirm(); // 确认交款额
+            script.Confirm().Then(KeepReceipt()); // 确认交款额, the receipt
             sink.QueueAnswer(IDYES);
             MouseClick(Button(*dialog, 1135));
         };
@@ -201,7 +219,7 @@ protected:
         return [this](CDialogScript& script) {
             CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
             Open(dialog);
-            script.Confirm(); // 确认交款额
+            script.Confirm().Then(KeepReceipt()); // 确认交款额, the receipt
             sink.QueueAnswer(IDYES);
             Read(dialog);
         };
@@ -221,6 +239,7 @@ protected:
 
     CCliPreList m_meters;
     CClientList m_users;
+    QStringList m_receipt;
 };
 
 // The settlement confirms the write with the manual fee it held, is paid by
@@ -244,7 +263,8 @@ TEST_F(SettlementAnywhereTest, TheSameSettlementFromEveryDialogLeavesTheSameRows
                  CModalScript::Click(background, kLostCardSupplied);
                  CModalScript::Click(background, 1000);
              });
-             script.Confirm().Cancel();        // 确认交款额; the replacement's own purchase
+             // 确认交款额, the receipt; the replacement's own purchase
+             script.Confirm().Then(KeepReceipt()).Cancel();
              for (int answer : {IDYES, IDYES}) // the lost card's open write, its settlement
                  sink.QueueAnswer(answer);
              MouseClick(Button(*dialog, 1132));
@@ -276,6 +296,8 @@ TEST_F(SettlementAnywhereTest, TheSameSettlementFromEveryDialogLeavesTheSameRows
             EXPECT_EQ(t.image, QStringLiteral("%1,4,100").arg(kSettledSale));
             EXPECT_EQ(t.remotePays, QStringLiteral("C001;7;50;1\r\n"));
             EXPECT_EQ(t.seen, QStringList{QStringLiteral("dlg192 确认交款额")});
+            // The manual fee the sale collected is printed under 代收费.
+            EXPECT_EQ(t.receipt.value(1), QStringLiteral("7.50"));
             EXPECT_FALSE(t.boxes.isEmpty());
             EXPECT_EQ(t.boxes.mid(1), c.boxesAfter);
             if (reference.sale.isEmpty())
@@ -321,6 +343,8 @@ TEST_F(SettlementAnywhereTest, TheSameLaterPaymentFromEveryDialogLeavesTheSameRo
             EXPECT_EQ(t.manualFee, QStringLiteral("%1,已收费").arg(kSettledSale));
             EXPECT_EQ(t.remotePays, QStringLiteral("C001;7;50;1\r\n"));
             EXPECT_EQ(t.seen, QStringList{QStringLiteral("dlg192 确认交款额")});
+            // The manual fee the sale collected is printed under 代收费.
+            EXPECT_EQ(t.receipt.value(1), QStringLiteral("7.50"));
             EXPECT_FALSE(t.boxes.isEmpty());
             EXPECT_EQ(t.boxes.mid(1), c.boxesAfter);
             if (reference.sale.isEmpty())

@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -169,6 +171,49 @@ protected:
         return t;
     }
 
+    using Start = std::pair<const char*, std::function<void(CDialogScript&)>>;
+    // The sale left by `leave`, then settled from each start, the change
+    // handed back or kept on the balance (bChange): the rows, the receipt
+    // and the boxes the same from every start.
+    void ExpectTheSameFromEveryStart(const std::vector<Start>& starts, const std::function<void()>& leave)
+    {
+        const struct
+        {
+            const char* change;
+            const char* balance;    // the balance row afterwards
+            const char* payment;    // the payment row
+            QStringList boxesAfter; // after the settlement's question
+        } changes[] = {
+            // The change is told and handed back: the balance is settled in it.
+            {"否", "0.00,19.28", "59.50,40.22,现金,0.00,19.28", {QStringLiteral("应找零: 9.78元")}},
+            // Kept on the balance, nothing handed back.
+            {"是", "9.78,19.28", "59.50,50.00,现金,9.78,19.28", {}},
+        };
+        for (const auto& c : changes) {
+            GetMainSysPara()->SetChangeFlag(QString::fromUtf8(c.change));
+            SettlementTrace reference;
+            for (const auto& [name, start] : starts) {
+                SCOPED_TRACE(std::string(name) + ", bChange " + c.change);
+                leave();
+                const SettlementTrace t = Settle(start);
+                EXPECT_EQ(t.sale, QStringLiteral("收讫"));
+                EXPECT_EQ(t.payment, QString::fromUtf8(c.payment));
+                EXPECT_EQ(t.balance, QString::fromUtf8(c.balance));
+                EXPECT_EQ(t.manualFee, QStringLiteral("%1,已收费").arg(kSettledSale));
+                EXPECT_EQ(t.image, QStringLiteral("%1,4,100").arg(kSettledSale));
+                EXPECT_EQ(t.remotePays, QStringLiteral("C001;7;50;1\r\n"));
+                EXPECT_EQ(t.seen, QStringList{QStringLiteral("dlg192 确认交款额")});
+                // The manual fee the sale collected is printed under 代收费.
+                EXPECT_EQ(t.receipt.value(1), QStringLiteral("7.50"));
+                EXPECT_FALSE(t.boxes.isEmpty());
+                EXPECT_EQ(t.boxes.mid(1), c.boxesAfter);
+                if (reference.sale.isEmpty())
+                    reference = t;
+                EXPECT_EQ(t, reference);
+            }
+        }
+    }
+
     // The receipt's preview: its figures kept, then closed.
     CModalScript::Action KeepReceipt()
     {
@@ -249,7 +294,7 @@ protected:
 // either card dialog and from the replacement's open-write question.
 TEST_F(SettlementAnywhereTest, TheSameSettlementFromEveryDialogLeavesTheSameRowsAndBoxes)
 {
-    const std::pair<const char*, std::function<void(CDialogScript&)>> starts[] = {
+    const std::vector<Start> starts = {
         {"售电服务 read", SaleDialogRead()},
         {"电表开户 read", CardDialogRead(QStringLiteral("电表开户"))},
         {"写补卡 read", CardDialogRead(QStringLiteral("写补卡"))},
@@ -270,41 +315,7 @@ TEST_F(SettlementAnywhereTest, TheSameSettlementFromEveryDialogLeavesTheSameRows
              MouseClick(Button(*dialog, 1132));
          }},
     };
-    const struct
-    {
-        const char* change;
-        const char* balance;    // the balance row afterwards
-        const char* payment;    // the payment row
-        QStringList boxesAfter; // after the settlement's question
-    } changes[] = {
-        // The change is told and handed back: the balance is settled in it.
-        {"否", "0.00,19.28", "59.50,40.22,现金,0.00,19.28", {QStringLiteral("应找零: 9.78元")}},
-        // Kept on the balance, nothing handed back.
-        {"是", "9.78,19.28", "59.50,50.00,现金,9.78,19.28", {}},
-    };
-    for (const auto& c : changes) {
-        GetMainSysPara()->SetChangeFlag(QString::fromUtf8(c.change));
-        SettlementTrace reference;
-        for (const auto& [name, start] : starts) {
-            SCOPED_TRACE(std::string(name) + ", bChange " + c.change);
-            LeavePendingRemoteSale();
-            const SettlementTrace t = Settle(start);
-            EXPECT_EQ(t.sale, QStringLiteral("收讫"));
-            EXPECT_EQ(t.payment, QString::fromUtf8(c.payment));
-            EXPECT_EQ(t.balance, QString::fromUtf8(c.balance));
-            EXPECT_EQ(t.manualFee, QStringLiteral("%1,已收费").arg(kSettledSale));
-            EXPECT_EQ(t.image, QStringLiteral("%1,4,100").arg(kSettledSale));
-            EXPECT_EQ(t.remotePays, QStringLiteral("C001;7;50;1\r\n"));
-            EXPECT_EQ(t.seen, QStringList{QStringLiteral("dlg192 确认交款额")});
-            // The manual fee the sale collected is printed under 代收费.
-            EXPECT_EQ(t.receipt.value(1), QStringLiteral("7.50"));
-            EXPECT_FALSE(t.boxes.isEmpty());
-            EXPECT_EQ(t.boxes.mid(1), c.boxesAfter);
-            if (reference.sale.isEmpty())
-                reference = t;
-            EXPECT_EQ(t, reference);
-        }
-    }
+    ExpectTheSameFromEveryStart(starts, [this] { LeavePendingRemoteSale(); });
 }
 
 // A later payment of the same sale, confirmed and never paid, is offered at a
@@ -313,45 +324,14 @@ TEST_F(SettlementAnywhereTest, TheSameSettlementFromEveryDialogLeavesTheSameRows
 // (确认交款额), the change told or kept, on the balance as it is now.
 TEST_F(SettlementAnywhereTest, TheSameLaterPaymentFromEveryDialogLeavesTheSameRowsAndBoxes)
 {
-    const std::pair<const char*, std::function<void(CDialogScript&)>> starts[] = {
+    const std::vector<Start> starts = {
         {"售电服务 read", SaleDialogRead()},
         {"电表开户 read", CardDialogRead(QStringLiteral("电表开户"))},
         {"写补卡 read", CardDialogRead(QStringLiteral("写补卡"))},
         {"电表开户 blank card", BlankCardRead(QStringLiteral("电表开户"))},
         {"写补卡 blank card", BlankCardRead(QStringLiteral("写补卡"))},
     };
-    const struct
-    {
-        const char* change;
-        const char* balance;
-        const char* payment;
-        QStringList boxesAfter;
-    } changes[] = {
-        {"否", "0.00,19.28", "59.50,40.22,现金,0.00,19.28", {QStringLiteral("应找零: 9.78元")}},
-        {"是", "9.78,19.28", "59.50,50.00,现金,9.78,19.28", {}},
-    };
-    for (const auto& c : changes) {
-        GetMainSysPara()->SetChangeFlag(QString::fromUtf8(c.change));
-        SettlementTrace reference;
-        for (const auto& [name, start] : starts) {
-            SCOPED_TRACE(std::string(name) + ", bChange " + c.change);
-            LeaveUnpaidRemoteSale();
-            const SettlementTrace t = Settle(start);
-            EXPECT_EQ(t.sale, QStringLiteral("收讫"));
-            EXPECT_EQ(t.payment, QString::fromUtf8(c.payment));
-            EXPECT_EQ(t.balance, QString::fromUtf8(c.balance));
-            EXPECT_EQ(t.manualFee, QStringLiteral("%1,已收费").arg(kSettledSale));
-            EXPECT_EQ(t.remotePays, QStringLiteral("C001;7;50;1\r\n"));
-            EXPECT_EQ(t.seen, QStringList{QStringLiteral("dlg192 确认交款额")});
-            // The manual fee the sale collected is printed under 代收费.
-            EXPECT_EQ(t.receipt.value(1), QStringLiteral("7.50"));
-            EXPECT_FALSE(t.boxes.isEmpty());
-            EXPECT_EQ(t.boxes.mid(1), c.boxesAfter);
-            if (reference.sale.isEmpty())
-                reference = t;
-            EXPECT_EQ(t, reference);
-        }
-    }
+    ExpectTheSameFromEveryStart(starts, [this] { LeaveUnpaidRemoteSale(); });
 }
 
 } // namespace

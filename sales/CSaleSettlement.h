@@ -46,10 +46,11 @@ private:
 
 // The settlement of a sale that the dialog it runs in did not write now: a
 // write a card carries whose confirmation was never stored, or a sale
-// recorded as written whose payment was never stored. The same wherever it runs: the write kind that wrote the sale
-// says how it is confirmed and figured (SettledWrite), the confirmation links the fees the sale holds, whatever lists
-// the dialog shows, and the payment goes through the host's counter steps, which every dialog has alike
-// (CSaleCounterHost).
+// recorded as written whose payment was never stored. The same wherever it
+// runs: the write kind that wrote the sale says how it is confirmed and
+// figured (SettledWrite), the confirmation links the fees the sale holds
+// whatever lists the dialog shows, and the payment goes through the counter's
+// money steps, which every dialog has alike (CSaleCounterHost).
 class CSaleSettlement
 {
 public:

@@ -320,8 +320,9 @@ public:
     // and the balance its payment starts from (its rebase); whether fees are
     // linked and a receipt printed, and how the row's amounts are figured
     // (its settledAmounts). The confirmation links the fees the sale holds
-    // (CSaleFeesOfWrite), not the host's lists. False when the cashier declines, gives up storing the
-    // confirmation (the row stays as it was) or the earlier sale is not there.
+    // (CSaleFeesOfWrite), not the host's lists. False when the cashier
+    // declines, gives up storing the confirmation (the row stays as it was)
+    // or the earlier sale is not there.
     bool Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written = SaleWriteDescriptor());
     // The payment of a sale whose card write was confirmed (写卡成功) but
     // whose payment was never stored (it failed and the cashier gave up, or

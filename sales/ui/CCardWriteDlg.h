@@ -90,6 +90,8 @@ public:
     double WeightedPrice() const override { return m_WeightedPrice; }
     int CardPort() const override { return m_PortIndex + 1; }
     int RemotePayIndex() const override { return -1; }
+    // No fee lists: the dialog's own writes charge no fees, and a settlement
+    // charges what its sale's row stored.
     void SumFeeLists(double& subCharges, double& feeCharges) const override;
     int InputPurchaseByEnergy(PurchaseFigures& figures, int purpose) override;
     int InputPurchaseByMoney(PurchaseFigures& figures) override;
@@ -98,6 +100,8 @@ public:
     // The dialog's own writes list no fees (none links them); a sale of
     // another kind links those it holds.
     void LinkFeesToSale(const CWrtRecord& sale) override;
+    // Nothing shows the balance or the history here: the members hold them
+    // as the write left them, and the callers read the history again.
     void ShowBalance(double) override {}
     void PrintReceipt(CWrtRecord& sale, CClientPay& pay) override;
     void FillWriteHistory() override {}

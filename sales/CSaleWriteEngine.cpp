@@ -9,6 +9,7 @@
 #include "CDynamicLibrary.h"
 #include "CKvException.h"
 #include "CPreLastWrt.h"
+#include "CSaleSettlement.h"
 #include "CSysPara.h"
 #include "CWrtPrice.h"
 #include "CWrtRecord.h"
@@ -351,6 +352,7 @@ void CSaleWriteEngine::Run(const SaleWriteDescriptor& d)
     m_context.descriptor = &d;
     m_unpaidFirst = 0;
     m_givesRemotePayBack = false;
+    m_settledFees.reset();
     // A write of the meter waits for every sale of it that is owed.
     if (RefusedForUnpaidSale())
         return;
@@ -426,6 +428,7 @@ bool CSaleWriteEngine::StartSettlement(const CWrtRecord& row, const SaleWriteDes
 {
     m_settledElsewhere = false;
     m_givesRemotePayBack = false;
+    m_settledFees.reset();
     m_settlement = SaleWriteDescriptor();
     m_settlement.beforeConfirm = written.beforeConfirm;
     m_settlement.unconfirmable = written.unconfirmable;
@@ -527,6 +530,12 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
     }
     if (!StartSettlement(*row, written, earlier))
         return false;
+    // The fees the sale took with its pending row are its own, whichever
+    // dialog settles it and whatever that dialog lists.
+    if (written.linkFees) {
+        m_settledFees = std::make_unique<CSaleFeesOfWrite>();
+        m_settledFees->Load(m_host.SaleClient().GetClientNo(), *row);
+    }
     if (!AskSettlement(*row, QStringLiteral("该卡上有一次写卡尚未结算：卡已写入，但没有记入数据库，也没有收款。"),
                        QStringLiteral("是否确认该次写卡并收款？")))
         return false;
@@ -960,7 +969,9 @@ void CSaleWriteEngine::ConfirmWrite()
             d.beforeConfirm(m_context);
         row.ConfirmWritten();
         m_host.SaleLastWrt().UpdateFromWrtRecord(row);
-        if (d.linkFees)
+        if (d.linkFees && m_settledFees)
+            m_settledFees->LinkTo(row);
+        else if (d.linkFees)
             m_host.LinkFeesToSale(row);
         transaction.Commit();
     } catch (...) {

@@ -14,6 +14,7 @@ class CCliBalance;
 class CCliPre;
 class CClient;
 class CPreLastWrt;
+class CSaleFeesOfWrite;
 class CWrtPrice;
 class CWrtRecord;
 class CWrtRecordList;
@@ -78,8 +79,9 @@ public:
         (void)sale;
         return true;
     }
-    // Inside the confirmation's transaction: marks every fee record of the
-    // lists with the sale.
+    // Inside the confirmation's transaction of the host's own write: marks
+    // every fee record of the lists with the sale. A settlement links the
+    // fees its sale holds itself (CSaleFeesOfWrite), whatever the host lists.
     virtual void LinkFeesToSale(const CWrtRecord& sale) = 0;
     // The user list's balance row.
     virtual void ShowBalance(double balance) = 0;
@@ -317,8 +319,10 @@ public:
     // rewrite voids the earlier sale of its write number, the history's last)
     // and the balance its payment starts from (its rebase); whether fees are
     // linked and a receipt printed, and how the row's amounts are figured
-    // (its settledAmounts). False when the cashier declines, gives up storing the
-    // confirmation (the row stays as it was) or the earlier sale is not there.
+    // (its settledAmounts). The confirmation links the fees the sale holds
+    // (CSaleFeesOfWrite), not the host's lists. False when the cashier
+    // declines, gives up storing the confirmation (the row stays as it was)
+    // or the earlier sale is not there.
     bool Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written = SaleWriteDescriptor());
     // The payment of a sale whose card write was confirmed (写卡成功) but
     // whose payment was never stored (it failed and the cashier gave up, or
@@ -481,6 +485,9 @@ private:
     // The unpaid sale PayWritten pays and the sale a rewrite of it voided.
     std::unique_ptr<CWrtRecord> m_unpaid;
     std::unique_ptr<CWrtRecord> m_earlier;
+    // The fees the sale a settlement confirms holds, linked at its
+    // confirmation; null in a write of the host's own, whose lists it links.
+    std::unique_ptr<CSaleFeesOfWrite> m_settledFees;
     bool m_settledElsewhere = false;
     int m_unpaidFirst = 0;
     // The settlement's sale was bought with a remote payment and is paid at

@@ -5,7 +5,10 @@
 #include "CCliPre.h"
 #include "CClient.h"
 #include "CClientPay.h"
+#include "CFixFee.h"
 #include "CKvException.h"
+#include "COtherItem.h"
+#include "CPriceVer.h"
 #include "CReceiptFeeSummary.h"
 #include "CReceiptValues.h"
 #include "CSysPara.h"
@@ -32,6 +35,37 @@ enum FeeColumn
 };
 
 } // namespace
+
+bool SaleFeeLineOf(const CKvObject& record, CPriceVerList& versions, SaleFeeLine& line)
+{
+    if (record.GetClassName() == QLatin1String("CFixFee")) {
+        const auto& fee = static_cast<const CFixFee&>(record);
+        // A fee whose price version is gone prints without a name.
+        const CPriceVer* version = versions.FindByPriceIndex(fee.GetPriceIndex());
+        line = {true, version ? version->GetPriceName() : QString(), fee.GetBeginDate(), fee.GetEndDate(),
+                fee.GetDays(), fee.GetFinalFee()};
+        return true;
+    }
+    if (record.GetClassName() == QLatin1String("COtherItem")) {
+        const auto& item = static_cast<const COtherItem&>(record);
+        line = {false, item.GetPriceName(), item.GetBeginDate(), item.GetEndDate(), item.GetDays(),
+                item.GetFinalFee()};
+        return true;
+    }
+    return false;
+}
+
+QStringList SaleReadingCells(double lastRead, double thisRead, double realUse, double freeValue, double buyValue,
+                             double price, double fee, const QDateTime& readTime)
+{
+    return {FixedText(lastRead, 2), FixedText(thisRead, 2), FixedText(realUse, 2), FixedText(freeValue, 2),
+            FixedText(buyValue, 2), FixedText(price, 4),    FixedText(fee, 2),     Day(readTime)};
+}
+
+QStringList SaleReceiptSubRow(const QString& number, const QString& priceName, const QStringList& readingCells)
+{
+    return QStringList{number} + readingCells.mid(0, 5) + QStringList{priceName} + readingCells.mid(5);
+}
 
 std::vector<SaleFeeEntry> BuildFeeSummary(const std::vector<SaleFeeLine>& lines)
 {

@@ -10,6 +10,8 @@ class CCliBalance;
 class CCliPre;
 class CClient;
 class CClientPay;
+class CKvObject;
+class CPriceVerList;
 class CReceiptValues;
 class CWrtRecord;
 
@@ -34,6 +36,20 @@ struct SaleFeeEntry
     int days = 0;
     double amount = 0;
 };
+
+// The fee line of a quota fee (CFixFee, named by its price version in
+// `versions`) or an other-fee item (COtherItem) record; false for a record of
+// another class.
+bool SaleFeeLineOf(const CKvObject& record, CPriceVerList& versions, SaleFeeLine& line);
+
+// The cells of a reading, a sub-meter's or a manual item's, as the sub-meter
+// list shows them after its number and price name: last and this reading,
+// use, subsidy, quantity paid, price, amount and reading day.
+QStringList SaleReadingCells(double lastRead, double thisRead, double realUse, double freeValue, double buyValue,
+                             double price, double fee, const QDateTime& readTime);
+// A receipt's sub-meter row (receipt column order) of a reading: its number,
+// its cells to the quantity paid, its price name, then price, amount and day.
+QStringList SaleReceiptSubRow(const QString& number, const QString& priceName, const QStringList& readingCells);
 
 // The fee rows of a receipt: the quota fees of one price item merged into one
 // row (first and last date spanning them, days and amounts summed), then each

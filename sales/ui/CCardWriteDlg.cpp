@@ -10,6 +10,7 @@
 #include "CPreModel.h"
 #include "CReceiptDocument.h"
 #include "CSaleDlg.h"
+#include "CSaleSettlement.h"
 #include "CSysPara.h"
 #include "CurrentOperator.h"
 #include "KvCardMessages.h"
@@ -344,13 +345,11 @@ void CCardWriteDlg::SettleUnsettledWrite(const QStringList& fields)
     const int cardAmount = CCardClassifier::CellInt(fields.value(4));
     QList<int> offered;
     std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnsettledWrite(*m_pMeter, m_LastWrt, cardCount, cardAmount);
-    // The sales dialog's writes are settled where their fees are: at its read.
-    if (row && (row->GetOpMode() == QStringLiteral("开户") || row->GetOpMode() == QStringLiteral("补卡充值2"))) {
+    // Settled as at a read of the sales dialog, its fees linked with it.
+    if (row && m_pClient) {
         offered << row->GetWrtIndex();
-        const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
         m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
-        CSaleWriteEngine engine(*this);
-        engine.Settle(std::move(row), written);
+        CSaleSettlement(*this).Settle(std::move(row));
     }
     // A sale recorded as written and never paid is owed whichever dialog
     // reads the meter's card: its fees were linked when it was confirmed.
@@ -363,10 +362,8 @@ bool CCardWriteDlg::OfferUnpaidSales(QList<int>& offered, UnpaidSaleCard card)
     if (!m_pClient)
         return false;
     return CSaleWriteEngine::OfferUnpaidWrites(*m_pMeter, offered, [this, card](std::unique_ptr<CWrtRecord> row) {
-        const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
         m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
-        CSaleWriteEngine engine(*this);
-        return engine.PayWritten(std::move(row), written, card) || engine.SettledElsewhere();
+        return CSaleSettlement(*this).Pay(std::move(row), card);
     });
 }
 

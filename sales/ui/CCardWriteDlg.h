@@ -4,6 +4,7 @@
 #include "CKvDialog.h"
 #include "CPreLastWrt.h"
 #include "CPriceVer.h"
+#include "CSaleCounterHost.h"
 #include "CSaleWriteEngine.h"
 #include "CWrtRecord.h"
 
@@ -26,7 +27,7 @@ class QPushButton;
 //
 // The caller sets the meter and the user (not owned) before the dialog runs;
 // afterwards the balance member holds the user's balance as the writes left it.
-class CCardWriteDlg : public CKvDialog, public ISaleWriteHost
+class CCardWriteDlg : public CKvDialog, public CSaleCounterHost
 {
     Q_OBJECT
 
@@ -89,15 +90,18 @@ public:
     double WeightedPrice() const override { return m_WeightedPrice; }
     int CardPort() const override { return m_PortIndex + 1; }
     int RemotePayIndex() const override { return -1; }
+    // No fee lists: the dialog's own writes charge no fees, and a settlement
+    // charges what its sale's row stored.
     void SumFeeLists(double& subCharges, double& feeCharges) const override;
     int InputPurchaseByEnergy(PurchaseFigures& figures, int purpose) override;
     int InputPurchaseByMoney(PurchaseFigures& figures) override;
     int InputPurchaseRemote(PurchaseFigures& figures) override;
     void BuildWrtPrices(std::vector<CWrtPrice>& shares) override;
-    void TakePaymentByEnergy(double due, double& change, double& paid, const QString& mode) override;
-    void TakePaymentByMoney(double due, double& change, double money) override;
-    void ConfirmRemotePayment(double& due, double& change, double paid) override;
-    void LinkFeesToSale(const CWrtRecord&) override {}
+    // The dialog's own writes list no fees (none links them); a sale of
+    // another kind links those it holds.
+    void LinkFeesToSale(const CWrtRecord& sale) override;
+    // Nothing shows the balance or the history here: the members hold them
+    // as the write left them, and the callers read the history again.
     void ShowBalance(double) override {}
     void PrintReceipt(CWrtRecord& sale, CClientPay& pay) override;
     void FillWriteHistory() override {}
@@ -116,11 +120,11 @@ private:
     void FillPriceList();
     void ReadInfraredCard(CCardWriter& writer);
     void ReadIcCard(CCardWriter& writer);
-    // A card of this meter read here that carries an opening or replacement
-    // top-up of this dialog whose confirmation was never stored: offered for
-    // settling as the write would have been confirmed, and paid; then every
-    // sale of the meter whose payment was never stored: offered for its
-    // payment.
+    // A card of this meter read here that carries a write whose confirmation
+    // was never stored: offered for settling as the write would have been
+    // confirmed, and paid, as at a read of the sales dialog (CSaleSettlement);
+    // then every sale of the meter whose payment was never stored: offered
+    // for its payment.
     void SettleUnsettledWrite(const QStringList& fields);
     // Every sale of the meter recorded as written and never paid, oldest
     // first, offered for its payment, but those in `offered`; true when none

@@ -17,6 +17,7 @@
 #include "CNumEdit.h"
 #include "COperator.h"
 #include "CReceiptDocument.h"
+#include "CSaleSettlement.h"
 #include "CurrentOperator.h"
 #include "KvFieldTexts.h"
 #include "KvSaleReceipt.h"
@@ -25,6 +26,7 @@
 #include "KvDialogRunner.h"
 #include "KvMessage.h"
 #include "KvSaleDialogSteps.h"
+#include "KvSaleWriteMembers.h"
 #include "KvSql.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
@@ -139,18 +141,12 @@ void CCardWriteDlg::BuildWrtPrices(std::vector<CWrtPrice>& shares)
     KvBuildWrtPrices(m_priceList, shares);
 }
 
-void CCardWriteDlg::TakePaymentByEnergy(double due, double& change, double& paid, const QString& mode)
+void CCardWriteDlg::LinkFeesToSale(const CWrtRecord& sale)
 {
-    // A refund here may be paid back in part; the rest is change.
-    KvTakePaymentByEnergy(this, due, change, paid, mode, RefundRule::AtMost);
+    CSaleFeesOfWrite fees;
+    fees.Load(m_pClient->GetClientNo(), sale);
+    fees.LinkTo(sale);
 }
-
-void CCardWriteDlg::TakePaymentByMoney(double due, double& change, double money)
-{
-    KvTakePaymentByMoney(this, due, change, money);
-}
-
-void CCardWriteDlg::ConfirmRemotePayment(double&, double&, double) {}
 
 void CCardWriteDlg::PrintReceipt(CWrtRecord& sale, CClientPay& pay)
 {
@@ -171,11 +167,18 @@ void CCardWriteDlg::FillReceipt(const CWrtRecord& sale)
     header.balance = &m_Balance;
     header.printTime = GetServerTime();
     header.priceName = m_priceList->GetItemCount() > 0 ? m_priceList->GetItemText(0, 0) : QString();
+    // A sale of the sales dialog settled here prints the fees it holds as
+    // that dialog prints them; the dialog's own writes collect none, and
+    // leave 代收费 empty.
+    CSaleFeesOfWrite fees;
+    fees.Load(m_pClient->GetClientNo(), sale);
+    header.manualFees = fees.ManualFeesTotal();
     QStringList common = SaleReceiptCommon(header);
-    // No manual fees are collected with a card of this dialog: 代收费 stays empty.
-    common[kReceiptManualFees] = QString();
+    if (!SettledWrite(sale.GetOpMode()).linkFees)
+        common[kReceiptManualFees] = QString();
     auto* receipt = static_cast<CReceiptDocument*>(m_pPrintJob);
-    FillSaleReceipt(receipt->Values(), common, KvReceiptPriceRows(m_priceList), {}, {});
+    FillSaleReceipt(receipt->Values(), common, KvReceiptPriceRows(m_priceList), fees.ReceiptSubRows(),
+                    BuildFeeSummary(fees.ReceiptFeeLines()));
 }
 
 // ---------------------------------------------------------------- opening

@@ -10,6 +10,7 @@
 #include "CClient.h"
 #include "CKvException.h"
 #include "CReissueCaseDlg.h"
+#include "CSaleSettlement.h"
 #include "CSysPara.h"
 #include "KvDialogRunner.h"
 #include "KvMessage.h"
@@ -109,12 +110,11 @@ bool CCardWriteDlg::SettleOrVoidOpenWrite()
                 : AskBoxStr(told + QStringLiteral("\n\n该次写卡将作废，补卡使用其写卡次数。继续吗？"), this);
     if (answer == IDYES && settles) {
         // Settled as at a read of the card: confirmed, its image taken, paid.
-        const SaleWriteDescriptor written = SettledWrite(open->GetOpMode());
-        CSaleWriteEngine engine(*this);
-        const bool settled = engine.Settle(std::move(open), written);
+        CSaleSettlement settlement(*this);
+        const bool settled = settlement.Settle(std::move(open));
         // The history as the settlement (or another counter) left it.
         m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
-        return settled && !engine.SettledElsewhere();
+        return settled && !settlement.SettledElsewhere();
     }
     if (answer != (settles ? IDNO : IDYES))
         return false;

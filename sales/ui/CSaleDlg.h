@@ -13,6 +13,7 @@
 #include "CPreLastWrt.h"
 #include "CPreModel.h"
 #include "CPriceVer.h"
+#include "CSaleCounterHost.h"
 #include "CSaleWriteEngine.h"
 #include "CSubRead.h"
 #include "CWrtRecord.h"
@@ -43,7 +44,7 @@ class QVBoxLayout;
 // of records; the classification then sets the card state and alone enables
 // the write button. The figures that later steps need stay in the list cells
 // as shown, and are read back from there.
-class CSaleDlg : public CKvDialog, private ICardClassifyHost, private ISaleWriteHost
+class CSaleDlg : public CKvDialog, private ICardClassifyHost, private CSaleCounterHost
 {
     Q_OBJECT
 
@@ -116,13 +117,12 @@ public:
     void WriteIcReissueTopUpByMoney();
     void WriteIcReissueRestore();
 
-    // The purchase inputs (1 filled, 0 cancelled or refused) and the payments.
+    // The purchase inputs (1 filled, 0 cancelled or refused); the payments
+    // are the counter's (CSaleCounterHost).
     int InputPurchaseByEnergy(PurchaseFigures& figures, int purpose) override;
     int InputPurchaseByMoney(PurchaseFigures& figures) override;
     int InputPurchaseRemote(PurchaseFigures& figures) override;
-    void TakePaymentByEnergy(double due, double& change, double& paid, const QString& mode) override;
-    void TakePaymentByMoney(double due, double& change, double money) override;
-    void ConfirmRemotePayment(double& due, double& change, double paid) override;
+    using CSaleCounterHost::TakePaymentByEnergy;
     // The price shares of the price list; "没有电价！" when it is empty.
     void BuildWrtPrices(std::vector<CWrtPrice>& shares) override;
     // The receipt number, and the receipt previewed when receipts are printed.
@@ -236,8 +236,6 @@ private:
     bool RunPurchaseInput(const QString& caption, const QString& unit, double& amount, double& transLoss, int& subsidy);
     // 1 for a filled purchase, else the refusal told and 0.
     int PurchaseOutcome(PurchaseResult result, const QString& tooLittle);
-    // Tells the change of a payment, or keeps it on the balance (bChange).
-    void HandChange(double& change);
     void FillReceipt(CWrtRecord& sale);
 
     void SetCell(CKvExtList2* list, int row, int column, const QString& text);

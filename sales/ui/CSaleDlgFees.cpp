@@ -17,6 +17,7 @@
 #include "KvMessage.h"
 #include "KvRights.h"
 #include "KvSaleFees.h"
+#include "KvSaleReceipt.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
 
@@ -35,15 +36,6 @@ void AppendRow(CKvExtList2* list, CKvObject* record, const QStringList& cells)
     const int row = list->InsertRow(list->GetItemCount(), cells.value(0), record);
     for (int column = 1; column < cells.size(); ++column)
         list->SetItemText(row, column, cells.at(column));
-}
-
-// The sub-meter list's columns 2 to 9 of a reading: last and this reading,
-// use, subsidy, quantity paid, price, amount and reading day.
-QStringList ReadingCells(double lastRead, double thisRead, double realUse, double freeValue, double buyValue,
-                         double price, double fee, const QDateTime& readTime)
-{
-    return {FixedText(lastRead, 2), FixedText(thisRead, 2), FixedText(realUse, 2), FixedText(freeValue, 2),
-            FixedText(buyValue, 2), FixedText(price, 4),    FixedText(fee, 2),     DayText(readTime)};
 }
 
 } // namespace
@@ -154,7 +146,7 @@ void CSaleDlg::ShowSubReadings()
         for (; reading; reading = m_subReads.FindBySubNo(sub->GetSubNo(), reading))
             AppendRow(m_subList, reading,
                       QStringList{reading->GetSubNo(), priceName} +
-                          ReadingCells(reading->GetLastRead(), reading->GetThisRead(), reading->GetRealUse(),
+                          SaleReadingCells(reading->GetLastRead(), reading->GetThisRead(), reading->GetRealUse(),
                                        reading->GetFreeValue(), reading->GetBuyValue(), reading->GetPrice(),
                                        reading->GetFee(), reading->GetReadTime()));
     }
@@ -225,7 +217,7 @@ void CSaleDlg::ShowManItems(int wrtNum, KvFeeRows rows)
         CManItem* item = m_manItems.At(i);
         AppendRow(m_subList, item,
                   QStringList{item->GetManNo(), item->GetPriceName()} +
-                      ReadingCells(item->GetLastRead(), item->GetThisRead(), item->GetRealUse(), item->GetFreeValue(),
+                      SaleReadingCells(item->GetLastRead(), item->GetThisRead(), item->GetRealUse(), item->GetFreeValue(),
                                    item->GetBuyValue(), item->GetPrice(), item->GetFee(), item->GetReadTime()));
     }
 }

@@ -38,32 +38,21 @@ void CSaleDlg::FillReceipt(CWrtRecord& sale)
     header.priceName = m_priceList->GetItemCount() > 0 ? m_priceList->GetItemText(0, 0) : QString();
 
     const QList<QStringList> prices = KvReceiptPriceRows(m_priceList);
-    // Receipt columns 0..9 from list columns 0, 2, 3, 4, 5, 6, 1, 7, 8, 9.
-    static const int subColumns[] = {0, 2, 3, 4, 5, 6, 1, 7, 8, 9};
+    // The list's columns: number, price name, then the reading's cells.
     QList<QStringList> subs;
     for (int row = 0; row < m_subList->GetItemCount(); ++row) {
         QStringList cells;
-        for (int column : subColumns)
+        for (int column = 2; column <= 9; ++column)
             cells << m_subList->GetItemText(row, column);
-        subs << cells;
+        subs << SaleReceiptSubRow(m_subList->GetItemText(row, 0), m_subList->GetItemText(row, 1), cells);
     }
     std::vector<SaleFeeLine> fees;
     CPriceVerList versions;
     for (int row = 0; row < m_feeList->GetItemCount(); ++row) {
         const CKvObject* record = m_feeList->GetRowObject(row);
-        if (!record)
-            continue;
-        if (record->GetClassName() == QLatin1String("CFixFee")) {
-            const auto* fee = static_cast<const CFixFee*>(record);
-            // A fee whose price version is gone prints without a name.
-            const CPriceVer* version = versions.FindByPriceIndex(fee->GetPriceIndex());
-            fees.push_back({true, version ? version->GetPriceName() : QString(), fee->GetBeginDate(),
-                            fee->GetEndDate(), fee->GetDays(), fee->GetFinalFee()});
-        } else if (record->GetClassName() == QLatin1String("COtherItem")) {
-            const auto* item = static_cast<const COtherItem*>(record);
-            fees.push_back({false, item->GetPriceName(), item->GetBeginDate(), item->GetEndDate(), item->GetDays(),
-                            item->GetFinalFee()});
-        }
+        SaleFeeLine line;
+        if (record && SaleFeeLineOf(*record, versions, line))
+            fees.push_back(line);
     }
     auto* receipt = static_cast<CReceiptDocument*>(m_pPrintJob);
     FillSaleReceipt(receipt->Values(), SaleReceiptCommon(header), prices, subs, BuildFeeSummary(fees));

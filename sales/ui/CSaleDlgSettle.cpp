@@ -7,6 +7,7 @@
 #include "CSaleDlg.h"
 
 #include "CKvExtList2.h"
+#include "CSaleSettlement.h"
 #include "KvSaleWriteMembers.h"
 
 #include <QList>
@@ -41,20 +42,16 @@ bool CSaleDlg::OfferUnpaidSales(QList<int>& offered)
 
 bool CSaleDlg::CollectSale(std::unique_ptr<CWrtRecord> row, bool recorded)
 {
-    // Settled as the write kind that wrote it would have confirmed it: a
-    // rewrite voids the sale it replaced, the card dialog's writes link no fees.
-    const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
-    // The sale collected the fees bound to its write number: they are linked
-    // to it and printed on its receipt. The card dialog's writes collect none.
-    if (written.linkFees)
+    // The fees the sale collected are shown and printed on its receipt; its
+    // confirmation links them itself (CSaleSettlement). The card dialog's
+    // writes collect none.
+    if (SettledWrite(row->GetOpMode()).linkFees)
         ShowFeesOfWrite(row->GetWrtNum());
     bool settled = false;
     try {
-        CSaleWriteEngine engine(*this);
-        // Settled (or paid) here, or by another counter since the card was
-        // read here.
-        settled = (recorded ? engine.PayWritten(std::move(row), written) : engine.Settle(std::move(row), written)) ||
-                  engine.SettledElsewhere();
+        CSaleSettlement settlement(*this);
+        settled =
+            recorded ? settlement.Pay(std::move(row), UnpaidSaleCard::InReader) : settlement.Settle(std::move(row));
     } catch (...) {
         ClearFeeLists();
         throw;

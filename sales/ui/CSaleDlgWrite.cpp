@@ -240,30 +240,3 @@ int CSaleDlg::InputPurchaseRemote(PurchaseFigures& figures)
     return PurchaseOutcome(PurchaseRemote(figures, CNumEdit::TextToDouble(shown), m_WeightedPrice),
                            QStringLiteral("金额太少！"));
 }
-
-// ---------------------------------------------------------------- payments
-
-void CSaleDlg::HandChange(double& change)
-{
-    KvHandChange(this, change);
-}
-
-void CSaleDlg::TakePaymentByEnergy(double due, double& change, double& paid, const QString& mode)
-{
-    KvTakePaymentByEnergy(this, due, change, paid, mode, RefundRule::Exact);
-}
-
-void CSaleDlg::TakePaymentByMoney(double due, double& change, double money)
-{
-    KvTakePaymentByMoney(this, due, change, money);
-}
-
-void CSaleDlg::ConfirmRemotePayment(double& due, double& change, double paid)
-{
-    CPayConfirmDlg dialog(this, QStringLiteral("确认交款额"));
-    dialog.m_strDue = MoneyText(std::fabs(due));
-    dialog.m_strPaid = MoneyText(paid);
-    while (RunOperatorDialog(dialog) != IDOK) {
-    }
-    HandChange(change);
-}

@@ -448,6 +448,12 @@ TEST_F(UnsettledWriteTest, AWriteLeftPendingIsSettledAtTheNextReadAfterARestart)
     std::unique_ptr<CWrtRecord> row = Unsettled(sim.Card(1).count, sim.Card(1).amount);
     ASSERT_TRUE(row);
     ASSERT_EQ(row->GetWrtIndex(), 100001000);
+    // A manual fee the sale took with its pending row.
+    exec(KvFormatSql("insert into ManualFee(ManualIndex, MeterNo, WrtNum, WrtIndex, ClientName, Department, "
+                     "ClientNo, YearMonth, SubRead, ElecRead, SubFee, ElecFee, TenementArea, Fee, TotalFee, TeneFee, "
+                     "State) values(1, '%s', 5, 100001000, '', '', 'C001', '2026-11', 0, 0, 0, 0, 0, 0, 7.5, 0, "
+                     "'未收费')",
+                     kMeter));
     CSaleWriteEngine engine(host);
     ASSERT_TRUE(engine.Settle(std::move(row)));
 
@@ -460,7 +466,11 @@ TEST_F(UnsettledWriteTest, AWriteLeftPendingIsSettledAtTheNextReadAfterARestart)
               QStringLiteral("40.00,30.00,0.00,10.00,5"));
     EXPECT_EQ(Value(QStringLiteral("select printf('%.2f', ThisBalance) || ',' || WrtNum from CliBalance")),
               QStringLiteral("0.00,5"));
-    EXPECT_TRUE(host.calls.contains(QStringLiteral("link fees 100001000")));
+    // The fees the sale holds are linked by the settlement itself, whatever
+    // the host lists.
+    EXPECT_EQ(Value(QStringLiteral("select WrtIndex || ',' || State from ManualFee")),
+              QStringLiteral("100001000,已收费"));
+    EXPECT_FALSE(host.calls.contains(QStringLiteral("link fees 100001000")));
     EXPECT_TRUE(host.calls.contains(QStringLiteral("pay by energy 30.00 ")));
     EXPECT_TRUE(host.calls.contains(QStringLiteral("receipt")));
     // Settled once: the next read finds nothing to settle.

@@ -488,7 +488,17 @@ bool CSaleWriteEngine::SettleByRemotePayment(const CWrtRecord& row)
     return true;
 }
 
-bool CSaleWriteEngine::AskSettlement(CWrtRecord& row, const QString& what, const QString& question)
+bool CSaleWriteEngine::HandsMoneyBack() const
+{
+    const SaleWriteContext& c = m_context;
+    // A rewrite's payment takes the new sale's due and gives back what its
+    // earlier sale was paid (received): the net is what moves at the counter.
+    return c.descriptor && c.descriptor->payment != SalePayment::Refund &&
+           RoundAmountValue((c.duePaid - c.received) * 100) < 0;
+}
+
+bool CSaleWriteEngine::AskSettlement(CWrtRecord& row, const QString& what, const QString& question,
+                                     const QString& handingBack)
 {
     SaleWriteContext& c = m_context;
     c.row = &row;
@@ -510,7 +520,7 @@ bool CSaleWriteEngine::AskSettlement(CWrtRecord& row, const QString& what, const
                              .arg(what + remote, row.GetWrtTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                              .arg(row.GetWrtNum())
                              .arg(row.GetWrtValue())
-                             .arg(figures, question);
+                             .arg(figures, HandsMoneyBack() && !handingBack.isEmpty() ? handingBack : question);
     if (AskBox(text, m_host.WriteParent()) == IDYES)
         return true;
     c.row = nullptr;
@@ -537,7 +547,7 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
         m_settledFees->Load(m_host.SaleClient().GetClientNo(), *row);
     }
     if (!AskSettlement(*row, QStringLiteral("该卡上有一次写卡尚未结算：卡已写入，但没有记入数据库，也没有收款。"),
-                       QStringLiteral("是否确认该次写卡并收款？")))
+                       QStringLiteral("是否确认该次写卡并收款？"), QStringLiteral("是否确认该次写卡并退款？")))
         return false;
     m_host.SaleHistory().AppendRecord(row.release());
 
@@ -574,7 +584,7 @@ void CSaleWriteEngine::LoadUnpaidWrites(const CCliPre& meter, CWrtRecordList& ro
 }
 
 bool CSaleWriteEngine::OfferUnpaidWrites(const CCliPre& meter, QList<int>& offered,
-                                          const std::function<bool(std::unique_ptr<CWrtRecord>)>& collect)
+                                         const std::function<bool(std::unique_ptr<CWrtRecord>)>& collect)
 {
     for (;;) {
         std::unique_ptr<CWrtRecord> row = FindUnpaidWrite(meter);
@@ -638,11 +648,11 @@ bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWri
     if (written.rebase) {
         // A rewrite's payment starts from what the sale it voided left.
         CWrtRecordList voided;
-        voided.Load(KvFormatSql(QStringLiteral("select * from WrtRecord where %s and WrtNum = %d and WrtIndex < %d "
-                                               "and State = '作废' order by WrtIndex desc"),
-                                KvSqlFragment{SalesOfHouseholdMeter(m_host.SaleMeter().GetClientNo(),
-                                                                    row->GetMeterNo())},
-                                row->GetWrtNum(), row->GetWrtIndex()));
+        voided.Load(
+            KvFormatSql(QStringLiteral("select * from WrtRecord where %s and WrtNum = %d and WrtIndex < %d "
+                                       "and State = '作废' order by WrtIndex desc"),
+                        KvSqlFragment{SalesOfHouseholdMeter(m_host.SaleMeter().GetClientNo(), row->GetMeterNo())},
+                        row->GetWrtNum(), row->GetWrtIndex()));
         if (voided.GetCount() == 0) {
             PromptBox(QStringLiteral("找不到上次写卡记录！"), m_host.WriteParent());
             return false;
@@ -658,16 +668,19 @@ bool CSaleWriteEngine::PayWritten(std::unique_ptr<CWrtRecord> row, const SaleWri
     const bool refund = m_settlement.payment == SalePayment::Refund;
     const bool asked =
         refund ? AskSettlement(*row,
-                               (inReader ? QStringLiteral("该卡") : holder) + QStringLiteral("有一次退费尚未付款：退费已记入数据库，但款项没有记入数据库。"),
+                               (inReader ? QStringLiteral("该卡") : holder) +
+                                   QStringLiteral("有一次退费尚未付款：退费已记入数据库，但款项没有记入数据库。"),
                                QStringLiteral("是否现在结算该次退费的款项？"))
                : AskSettlement(*row,
                                holder + QStringLiteral("有一次售电尚未收款：卡已写入，售电已记入数据库，但没有收款。"),
-                               QStringLiteral("是否现在收款？"));
+                               QStringLiteral("是否现在收款？"), QStringLiteral("是否现在退款？"));
     if (!asked) {
         PromptBox(
             refund ? QStringLiteral("该次退费尚未付款！付款前不能再向该电表写卡或返卡退费，"
                                     "下次读卡时将再次提示结算该次退费的款项。")
-                   : QStringLiteral("该次售电尚未收款！收款前不能再向该电表写卡或返卡退费，下次读卡时将再次提示收款。"),
+            : HandsMoneyBack()
+                ? QStringLiteral("该次售电尚未退款！退款前不能再向该电表写卡或返卡退费，下次读卡时将再次提示退款。")
+                : QStringLiteral("该次售电尚未收款！收款前不能再向该电表写卡或返卡退费，下次读卡时将再次提示收款。"),
             m_host.WriteParent());
         return false;
     }
@@ -1141,17 +1154,26 @@ bool CSaleWriteEngine::StorePayment()
             next = QStringLiteral("读卡时不能补收本次款项，请告知管理员。");
         else if (c.descriptor->payment == SalePayment::Remote)
             next = RemoteMoneyNotStoredText() + QStringLiteral("下次读该卡时，将再次提示结算本次售电。");
+        else if (HandsMoneyBack())
+            // The money went out to the user: what the record lacks is that.
+            next = QStringLiteral("已退还用户的%1元没有记入数据库，请向用户收回。下次读该卡时，"
+                                  "将再次提示退还本次售电的款项。")
+                       .arg(QString::asprintf("%0.2f", c.received - c.duePaid));
         else
             next = QStringLiteral("本次所收款项没有记入数据库，请将其退还用户。下次读该卡时，"
                                   "将再次提示收取本次售电的款项。");
-        WarningBox(QStringLiteral("本次售电记录为“写卡成功”，收款没有保存！\n\n") + next, m_host.WriteParent());
+        WarningBox((HandsMoneyBack() ? QStringLiteral("本次售电记录为“写卡成功”，退款没有保存！\n\n")
+                                     : QStringLiteral("本次售电记录为“写卡成功”，收款没有保存！\n\n")) +
+                       next,
+                   m_host.WriteParent());
         return false;
     }
     GoOnSettledElsewhere(c.descriptor->payment == SalePayment::Remote
                              ? QStringLiteral("本机不收款。") + RemoteMoneyNotStoredText()
                          : c.descriptor->payment == SalePayment::Refund && RoundAmountValue(c.amounts.due * 100) <= 0
                              ? QStringLiteral("本机不付款，已付出的退款请向用户收回。")
-                             : QStringLiteral("本机不收款，请将本次所收款项退还用户。"));
+                         : HandsMoneyBack() ? QStringLiteral("本机不退款，已退还用户的款项请向用户收回。")
+                                            : QStringLiteral("本机不收款，请将本次所收款项退还用户。"));
     return false;
 }
 

@@ -441,7 +441,14 @@ private:
     bool SettleByRemotePayment(const CWrtRecord& row);
     // The row's amounts figured and the cashier asked `question` after
     // `what` and the row's figures; true on Yes.
-    bool AskSettlement(CWrtRecord& row, const QString& what, const QString& question);
+    // `handingBack` is asked instead where the row's due goes back to the
+    // user (a rewrite to less): a hand-back is asked as a hand-back.
+    bool AskSettlement(CWrtRecord& row, const QString& what, const QString& question,
+                       const QString& handingBack = QString());
+    // Whether the payment of a sale (not a refund) hands money back to the
+    // user: its due net of what was received for it below 0, as a rewrite
+    // to less figures it.
+    bool HandsMoneyBack() const;
     // The payment, its storing, a remote payment's confirmation, the balance
     // shown and the receipt; false when the cashier gave up storing it.
     bool CollectPayment();

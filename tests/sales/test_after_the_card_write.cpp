@@ -574,6 +574,15 @@ TEST_F(UnsettledWriteTest, ARewriteSettledAtALaterReadShowsAndTakesWhatItsOwnRun
         EXPECT_TRUE(breakdown.endsWith(QStringLiteral("用户余额：0.00元\n\n本次应退款为：25.00元\n\n继续吗？")))
             << breakdown.toStdString();
 
+        if (c.settled == PaidAtTheNextRead) {
+            // The 25.00 went out to the user: that is what the record lacks.
+            const QStringList givenUp = answers.Texts().filter(QStringLiteral("没有保存"));
+            ASSERT_EQ(givenUp.size(), 1) << answers.Texts().join(u'|').toStdString();
+            EXPECT_TRUE(givenUp.first().contains(QStringLiteral("退款没有保存")) &&
+                        givenUp.first().contains(QStringLiteral("已退还用户的25.00元没有记入数据库，请向用户收回。")) &&
+                        !givenUp.first().contains(QStringLiteral("所收款项")))
+                << givenUp.first().toStdString();
+        }
         if (c.settled != AtOnce) {
             ASSERT_NE(State(wrtIndex), QStringLiteral("收讫"));
             Load(sim.Card(1).count, sim.Card(1).amount);
@@ -589,6 +598,10 @@ TEST_F(UnsettledWriteTest, ARewriteSettledAtALaterReadShowsAndTakesWhatItsOwnRun
             const QString offer = later.Texts().first();
             EXPECT_TRUE(offer.contains(QStringLiteral("写卡量：30\n\n") + breakdown.chopped(4))) << offer.toStdString();
             EXPECT_FALSE(offer.contains(QStringLiteral("本次应收款为"))) << offer.toStdString();
+            // A hand-back asked as a hand-back.
+            EXPECT_TRUE(offer.endsWith(c.settled == AtTheNextRead ? QStringLiteral("是否确认该次写卡并退款？")
+                                                                  : QStringLiteral("是否现在退款？")))
+                << offer.toStdString();
         }
         // Paid as the run paid it: the new sale's 15.00 out of the 40.00.
         EXPECT_TRUE(host.calls.contains(QStringLiteral("pay by energy 15.00 "))) << host.calls.join(u',').toStdString();
@@ -990,8 +1003,7 @@ TEST_F(UnsettledWriteTest, APaymentThatCannotBeStoredIsTriedAgainOrPaidAtTheNext
             EXPECT_EQ(State(wrtIndex), QStringLiteral("作废"));
             continue;
         }
-        std::unique_ptr<CWrtRecord> unpaid =
-            CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter());
+        std::unique_ptr<CWrtRecord> unpaid = CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter());
         ASSERT_TRUE(unpaid);
         EXPECT_EQ(unpaid->GetWrtIndex(), wrtIndex);
         CRecordingMessageSink later;
@@ -1080,9 +1092,8 @@ TEST_F(UnsettledWriteTest, ARemotePaymentSaleSettledLaterIsPaidByItsRemotePaymen
 
         // The next read.
         Load(sim.Card(1).count, sim.Card(1).amount);
-        std::unique_ptr<CWrtRecord> row =
-            c.recorded ? CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter())
-                       : Unsettled(sim.Card(1).count, sim.Card(1).amount);
+        std::unique_ptr<CWrtRecord> row = c.recorded ? CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter())
+                                                     : Unsettled(sim.Card(1).count, sim.Card(1).amount);
         ASSERT_TRUE(row);
         CRecordingMessageSink later;
         if (!c.stillOpen)

@@ -208,7 +208,7 @@ void QuillmerUpdateDatabase()
                                       : ManualFeeCreateStatement(),
                                   failure);
         // A file at the current version runs no step that would add it.
-        g_mainConnection->Execute(ManualFeeSaleIndexStatement(), failure);
+        g_mainConnection->ExecuteScript(ManualFeeIndexStatements(), failure);
     });
     // Step 2: the schema version steps, all or nothing; a failure leaves the
     // file at its old version with every row.

@@ -351,15 +351,18 @@ void StepOnePaymentPerSale(CAdoConnection& db)
 // the release before never works beside this release's in its older ways.
 // Version 10: the sale's fee release and the fee links find a sale's fees by
 // their sale (WrtIndex) in every fee table, inside the sale's transaction,
-// without reading the tables whole. Also what keeps the counters of the
-// release before (version 9) off: this release decides a sale row's open
-// state, a remote payment's hold and a refund's payout in ways those
-// counters do not keep.
+// without reading the tables whole; a card read finds the household's manual
+// fees by its user code and a remote payment's hold starts from the payment's
+// rows. Also what keeps the counters of the release before (version 9) off:
+// this release decides a sale row's open state, a remote payment's hold and a
+// refund's payout in ways those counters do not keep.
 const char kFeesBySaleIndexes[] = "create index if not exists FixFeeSale on FixFee(WrtIndex);"
                                   "create index if not exists OtherItemSale on OtherItem(WrtIndex);"
                                   "create index if not exists ManItemSale on ManItem(WrtIndex);"
                                   "create index if not exists SubReadSale on SubRead(WrtIndex);"
-                                  "create index if not exists ManualFeeSale on ManualFee(WrtIndex);";
+                                  "create index if not exists ManualFeeSale on ManualFee(WrtIndex);"
+                                  "create index if not exists ManualFeeClient on ManualFee(ClientNo);"
+                                  "create index if not exists WrtRemotePayPayment on WrtRemotePay(PayIndex);";
 
 const VersionStep kVersionSteps[] = {
     {1, ""},
@@ -592,10 +595,8 @@ QString PaymentsPerSaleProblem(CAdoConnection& db)
     sales = sales.mid(0, shown);
     // The way out, in the statements the administrator runs with the tool of
     // the engine at hand (both engines take them as written).
-    const QString tool =
-        db.GetServerFlag() == 1
-            ? QStringLiteral("在服务器上以本系统的登录执行 psql -d qrdb")
-            : QStringLiteral("在程序文件夹中执行 sqlite3 work/Qrdb.db");
+    const QString tool = db.GetServerFlag() == 1 ? QStringLiteral("在服务器上以本系统的登录执行 psql -d qrdb")
+                                                 : QStringLiteral("在程序文件夹中执行 sqlite3 work/Qrdb.db");
     return QStringLiteral("数据库中有售电记录收款不止一次（售电记录号：%1%2），每笔售电只收款一次的约束未能建立！\n\n"
                           "这些付款记录均已保留，本软件照常工作，售电和收款不受影响。\n\n"
                           "处理方法：先备份数据库，再%3，\n"
@@ -624,9 +625,10 @@ QString ManualFeeCreateStatement()
            QStringLiteral("WrtTime DateTime, ") + QStringLiteral("OperatorName Varchar(20) collate nocase)");
 }
 
-QString ManualFeeSaleIndexStatement()
+QString ManualFeeIndexStatements()
 {
-    return QStringLiteral("create index if not exists ManualFeeSale on ManualFee(WrtIndex)");
+    return QStringLiteral("create index if not exists ManualFeeSale on ManualFee(WrtIndex);\n"
+                          "create index if not exists ManualFeeClient on ManualFee(ClientNo);\n");
 }
 
 QString FreshDatabaseScript(const QDateTime& now)

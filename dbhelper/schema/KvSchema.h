@@ -29,9 +29,9 @@ QString FreshDatabaseScript(const QDateTime& now);
 // The CREATE statement of ManualFee, word for word as the helper library
 // issues it on a database that lacks the table.
 QString ManualFeeCreateStatement();
-// The index by sale of the helper library's ManualFee, made with the table
-// whatever the file's version (both engines take it).
-QString ManualFeeSaleIndexStatement();
+// The indexes of the helper library's ManualFee (by sale, by user), made with
+// the table whatever the file's version (both engines take them): a script.
+QString ManualFeeIndexStatements();
 
 // The schema version of an open database (on the server: the version its
 // installation recorded).

@@ -595,8 +595,10 @@ QString PaymentsPerSaleProblem(CAdoConnection& db)
     sales = sales.mid(0, shown);
     // The way out, in the statements the administrator runs with the tool of
     // the engine at hand (both engines take them as written).
-    const QString tool = db.GetServerFlag() == 1 ? QStringLiteral("在服务器上以本系统的登录执行 psql -d qrdb")
-                                                 : QStringLiteral("在程序文件夹中执行 sqlite3 work/Qrdb.db");
+    const QString tool =
+        db.GetServerFlag() == 1
+            ? QStringLiteral("在服务器上以本系统的登录执行 psql -d qrdb")
+            : QStringLiteral("在程序文件夹中执行 sqlite3 work/Qrdb.db");
     return QStringLiteral("数据库中有售电记录收款不止一次（售电记录号：%1%2），每笔售电只收款一次的约束未能建立！\n\n"
                           "这些付款记录均已保留，本软件照常工作，售电和收款不受影响。\n\n"
                           "处理方法：先备份数据库，再%3，\n"

@@ -7,6 +7,8 @@
 // connection with every column of every row read. The card tool is a child
 // process whose time belongs to no statement. Each figure is the median of
 // nine reads after one read to warm the file, the raw run after each read.
+// A third read is of the 50-sale meter on a file that also holds 720,000
+// manual fees of other households (a card read loads the household's).
 // Prints a line for each size and, last, the ratio of the 2,000-sale read to
 // the 50-sale read; `--statements` also prints each statement of a read with
 // its time, `--plans` each statement as SQLite ran it with its query plan.
@@ -129,8 +131,9 @@ void exec(const QString& sql)
 }
 
 // One household with one meter, `sales` paid sales of 50 kWh each with a
-// price share and a payment, and a card that shows the last of them.
-void layIn(int sales, CCardToolSim& sim)
+// price share and a payment, and a card that shows the last of them; beside
+// it `manualFees` manual fees of other households.
+void layIn(int sales, int manualFees, CCardToolSim& sim)
 {
     CAdoConnection& db = *GetMainDatabase();
     db.BeginTrans();
@@ -159,6 +162,20 @@ void layIn(int sales, CCardToolSim& sim)
                      kBenchMeter, 100000000 + sales, sales, 50 * sales));
     exec(QStringLiteral("insert into CliBalance values('C001', 1, 0, 0, 0, '现金', 12.5, 3, '')"));
     exec(QStringLiteral("update SysPara set WrtIndex = %1, WrtPriceIndex = %1, PayIndex = %1").arg(sales + 10));
+    // Other households' manual fees, 20 a household, all collected; two of
+    // this household's, collected with its first sale.
+    if (manualFees > 0)
+        exec(KvFormatSql("insert into ManualFee (ManualIndex, MeterNo, WrtNum, WrtIndex, ClientName, ClientNo, "
+                         "YearMonth, TotalFee, State, WrtTime, OperatorName) with recursive n(i) as (select 1 union "
+                         "all select i + 1 from n where i < %d) select i, printf('M%%07d', i / 20), 1, i + 200000000, "
+                         "'王五', printf('U%%07d', i / 20), '2026-11', 10, '已收费', '2026-12-01 10:00:00', '张三' "
+                         "from n",
+                         manualFees));
+    for (int fee = 1; fee <= 2; ++fee)
+        exec(KvFormatSql("insert into ManualFee (ManualIndex, MeterNo, WrtNum, WrtIndex, ClientName, ClientNo, "
+                         "YearMonth, TotalFee, State, WrtTime, OperatorName) values (%d, '%s', 1, 100000001, '李四', "
+                         "'C001', '2026-11', 5, '已收费', '2026-12-01 10:00:00', '张三')",
+                         manualFees + fee, kBenchMeter));
     db.CommitTrans();
 
     CSimCard card;
@@ -222,7 +239,7 @@ QString planOf(sqlite3* handle, const QByteArray& sql)
     return plan;
 }
 
-Result measure(int sales)
+Result measure(int sales, int manualFees)
 {
     CFreshDatabase fresh;
     const QDir built(QStringLiteral(QUILLMER_BUILD_APP_DIR));
@@ -232,7 +249,7 @@ Result measure(int sales)
     GetCurrentOperator()->SetOperatorNo(QStringLiteral("01"));
     GetCurrentOperator()->SetOperatorName(QStringLiteral("张三"));
     GetCurrentOperator()->SetRights(QVector<int>{111, 117});
-    layIn(sales, sim);
+    layIn(sales, manualFees, sim);
 
     // The main connection again, its engine timed.
     CAdoConnection& db = *GetMainDatabase();
@@ -306,24 +323,26 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::printf("%8s %11s %22s %22s %10s %16s\n", "sales", "statements", "read's database part", "same statements raw",
-                "read/raw", "whole read");
+    std::printf("%8s %12s %11s %22s %22s %10s %16s\n", "sales", "manual fees", "statements", "read's database part",
+                "same statements raw", "read/raw", "whole read");
     const bool eachStatement = app.arguments().contains(QStringLiteral("--statements"));
     const bool plans = app.arguments().contains(QStringLiteral("--plans"));
     double at50 = 0;
     double at2000 = 0;
-    for (const int sales : {50, 2000}) {
-        const Result r = measure(sales);
+    const std::pair<int, int> reads[] = {{50, 0}, {2000, 0}, {50, 720000}};
+    for (const auto& [sales, manualFees] : reads) {
+        const Result r = measure(sales, manualFees);
         if (eachStatement)
             for (const auto& [sql, seconds] : r.each)
                 std::printf("  %8.3f ms  %s\n", seconds * 1e3, qPrintable(sql.simplified().left(150)));
         if (plans)
             for (const QString& plan : r.plans)
                 std::printf("%s", qPrintable(plan));
-        std::printf("%8d %11d %19.2f ms %19.2f ms %10.2f %13.2f ms%s\n", sales, r.statements, r.program * 1e3,
-                    r.raw * 1e3, r.raw > 0 ? r.program / r.raw : 0.0, r.whole * 1e3,
+        std::printf("%8d %12d %11d %19.2f ms %19.2f ms %10.2f %13.2f ms%s\n", sales, manualFees, r.statements,
+                    r.program * 1e3, r.raw * 1e3, r.raw > 0 ? r.program / r.raw : 0.0, r.whole * 1e3,
                     r.shown ? "" : "  (the card was not shown for sale!)");
-        (sales == 50 ? at50 : at2000) = r.program;
+        if (manualFees == 0)
+            (sales == 50 ? at50 : at2000) = r.program;
     }
     std::printf("ratio of the 2,000-sale read to the 50-sale read: %.2f (target <= 3)\n",
                 at50 > 0 ? at2000 / at50 : 0.0);

@@ -13,10 +13,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 #include <cstdio>
+#include <memory>
 
 // The helper library brings the database of the program folder up to the schema
 // the program expects. It has its own connections and its own copy of the
@@ -145,6 +149,47 @@ bool OpenLibraryServer(CAdoConnection& local, CAdoConnection& server, QString& r
     }
 }
 
+// Shown while the schema steps run: on a counter's years of sales they take
+// seconds (the indexes a step adds), which would otherwise pass with nothing
+// on the screen. Painted before the steps hold the thread; gone with the
+// object.
+class CUpgradeNotice
+{
+public:
+    CUpgradeNotice(int from, int to)
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
+        m_notice = std::make_unique<QLabel>(
+            QStringLiteral(
+                "正在升级数据库（从版本%1升级到版本%2），请稍候……\n\n数据较多时需要一些时间，请不要关闭本软件。")
+                .arg(from)
+                .arg(to));
+        m_notice->setObjectName(QStringLiteral("schemaUpgradeNotice"));
+        m_notice->setWindowTitle(QStringLiteral("升级数据库"));
+        // A title without a close button: the steps cannot be stopped.
+        m_notice->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        m_notice->setAlignment(Qt::AlignCenter);
+        m_notice->setMargin(24);
+        m_notice->show();
+        QElapsedTimer shown;
+        shown.start();
+        do
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        while (!m_notice->windowHandle()->isExposed() && shown.elapsed() < 500);
+    }
+    ~CUpgradeNotice()
+    {
+        if (m_notice)
+            m_notice->hide();
+    }
+    CUpgradeNotice(const CUpgradeNotice&) = delete;
+    CUpgradeNotice& operator=(const CUpgradeNotice&) = delete;
+
+private:
+    std::unique_ptr<QLabel> m_notice;
+};
+
 // Runs one step of the update; a failed step is reported and the next one
 // still runs.
 template <typename Step> void RunUpdateStep(Step step)
@@ -208,11 +253,22 @@ void QuillmerUpdateDatabase()
                                       : ManualFeeCreateStatement(),
                                   failure);
         // A file at the current version runs no step that would add it.
-        g_mainConnection->Execute(ManualFeeSaleIndexStatement(), failure);
+        g_mainConnection->ExecuteScript(ManualFeeIndexStatements(), failure);
     });
     // Step 2: the schema version steps, all or nothing; a failure leaves the
     // file at its old version with every row.
-    RunUpdateStep([] { UpdateSchemaVersion(*g_mainConnection); });
+    RunUpdateStep([] {
+        const int version = ReadSchemaVersion(*g_mainConnection);
+        if (version >= (g_mainConnection->GetServerFlag() == 1 ? ServerSchemaVersion() : CurrentSchemaVersion()))
+            return;
+        const CUpgradeNotice notice(version, CurrentSchemaVersion());
+        try {
+            UpdateSchemaVersion(*g_mainConnection);
+        } catch (const CKvServerInUse&) {
+            // A server other programs are still connected to is left as it
+            // is; the start-up names them and ends.
+        }
+    });
     // A counter of the network edition keeps its receipt layout in its own file.
     if (LibraryEdition() == 2 && g_localConnection && g_localConnection->IsOpen())
         RunUpdateStep([] { UpdateLocalNetworkSchemaVersion(*g_localConnection); });

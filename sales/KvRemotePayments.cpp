@@ -13,17 +13,18 @@
 
 namespace {
 
-// The household's sales that hold their remote payment (KvSaleOpenState.h):
-// paid by it, owed, or open where a read can still settle them. A sale about
-// to be stored for `comingMeterNo` under `comingWrtNum` takes over an open sale
-// of that meter and number, as it will once stored.
-QString householdSalesHolding(const QString& clientNo, const QString& comingMeterNo = QString(),
-                              int comingWrtNum = -1)
+// The where-text of a remote payment row `r` that a sale of the household
+// holds (KvSaleOpenState.h): paid by it, owed, or open where a read can still
+// settle them. A sale about to be stored for `comingMeterNo` under
+// `comingWrtNum` takes over an open sale of that meter and number, as it will
+// once stored. Asked from the payment's row: the rule is weighed for the sale
+// that row names, not for every sale of the household.
+QString remotePayRowHeld(const QString& clientNo, const QString& comingMeterNo = QString(), int comingWrtNum = -1)
 {
-    return KvFormatSql(QStringLiteral("select w.WrtIndex from WrtRecord w where w.CliPreIndex in (select CliPreIndex "
-                                      "from CliPre where ClientNo = '%s') and %s"),
-                       clientNo,
-                       KvSqlFragment{KvSaleHoldsRemotePayWhere(QStringLiteral("w"), comingMeterNo, comingWrtNum)});
+    return KvFormatSql(
+        QStringLiteral("exists (select * from WrtRecord w where w.WrtIndex = r.WrtIndex and "
+                       "w.CliPreIndex in (select CliPreIndex from CliPre where ClientNo = '%s') and %s)"),
+        clientNo, KvSqlFragment{KvSaleHoldsRemotePayWhere(QStringLiteral("w"), comingMeterNo, comingWrtNum)});
 }
 
 bool remotePayRowExists(const QString& sql)
@@ -81,7 +82,7 @@ RemotePayOffer offerRemotePayment(const QString& clientNo, const RemotePayComing
 
 QString KvRemotePayHeld(const QString& clientNo, const RemotePayComingSale& coming)
 {
-    return QStringLiteral("r.WrtIndex in (%1)").arg(householdSalesHolding(clientNo, coming.meterNo, coming.wrtNum));
+    return remotePayRowHeld(clientNo, coming.meterNo, coming.wrtNum);
 }
 
 RemotePayUse KvRemotePayUse(const QString& clientNo, int payIndex, const RemotePayComingSale& coming)
@@ -119,9 +120,10 @@ void KvConfirmSpentRemotePayments(const QString& clientNo, QObject* parent)
         // Only a household whose paid sales hold remote payments asks the
         // library at a read.
         if (remotePayRowExists(KvFormatSql(
-                QStringLiteral("select r.WrtIndex from WrtRemotePay r where r.WrtIndex in (%s) and exists (select * "
-                               "from ClientPay p where p.WrtIndex = r.WrtIndex)"),
-                KvSqlFragment{householdSalesHolding(clientNo)})))
+                QStringLiteral("select r.WrtIndex from WrtRecord h join WrtRemotePay r on r.WrtIndex = h.WrtIndex "
+                               "where h.CliPreIndex in (select CliPreIndex from CliPre where ClientNo = '%s') and "
+                               "exists (select * from ClientPay p where p.WrtIndex = r.WrtIndex) and %s"),
+                clientNo, KvSqlFragment{remotePayRowHeld(clientNo)})))
             offerRemotePayment(clientNo, RemotePayComingSale(), parent, true, payIndex, amount);
     } catch (const CKvException&) {
         // The library cannot be had here: the next remote sale says so; the

@@ -222,10 +222,14 @@ bool CKvStartup::openConnections()
         InstallServerDatabase(*GetMainDatabase());
     // A server installed by an older program is brought up to this one's
     // version by the first counter of it that starts; the others starting
-    // meanwhile wait for it and find it done.
+    // meanwhile wait for it and find it done. Not while other programs (an
+    // older release's counters) are connected: the box names them.
     if (!isStandAlone()) {
         try {
             UpgradeServerDatabase(*GetMainDatabase());
+        } catch (const CKvServerInUse& e) {
+            PromptBox(e.text());
+            return false;
         } catch (const CKvException& e) {
             PromptBox(QStringLiteral("升级业务数据库服务器上的数据库时发生错误！本软件不能启动！\n\n%1").arg(e.text()));
             return false;

@@ -5,6 +5,7 @@
 #include "CKvException.h"
 #include "CSqliteEngine.h"
 #include "KvSchemaScripts.h"
+#include "KvServerConfig.h"
 #include "KvSql.h"
 
 #include <QCryptographicHash>
@@ -351,17 +352,20 @@ void StepOnePaymentPerSale(CAdoConnection& db)
 // the release before never works beside this release's in its older ways.
 // Version 10: the sale's fee release and the fee links find a sale's fees by
 // their sale (WrtIndex) in every fee table, inside the sale's transaction,
-// without reading the tables whole. Also what keeps the counters of the
-// release before (version 9) off: this release decides a sale row's open
-// state, a remote payment's hold and a refund's payout in ways those
-// counters do not keep.
+// without reading the tables whole; a card read finds the household's manual
+// fees by its user code and a remote payment's hold starts from the payment's
+// rows. Also what keeps the counters of the release before (version 9) off:
+// this release decides a sale row's open state, a remote payment's hold and a
+// refund's payout in ways those counters do not keep.
 const char kFeesBySaleIndexes[] = "create index if not exists FixFeeSale on FixFee(WrtIndex);"
                                   "create index if not exists OtherItemSale on OtherItem(WrtIndex);"
                                   "create index if not exists ManItemSale on ManItem(WrtIndex);"
                                   "create index if not exists SubReadSale on SubRead(WrtIndex);"
-                                  "create index if not exists ManualFeeSale on ManualFee(WrtIndex);";
+                                  "create index if not exists ManualFeeSale on ManualFee(WrtIndex);"
+                                  "create index if not exists ManualFeeClient on ManualFee(ClientNo);"
+                                  "create index if not exists WrtRemotePayPayment on WrtRemotePay(PayIndex);";
 
-const VersionStep kVersionSteps[] = {
+constexpr VersionStep kVersionSteps[] = {
     {1, ""},
     {2, "", nullptr, RebuildManualFeeWithoutCase},
     // Receipt layout 1, which the receipts are printed from.
@@ -381,6 +385,9 @@ const VersionStep kVersionSteps[] = {
      nullptr, StepOnePaymentPerSale},
     {10, kFeesBySaleIndexes},
 };
+
+// The sessions of this release on the server carry its version in their name.
+static_assert(kVersionSteps[std::size(kVersionSteps) - 1].version == kKvReleaseSchemaVersion);
 
 // The steps that concern the tables of a counter's local file in the network
 // edition (its SysPara row and the receipt layout); the others are the server's.
@@ -624,9 +631,10 @@ QString ManualFeeCreateStatement()
            QStringLiteral("WrtTime DateTime, ") + QStringLiteral("OperatorName Varchar(20) collate nocase)");
 }
 
-QString ManualFeeSaleIndexStatement()
+QString ManualFeeIndexStatements()
 {
-    return QStringLiteral("create index if not exists ManualFeeSale on ManualFee(WrtIndex)");
+    return QStringLiteral("create index if not exists ManualFeeSale on ManualFee(WrtIndex);\n"
+                          "create index if not exists ManualFeeClient on ManualFee(ClientNo);\n");
 }
 
 QString FreshDatabaseScript(const QDateTime& now)
@@ -682,6 +690,46 @@ int UpdateSchemaVersion(CAdoConnection& db)
     return RunVersionSteps(db, version, kVersionSteps);
 }
 
+QString ServerUpgradeProblem(CAdoConnection& server)
+{
+    if (server.GetServerFlag() != 1 || !IsServerInstalled(server) || ReadSchemaVersion(server) >= ServerSchemaVersion())
+        return QString();
+    // The sessions of other logins show only their login and program; the
+    // server's own processes have no login.
+    CAdoLease<CAdoRecordset> rs(server.AcquireRecordset());
+    rs->Open(KvFormatSql("select coalesce(host(client_addr), '') as Address, coalesce(to_char(backend_start, "
+                         "'YYYY-MM-DD HH24:MI:SS'), '') as Started, coalesce(usename, '') as LoginName, "
+                         "coalesce(application_name, '') as Program from pg_stat_activity where datname = "
+                         "current_database() and pid <> pg_backend_pid() and usesysid is not null and "
+                         "coalesce(backend_type, 'client backend') = 'client backend' and "
+                         "coalesce(application_name, '') <> '%s' order by backend_start, pid",
+                         KvServerSessionName()));
+    QStringList sessions;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const QString started = rs->GetFieldText(QStringLiteral("Started"));
+        const QString address = rs->GetFieldText(QStringLiteral("Address"));
+        const QString program = rs->GetFieldText(QStringLiteral("Program"));
+        QString session = started.isEmpty()
+                              ? QStringLiteral("登录名 %1 的连接（地址和连接时间不可见）")
+                                    .arg(rs->GetFieldText(QStringLiteral("LoginName")))
+                              : QStringLiteral("地址 %1，连接时间 %2")
+                                    .arg(address.isEmpty() ? QStringLiteral("服务器本机") : address, started);
+        if (!program.isEmpty())
+            session += QStringLiteral("，程序 %1").arg(program);
+        sessions << session;
+    }
+    if (sessions.isEmpty())
+        return QString();
+    return QStringLiteral("业务数据库服务器上的数据库需要从版本%1升级到版本%2，但还有其他程序连接着该数据库：\n\n%3\n\n"
+                          "这些多半是旧版本的售电机：数据库升级后，它们在重新启动前仍按旧的规则售电。"
+                          "数据库没有升级，本软件不能启动！\n\n"
+                          "请先关闭所有售电机上的本软件（以及其他连接该数据库的程序），再启动一台新版本的售电机，"
+                          "由它升级数据库，然后再启动其他售电机。")
+        .arg(ReadSchemaVersion(server))
+        .arg(CurrentSchemaVersion())
+        .arg(sessions.join(u'\n'));
+}
+
 bool UpgradeServerDatabase(CAdoConnection& server)
 {
     // Read first without the lock: a server that is up to date (every start
@@ -697,6 +745,11 @@ bool UpgradeServerDatabase(CAdoConnection& server)
         transaction.Commit();
         return false;
     }
+    // Counters of an older release still connected would go on selling in
+    // their older ways on the upgraded tables.
+    const QString others = ServerUpgradeProblem(server);
+    if (!others.isEmpty())
+        throw CKvServerInUse(others);
     RunVersionSteps(server, version, kServerVersionSteps);
     transaction.Commit();
     return true;

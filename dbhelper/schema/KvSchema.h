@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CKvException.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -29,9 +31,9 @@ QString FreshDatabaseScript(const QDateTime& now);
 // The CREATE statement of ManualFee, word for word as the helper library
 // issues it on a database that lacks the table.
 QString ManualFeeCreateStatement();
-// The index by sale of the helper library's ManualFee, made with the table
-// whatever the file's version (both engines take it).
-QString ManualFeeSaleIndexStatement();
+// The indexes of the helper library's ManualFee (by sale, by user), made with
+// the table whatever the file's version (both engines take them): a script.
+QString ManualFeeIndexStatements();
 
 // The schema version of an open database (on the server: the version its
 // installation recorded).
@@ -67,13 +69,32 @@ QString FileVersionProblem(CAdoConnection& file);
 // is made here, once, under the installation's lock on the server.
 QString PaymentsPerSaleProblem(CAdoConnection& db);
 
+// What keeps an installed server database older than ServerSchemaVersion()
+// from being brought up now: other sessions of the database than those of
+// this release (KvServerSessionName), such as counters of an older release,
+// which would go on selling in their older ways on the upgraded tables. The
+// text names each (address, connection time, program) and says to close
+// every counter, then start one of the new release. "" when there is none, or
+// when the server needs no upgrade.
+QString ServerUpgradeProblem(CAdoConnection& server);
+
+// Thrown by UpgradeServerDatabase when ServerUpgradeProblem has something to
+// say: its text.
+class CKvServerInUse : public CKvException
+{
+public:
+    using CKvException::CKvException;
+};
+
 // Brings an installed server database older than ServerSchemaVersion() up to
 // CurrentSchemaVersion(): the version steps of the main tables after its
 // version, in the server's dialect, and the new version number, in one
 // transaction under the installation's lock. Counters of a new program
 // starting at once bring it up once: the others wait for the lock and find it
-// done. Returns true when it ran the steps; a server up to date, newer or not
-// installed is left alone (false). Failures throw CKvException.
+// done. Another session open on the database (ServerUpgradeProblem) stops it
+// before any step (CKvServerInUse). Returns true when it ran the steps; a
+// server up to date, newer or not installed is left alone (false). Failures
+// throw CKvException.
 bool UpgradeServerDatabase(CAdoConnection& server);
 
 // Takes the server lock that installations and upgrades of one server

@@ -449,6 +449,7 @@ create table WrtRemotePay (
     PayIndex integer,
     Amount real
 );
+create index WrtRemotePayPayment on WrtRemotePay(PayIndex);
 
 create table ClientPay (
     PayIndex integer primary key,
@@ -540,6 +541,7 @@ create index ManItemSale on ManItem(WrtIndex);
 -- that both ways give the same table.
 create table ManualFee (ManualIndex int primary key, MeterNo Varchar(20) collate nocase, WrtNum int, WrtIndex int, ClientName Varchar(100) collate nocase, Department Varchar(20) collate nocase, ClientNo Varchar(20) collate nocase, YearMonth Varchar(20) collate nocase, SubRead float, ElecRead float, SubFee float, ElecFee float, TenementArea float, Fee float, TotalFee float, TeneFee float, State Varchar(20) collate nocase, WrtTime DateTime, OperatorName Varchar(20) collate nocase);
 create index ManualFeeSale on ManualFee(WrtIndex);
+create index ManualFeeClient on ManualFee(ClientNo);
 
 -- Sub-meter readings charged with a sale.
 create table SubRead (

@@ -125,6 +125,17 @@ QString withoutVerboseParts(const QString& verboseText)
 
 } // namespace
 
+QString CPgEngine::ConnectFailureReason(const QByteArray& sqlstate)
+{
+    // Refused at the connection, 55000 is a database closed to connections
+    // (ALTER DATABASE … ALLOW_CONNECTIONS false); in a statement it means
+    // other things.
+    if (sqlstate == "55000")
+        return QStringLiteral("业务数据库服务器上本软件的数据库目前不接受连接（服务器的管理员关闭了它的连接，如在维护"
+                              "或恢复数据库时）。请稍后重试，或请服务器的管理员重新允许连接该数据库。");
+    return FailureReason(sqlstate);
+}
+
 QString CPgEngine::FailureReason(const QByteArray& sqlstate)
 {
     const QByteArray kind = sqlstate.left(2);
@@ -265,7 +276,7 @@ CPgEngine::CPgEngine(const QString& connectString) : m_connectString(connectStri
     params.insert(QStringLiteral("client_encoding"), QStringLiteral("UTF8"));
     // Taken by libpq where it connects again itself (reopen()).
     params.insert(QStringLiteral("connect_timeout"), QString::number(kConnectTimeoutSeconds));
-    params.insert(QStringLiteral("application_name"), QStringLiteral("Quillmer"));
+    params.insert(QStringLiteral("application_name"), KvServerSessionName());
     // A statement gives up after the layer's command timeout of 120 seconds
     // (a lock another counter never releases fails instead of hanging). The
     // settings the dialect relies on are pinned once connected (pinSession):
@@ -295,7 +306,7 @@ CPgEngine::CPgEngine(const QString& connectString) : m_connectString(connectStri
         QByteArray sqlstate = sqlstateIn(verbose);
         if (sqlstate.isEmpty())
             sqlstate = "08001";
-        const QString text = FailureText(FailureReason(sqlstate), withoutVerboseParts(verbose));
+        const QString text = FailureText(ConnectFailureReason(sqlstate), withoutVerboseParts(verbose));
         // A refused login is refused again at every try, whatever the
         // server's name: it is told as the server's refusal.
         if (sqlstate.startsWith("28"))
@@ -459,7 +470,7 @@ QString CPgEngine::ReopenFailureText(const QString& verboseText)
     // lost server; one that answered with its refusal, by that refusal, as
     // the start-up tells it.
     const QByteArray sqlstate = sqlstateIn(verboseText);
-    const QString reason = sqlstate.startsWith("08") ? QString() : FailureReason(sqlstate);
+    const QString reason = sqlstate.startsWith("08") ? QString() : ConnectFailureReason(sqlstate);
     const QString driverText = withoutVerboseParts(verboseText);
     if (reason.isEmpty())
         return connectionLostText(driverText, false);

@@ -82,11 +82,15 @@ public:
     // breaks a constraint (told only where the caller has no words of its
     // own); empty for the others, whose server message is kept as it is.
     static QString FailureReason(const QByteArray& sqlstate);
+    // The reason of a connection the server refused: FailureReason's, and a
+    // database closed to connections.
+    static QString ConnectFailureReason(const QByteArray& sqlstate);
     // What a connection lost and not opened again is told as, from libpq's
     // verbose text of the failed try: "连接业务数据库失败！" and what to check
     // where the server was not reached; where it refused the connection, its
-    // reason (too many connections, no such database, the login refused) as
-    // FailureReason words it, the server's text after it.
+    // reason (too many connections, no such database, the database closed,
+    // the login refused) as ConnectFailureReason words it, the server's text
+    // after it.
     static QString ReopenFailureText(const QString& verboseText);
 
     // The key=value pairs of a connection string, keys in lower case.

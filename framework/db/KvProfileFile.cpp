@@ -32,6 +32,16 @@ bool isUtf8Text(const QByteArray& bytes)
     return !decoder.hasError();
 }
 
+bool isGbkText(const QByteArray& bytes)
+{
+    return !GbkDecode(bytes).contains(QChar::ReplacementCharacter);
+}
+
+bool isPlainAscii(const QByteArray& bytes)
+{
+    return std::ranges::all_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
 QString nativeProfilePath(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -114,25 +124,43 @@ CKvProfileFile::CKvProfileFile(const QString& path) : m_path(path)
     const QByteArray content = file.readAll();
     if (content.isEmpty())
         return;
-    m_gbk = !content.startsWith(kByteOrderMark) && !isUtf8Text(content);
+    const bool marked = content.startsWith(kByteOrderMark);
+    m_gbk = !marked && !isUtf8Text(content);
     m_lines = content.split('\n');
     // The split leaves an empty last line after a final '\n'.
     m_endsWithNewline = content.endsWith('\n');
     if (m_endsWithNewline)
         m_lines.removeLast();
+    // The encoding of the lines that can be told apart (a line that is only
+    // valid GBK, or only valid UTF-8), where they are all of one: a file
+    // holding both kinds (or marked as UTF-8) keeps reading a line valid in
+    // both as UTF-8.
+    int gbkOnly = 0;
+    int utf8Only = 0;
+    for (qsizetype i = 0; i < m_lines.size() && !marked; ++i) {
+        if (isPlainAscii(m_lines[i]))
+            continue;
+        if (!isUtf8Text(m_lines[i]))
+            ++gbkOnly;
+        else if (!isGbkText(m_lines[i]))
+            ++utf8Only;
+    }
+    m_otherLinesGbk = gbkOnly > 0 && utf8Only == 0;
 }
 
 // Whether a line is kept in GBK. Administrators edit one file with several
 // editors, so one file can hold UTF-8 lines and GBK lines: each line that is
-// not plain ASCII is read in its own encoding (GBK text is hardly ever valid
-// UTF-8). A plain ASCII line reads alike in both and takes the file's.
+// not plain ASCII is read in its own encoding. Short GBK text can be valid
+// UTF-8 as well ("说" is CB B5, UTF-8's "˵"): such a line takes the encoding
+// of the file's lines that are only one of the two. A plain ASCII line reads
+// alike in both and takes the file's.
 bool CKvProfileFile::isGbkLine(const QByteArray& line) const
 {
-    for (const char byte : line) {
-        if (static_cast<unsigned char>(byte) >= 0x80)
-            return !isUtf8Text(line);
-    }
-    return m_gbk;
+    if (isPlainAscii(line))
+        return m_gbk;
+    if (!isUtf8Text(line))
+        return true;
+    return m_otherLinesGbk && isGbkText(line);
 }
 
 // A line's text for reading: without a byte-order mark, a '\r' and the blanks around it.

@@ -100,4 +100,7 @@ private:
     QList<QByteArray> m_lines;
     bool m_endsWithNewline = true;
     bool m_gbk = false; // the file is not UTF-8: its plain lines and new lines are GBK
+    // The lines that are only GBK or only UTF-8 are all GBK: a line valid in
+    // both is GBK too.
+    bool m_otherLinesGbk = false;
 };

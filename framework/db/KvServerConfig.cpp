@@ -39,6 +39,11 @@ QString KvServerDatabaseName()
     return QStringLiteral("qrdb");
 }
 
+QString KvServerSessionName()
+{
+    return QStringLiteral("Quillmer %1").arg(kKvReleaseSchemaVersion);
+}
+
 KvServerLogin KvReadServerLogin(const QString& appDir)
 {
     // Read by the program's rules (CKvProfileFile), not through QSettings,

@@ -21,6 +21,15 @@
 // The name of the server database every counter uses.
 QString KvServerDatabaseName();
 
+// The schema version of this release (the newest version step, which checks
+// that the two agree).
+constexpr int kKvReleaseSchemaVersion = 10;
+// The name every session of this release carries on the server (its
+// application_name), "Quillmer 10": an upgrade of the server tells the
+// counters of this release starting beside it from the programs of older
+// releases (whose sessions are named "Quillmer") and from other programs.
+QString KvServerSessionName();
+
 // The login and password of the profile in appDir, and what is wrong with
 // them ("" when nothing): a missing or empty entry, or an unquoted value the
 // profile cannot read as written. The text names Quillmer.ini and [Server].

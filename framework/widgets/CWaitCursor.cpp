@@ -30,7 +30,7 @@ CWaitCursor::CWaitCursor(CAdoConnection* db)
     // makes it.
     qApp->installEventFilter(this);
     // A save of a profile waiting for another program's lock holds the thread too.
-    CKvProfileFile::SetLockWaitHandler(&CWaitCursor::KeepWindowsPainted);
+    CKvProfileFile::SetLockWaitHandler(&CWaitCursor::KeepWindowsShown);
     if (db && db->GetEngine()) {
         m_db = db;
         m_sinceRepaint.start();
@@ -83,4 +83,14 @@ void CWaitCursor::KeepWindowsPainted()
         if (window->isVisible())
             QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
     }
+}
+
+void CWaitCursor::KeepWindowsShown()
+{
+    // A window uncovered meanwhile is repainted only once the window system's
+    // exposure of it is delivered, which the paint requests alone never do.
+    // Outside a statement the events of the window system other than input
+    // can be; timers and input wait.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+    KeepWindowsPainted();
 }

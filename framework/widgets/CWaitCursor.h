@@ -15,8 +15,10 @@ class CAdoConnection;
 // Given a connection, the windows go on repainting about ten times a second
 // while a statement of that connection runs on the window's thread, so the
 // program never looks hung; keys, clicks, timers and posted events wait until
-// the statement is done. So they do while a save of a profile waits for
-// another program's lock.
+// the statement is done. While a save of a profile waits for another
+// program's lock (no statement runs then), the windows also take what the
+// window system asks of them (a window uncovered is repainted); keys, clicks
+// and timers wait.
 // Nested objects leave the outermost one in charge.
 class CWaitCursor : public QObject
 {
@@ -33,6 +35,10 @@ public:
     // timer, posted event or input runs. Safe where the program must not
     // react (inside a statement, in the middle of filling a list).
     static void KeepWindowsPainted();
+    // Also delivers the window system's events other than input (a window
+    // uncovered, moved or resized) and the posted events; no timer or input
+    // runs. Only where no statement runs (a wait for a profile's lock).
+    static void KeepWindowsShown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

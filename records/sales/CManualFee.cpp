@@ -71,7 +71,9 @@ QList<CKvObject*>& CManualFeeList::Load(const QString& sql)
 QList<CKvObject*>& CManualFeeList::LoadByClientMeterWrtNum(const QString& clientNo, const QString& meterNo, int wrtNum,
                                                            bool heldOnly)
 {
-    return Load(KvFormatSql(QStringLiteral("select * from ManualFee where ClientNo = '%s' and MeterNo = '%s' and %s"),
+    // In the order they were entered, whichever index the engine reads them by.
+    return Load(KvFormatSql(QStringLiteral("select * from ManualFee where ClientNo = '%s' and MeterNo = '%s' and %s "
+                                           "order by ManualIndex"),
                             clientNo, meterNo,
                             KvSqlFragment{heldOnly ? KvFeeRowsWhere(KvFeeRows::HeldByWrite, meterNo, wrtNum)
                                                    : QStringLiteral("WrtNum = %1").arg(wrtNum)}));

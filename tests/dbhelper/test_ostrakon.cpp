@@ -114,7 +114,7 @@ TEST_F(OstrakonTest, CreatesManualFeeOnceWithTheNineteenColumnsAndTheCurrentVers
     EXPECT_EQ(Rows(*db, "select count(*) from sqlite_master where name = 'ManualFee'"), QStringList{"1"});
 }
 
-TEST_F(OstrakonTest, AManualFeeMadeAgainAtTheCurrentVersionIsFoundBySale)
+TEST_F(OstrakonTest, AManualFeeMadeAgainAtTheCurrentVersionIsFoundBySaleAndByUser)
 {
     // The table dropped from a file already at this version: no version step
     // runs, so the library makes the index with the table, as a fresh file
@@ -130,6 +130,7 @@ TEST_F(OstrakonTest, AManualFeeMadeAgainAtTheCurrentVersionIsFoundBySale)
     EXPECT_EQ(Rows(*db, "select tbl_name from sqlite_master where type = 'index' and name = 'ManualFeeSale'"),
               QStringList{"ManualFee"});
     EXPECT_EQ(Rows(*db, "select name from pragma_index_info('ManualFeeSale')"), QStringList{"WrtIndex"});
+    EXPECT_EQ(Rows(*db, "select name from pragma_index_info('ManualFeeClient')"), QStringList{"ClientNo"});
 }
 
 TEST_F(OstrakonTest, LeavesAnExistingManualFeeOfAnotherShapeAndItsRowsAlone)

@@ -352,9 +352,6 @@ TEST_F(SchemaTest, Version9LeavesASalePaidTwiceWithBothPaymentsAndTellsUntilItIs
 
 namespace {
 
-// The fee tables, each of whose rows a sale holds by its WrtIndex.
-const char* const kFeeTables[] = {"FixFee", "OtherItem", "ManItem", "SubRead", "ManualFee"};
-
 // Whether an index of the table leads with the column.
 bool IndexLeadsWith(CAdoConnection& db, const QString& table, const QString& column)
 {
@@ -367,20 +364,35 @@ bool IndexLeadsWith(CAdoConnection& db, const QString& table, const QString& col
     return false;
 }
 
+// The indexes version 10 adds, each as the table and column it leads with:
+// the fees of a sale in every fee table, the manual fees of a household (a
+// card read) and the rows of a remote payment (its hold).
+const char* const kVersion10Indexes[][3] = {
+    {"FixFee", "WrtIndex", "FixFeeSale"},
+    {"OtherItem", "WrtIndex", "OtherItemSale"},
+    {"ManItem", "WrtIndex", "ManItemSale"},
+    {"SubRead", "WrtIndex", "SubReadSale"},
+    {"ManualFee", "WrtIndex", "ManualFeeSale"},
+    {"ManualFee", "ClientNo", "ManualFeeClient"},
+    {"WrtRemotePay", "PayIndex", "WrtRemotePayPayment"},
+};
+
 } // namespace
 
-// Version 10 finds a sale's fees in every fee table by the sale, as a fresh
-// file does, the rows kept; and it is above the release before (9), whose
-// counters refuse a newer database: they decide a sale's open state, a
-// remote payment's hold and a refund's payout in older ways.
+// Version 10 finds a sale's fees in every fee table by the sale, a
+// household's manual fees by the household and a remote payment's rows by
+// the payment, as a fresh file does, the rows kept; and it is above the
+// release before (9), whose counters refuse a newer database: they decide a
+// sale's open state, a remote payment's hold and a refund's payout in older
+// ways.
 TEST_F(SchemaTest, AFileOfVersionNineFindsEveryFeeBySaleAndIsAboveTheReleaseBefore)
 {
-    for (const char* table : kFeeTables)
-        EXPECT_TRUE(IndexLeadsWith(db(), QString::fromLatin1(table), QStringLiteral("WrtIndex")))
-            << "a fresh file: " << table;
+    for (const auto& [table, column, index] : kVersion10Indexes)
+        EXPECT_TRUE(IndexLeadsWith(db(), QString::fromLatin1(table), QString::fromLatin1(column)))
+            << "a fresh file: " << table << "(" << column << ")";
 
-    for (const char* index : {"OtherItemSale", "ManItemSale", "ManualFeeSale"})
-        db().Execute(QStringLiteral("drop index %1").arg(QString::fromLatin1(index)), QString());
+    for (const auto& [table, column, index] : kVersion10Indexes)
+        db().Execute(QStringLiteral("drop index if exists %1").arg(QString::fromLatin1(index)), QString());
     db().ExecuteScript(QStringLiteral("insert into OtherItem (FeeIndex, ClientNo, WrtIndex) values (1, 'u1', "
                                       "100000001);\n"
                                       "insert into ManualFee (ManualIndex, ClientNo, WrtIndex, State) values (1, "
@@ -389,8 +401,9 @@ TEST_F(SchemaTest, AFileOfVersionNineFindsEveryFeeBySaleAndIsAboveTheReleaseBefo
                        QString());
     EXPECT_EQ(UpdateSchemaVersion(db()), CurrentSchemaVersion());
     EXPECT_GT(ReadSchemaVersion(db()), 9);
-    for (const char* table : kFeeTables)
-        EXPECT_TRUE(IndexLeadsWith(db(), QString::fromLatin1(table), QStringLiteral("WrtIndex"))) << table;
+    for (const auto& [table, column, index] : kVersion10Indexes)
+        EXPECT_TRUE(IndexLeadsWith(db(), QString::fromLatin1(table), QString::fromLatin1(column)))
+            << table << "(" << column << ")";
     EXPECT_EQ(Column(db(), "select WrtIndex from OtherItem union all select WrtIndex from ManualFee"),
               (QStringList{"100000001", "100000001"}));
 }

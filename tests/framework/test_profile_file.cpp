@@ -313,4 +313,39 @@ TEST_F(ProfileFileTest, AFileMixingUtf8AndGbkLinesReadsAndWritesEachLineInItsOwn
     EXPECT_EQ(CKvProfileFile(path()).Value(QStringLiteral("站点"), QStringLiteral("名称")), smile);
 }
 
+// Short GBK text can be valid UTF-8 too ("说" is CB B5, UTF-8's "˵"): such a
+// line reads, and is changed, in the encoding of the file's other lines that
+// are only one of the two; in a UTF-8 file the same bytes stay UTF-8.
+TEST_F(ProfileFileTest, ALineValidInBothEncodingsTakesTheEncodingOfTheFilesOtherLines)
+{
+    const QByteArray both = GbkEncode(QStringLiteral("说"));
+    ASSERT_EQ(both, QByteArray("\xCB\xB5"));
+    ASSERT_EQ(QString::fromUtf8(both), QString::fromUtf8("\xCB\xB5"));
+    const struct
+    {
+        const char* file;
+        QByteArray content;
+        QString read;
+        QByteArray changed; // the line after "Name" is set to 说话
+    } files[] = {
+        {"GBK", GbkEncode(QStringLiteral("[站点]\r\n名称=一号柜台\r\n")) + "Name=" + both + "\r\n",
+         QStringLiteral("说"), GbkEncode(QStringLiteral("Name=说话"))},
+        {"UTF-8", QByteArray("[站点]\r\n名称=一号柜台\r\nName=") + both + "\r\n", QString::fromUtf8("\xCB\xB5"),
+         QByteArray("Name=说话")},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.file);
+        writeFile(file.content);
+        EXPECT_EQ(CKvProfileFile(path()).Value(QStringLiteral("站点"), QStringLiteral("Name")), file.read);
+        EXPECT_EQ(CKvProfileFile(path()).Value(QStringLiteral("站点"), QStringLiteral("名称")),
+                  QStringLiteral("一号柜台"));
+        EXPECT_TRUE(
+            CKvProfileFile(path()).SetValue(QStringLiteral("站点"), QStringLiteral("Name"), QStringLiteral("说话")));
+        QByteArray expected = file.content;
+        expected.replace(QByteArray("Name=") + both, file.changed);
+        EXPECT_EQ(fileContent(), expected);
+        EXPECT_EQ(CKvProfileFile(path()).Value(QStringLiteral("站点"), QStringLiteral("Name")), QStringLiteral("说话"));
+    }
+}
+
 } // namespace

@@ -355,10 +355,10 @@ TEST_F(PgEngineTest, AConnectionTheServerClosedIsOpenedAgainOutsideATransaction)
 }
 
 // The server closed the connection and then refuses the new one (no free
-// connection for the login, the database gone): the failure is told by its
-// reason, as the start-up tells it, with the server's text, not as a server
-// that cannot be reached. Once the server lets it in again, the next
-// statement runs.
+// connection for the login, the database gone or closed to connections): the
+// failure is told by its reason, as the start-up tells it, with the server's
+// text, not as a server that cannot be reached. Once the server lets it in
+// again, the next statement runs.
 TEST_F(PgEngineTest, AConnectionTheServerRefusesToOpenAgainIsToldByItsReason)
 {
     CAdoConnection maintenance;
@@ -386,6 +386,10 @@ TEST_F(PgEngineTest, AConnectionTheServerRefusesToOpenAgainIsToldByItsReason)
          "too many connections"},
         {"the database gone", QStringLiteral("alter database \"%1\" rename to \"%2\"").arg(database, moved),
          QStringLiteral("alter database \"%1\" rename to \"%2\"").arg(moved, database), "3D000", "does not exist"},
+        {"the database closed to connections",
+         QStringLiteral("alter database \"%1\" allow_connections false").arg(database),
+         QStringLiteral("alter database \"%1\" allow_connections true").arg(database), "55000",
+         "not currently accepting connections"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,8 +403,9 @@ TEST_F(PgEngineTest, AConnectionTheServerRefusesToOpenAgainIsToldByItsReason)
         maintenance.Execute(c.refuse, QString());
         const QString text = ThrownText([&] { count(QStringLiteral("select 1")); });
         maintenance.Execute(c.allow, QString());
-        EXPECT_TRUE(text.startsWith(QStringLiteral("连接业务数据库失败！") + CPgEngine::FailureReason(c.sqlstate) +
-                                    QStringLiteral("\n(")))
+        EXPECT_FALSE(CPgEngine::ConnectFailureReason(c.sqlstate).isEmpty());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("连接业务数据库失败！") +
+                                    CPgEngine::ConnectFailureReason(c.sqlstate) + QStringLiteral("\n(")))
             << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.serverSays))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("请检查网络和服务器是否正常"))) << text.toStdString();

@@ -2,12 +2,15 @@
 #include "CAdoRecordset.h"
 #include "CSqliteEngine.h"
 #include "CWaitCursor.h"
+#include "KvBuildFolders.h"
 #include "KvCursorWatch.h"
+#include "KvProfileFile.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -186,4 +189,50 @@ TEST(WaitCursor, TheWaitEndsWhenTheFilledDialogShows)
     EXPECT_EQ(watch.Seen(), QStringList{QStringLiteral("result wait 2")});
     EXPECT_EQ(whileShown, QStringLiteral("none"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A save of a profile waiting for another program's lock: a window uncovered
+// meanwhile (shown again, its exposure queued by the window system) is
+// repainted during the wait, not only once it is over; a timer due waits.
+TEST(WaitCursor, AWindowUncoveredDuringAProfilesLockWaitIsRepainted)
+{
+    QTemporaryDir dir;
+    const QString profile = dir.filePath(QStringLiteral("Quillmer.ini"));
+    QProcess holder;
+    holder.start(KvBuiltTestFile(QStringLiteral("profile_lock_holder")), {profile + QStringLiteral(".lock")});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readAllStandardOutput().trimmed(), "held");
+
+    CPaintWatcher window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    bool waiting = false;
+    int paintsWhileWaiting = 0;
+    window.onPaint = [&] {
+        if (waiting)
+            ++paintsWhileWaiting;
+    };
+    QStringList ranInside;
+    KvProfileWrite written;
+    {
+        CWaitCursor busy;
+        waiting = true;
+        QTimer::singleShot(1, &window, [&] {
+            if (waiting)
+                ranInside << QStringLiteral("timer");
+        });
+        window.hide();
+        window.show();
+        written = CKvProfileFile(profile).SetValue(QStringLiteral("SystemSetup"), QStringLiteral("bRemote"),
+                                                   QStringLiteral("是"));
+        waiting = false;
+    }
+    holder.kill();
+    holder.waitForFinished(10000);
+    EXPECT_FALSE(written);
+    EXPECT_GT(paintsWhileWaiting, 0);
+    EXPECT_EQ(ranInside, QStringList());
 }

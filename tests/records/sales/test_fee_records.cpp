@@ -570,4 +570,59 @@ TEST_F(FeeRecordTest, ASalesFeeReleaseReadsNoTableWhole)
     }
 }
 
+// A card read loads the household's manual fees: on a file of hundreds of
+// households' fees (with planner statistics), every statement that loads or
+// moves them reaches them through the household, never reading the table
+// whole.
+TEST_F(FeeRecordTest, ACardReadFindsTheHouseholdsManualFeesWithoutReadingTheTableWhole)
+{
+    CAdoTransaction filling(db());
+    for (int fee = 1; fee <= 600; ++fee)
+        AddManualFee(fee, QStringLiteral("U%1").arg(fee / 3), QStringLiteral("M%1").arg(fee / 3), 1,
+                     QStringLiteral("已收费"), 10, 100000000 + fee);
+    AddManualFee(601, "C001", "00001234", 9, "未收费", 12.5);
+    filling.Commit();
+    db().Execute("ANALYZE", QString());
+
+    const std::pair<const char*, std::function<void()>> loads[] = {
+        {"the fees due", [] { CManualFeeList().LoadDue("C001", "00001234", 9); }},
+        {"the fees of a write", [] { CManualFeeList().LoadByClientMeterWrtNum("C001", "00001234", 9); }},
+        {"the fees a write holds", [] { CManualFeeList().LoadByClientMeterWrtNum("C001", "00001234", 9, true); }},
+        {"the unpaid fees moved to the coming write", [] { CManualFeeList::RebindUnpaid("C001", "00001234", 9); }},
+    };
+    for (const auto& [what, load] : loads) {
+        SCOPED_TRACE(what);
+        const QStringList statements = FeeStatementsSteppedBy(db(), load);
+        ASSERT_FALSE(statements.filter(QStringLiteral("ManualFee")).isEmpty());
+        for (const QString& statement : statements)
+            EXPECT_EQ(WholeTableReads(db(), statement).filter(QStringLiteral("ManualFee")), QStringList())
+                << statement.toStdString();
+    }
+}
+
+// A settlement lists the manual fees its write holds in the order they were
+// entered, also where two sales of the meter under that write number hold
+// them (a later sale that took the place of an unwritten one) and the engine
+// finds them through the index by sale.
+TEST_F(FeeRecordTest, TheManualFeesAWriteHoldsComeInTheOrderEntered)
+{
+    for (const int sale : {100000007, 100000003})
+        db().Execute(KvFormatSql("insert into WrtRecord(WrtIndex, MeterNo, CliPreIndex, WrtNum, OpMode, State) "
+                                 "values(%d, '00001234', 1, 9, '正常充值', '待写')",
+                                 sale),
+                     QString());
+    AddManualFee(1, "C001", "00001234", 9, "未收费", 1, 100000007);
+    AddManualFee(2, "C001", "00001234", 9, "未收费", 2, 100000003);
+    AddManualFee(3, "C001", "00001234", 9, "未收费", 3, 100000007);
+    for (const bool heldOnly : {true, false}) {
+        SCOPED_TRACE(heldOnly ? "held by the write" : "of the write");
+        CManualFeeList list;
+        list.LoadByClientMeterWrtNum("C001", "00001234", 9, heldOnly);
+        QStringList order;
+        for (int i = 0; i < list.GetCount(); ++i)
+            order << QString::number(list.At(i)->GetManualIndex());
+        EXPECT_EQ(order, (QStringList{"1", "2", "3"}));
+    }
+}
+
 } // namespace

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -283,6 +284,13 @@ TEST_F(NetworkStartupTest, TheQuestionAboutAServerNotReachedSaysWhy)
              return qrdb->ServerName();
          },
          "53300", "too many connections"},
+        {"the database closed to connections",
+         [this] {
+             qrdb->RunAsAdministrator(
+                 QStringLiteral("alter database %1 allow_connections false").arg(KvServerDatabaseName()));
+             return qrdb->ServerName();
+         },
+         "55000", "not currently accepting connections"},
         {"no such database",
          [this] {
              qrdb->RunAsAdministrator(
@@ -305,7 +313,7 @@ TEST_F(NetworkStartupTest, TheQuestionAboutAServerNotReachedSaysWhy)
         EXPECT_FALSE(startup.InitInstance());
         ASSERT_EQ(script.log.size(), 2) << script.log.join(u'|').toStdString();
         const QString asked = script.log.at(1);
-        const QString reason = CPgEngine::FailureReason(c.sqlstate);
+        const QString reason = CPgEngine::ConnectFailureReason(c.sqlstate);
         EXPECT_FALSE(reason.isEmpty());
         EXPECT_TRUE(asked.startsWith(kServerRefused + QStringLiteral("\n\n") + reason + QStringLiteral("\n(")))
             << asked.toStdString();
@@ -314,7 +322,7 @@ TEST_F(NetworkStartupTest, TheQuestionAboutAServerNotReachedSaysWhy)
         startup.ExitInstance();
     }
     reasons.removeDuplicates();
-    EXPECT_EQ(reasons.size(), 3);
+    EXPECT_EQ(reasons.size(), 4);
 }
 
 TEST_F(NetworkStartupTest, OperatorsLogInOnlyAtTheirOwnWorkstationTheAdministratorAtAny)
@@ -566,7 +574,8 @@ TEST_F(NetworkStartupTest, CountersStartingTogetherBringAnOlderServerUpToDateOnc
         }
         if (version < 10)
             server().ExecuteScript(QStringLiteral("drop index OtherItemSale;\ndrop index ManItemSale;\n"
-                                                  "drop index ManualFeeSale;\n"),
+                                                  "drop index ManualFeeSale;\ndrop index ManualFeeClient;\n"
+                                                  "drop index WrtRemotePayPayment;\n"),
                                    QString());
         if (version < 9)
             server().ExecuteScript(QStringLiteral("drop index ClientPayOnePerSale;\n"
@@ -605,6 +614,10 @@ TEST_F(NetworkStartupTest, CountersStartingTogetherBringAnOlderServerUpToDateOnc
                                                  "'%(wrtindex)' and tablename in ('fixfee', 'otheritem', "
                                                  "'manitem', 'subread', 'manualfee')")),
                   5);
+        // A household's manual fees by the household, a remote payment's rows by the payment.
+        EXPECT_EQ(count(server(), QStringLiteral("select indexname from pg_indexes where indexname in "
+                                                 "('manualfeeclient', 'wrtremotepaypayment')")),
+                  2);
         // A sale's payments are kept to one by the server itself.
         EXPECT_EQ(count(server(), QStringLiteral("select indexname from pg_indexes where tablename = 'clientpay' and "
                                                  "indexname <> 'clientpay_pkey'")),
@@ -625,6 +638,71 @@ TEST_F(NetworkStartupTest, CountersStartingTogetherBringAnOlderServerUpToDateOnc
                 << type.toStdString();
         }
     }
+}
+
+// A counter of an older release still connected to a server of the version
+// before (another process, its session named as those releases name theirs)
+// keeps the server from being upgraded: the first counter of this release
+// names it (address, connection time) with the way out and does not start,
+// the helper library leaves the server as it is without a word of its own,
+// and the server stays at its version. Once that counter has gone, the
+// upgrade runs.
+TEST_F(NetworkStartupTest, AnUpgradeWaitsUntilNoCounterOfAnOlderReleaseIsConnected)
+{
+    installCounter(qrdb->ServerName());
+    ASSERT_TRUE(InstallServerDatabase(server(), kInstalled));
+    server().Execute(QStringLiteral("update KvSchemaVersion set Version = 9"), QString());
+    const KvServerAddress address = KvSplitServerName(qrdb->ServerName());
+    QProcess older;
+    older.start(KvBuiltTestFile(QStringLiteral("kv_server_session")),
+                {QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
+                     .arg(address.host, address.port, KvServerDatabaseName(), qrdb->Login(), qrdb->Password()),
+                 QStringLiteral("Quillmer")});
+    ASSERT_TRUE(older.waitForReadyRead(10000)) << older.readAllStandardError().toStdString();
+    ASSERT_EQ(older.readAllStandardOutput().trimmed(), "held");
+    QString listed;
+    {
+        CAdoLease<CAdoRecordset> rs(server().AcquireRecordset());
+        rs->Open(QStringLiteral("select host(client_addr) as Address, to_char(backend_start, 'YYYY-MM-DD "
+                                "HH24:MI:SS') as Started from pg_stat_activity where datname = current_database() "
+                                "and application_name = 'Quillmer'"));
+        ASSERT_EQ(rs->GetRecordCount(), 1);
+        listed = QStringLiteral("地址 %1，连接时间 %2，程序 Quillmer")
+                     .arg(rs->GetFieldText(QStringLiteral("Address")), rs->GetFieldText(QStringLiteral("Started")));
+    }
+    forgetServer();
+
+    // Without a window, the library would write a message of its own to the error output.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(InitialOstrakon(), 0);
+    QuillmerUpdateDatabase();
+    ClrOstrakon();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    script.answers = {IDYES};
+    {
+        CKvStartup startup(script);
+        EXPECT_FALSE(startup.InitInstance());
+        startup.ExitInstance();
+    }
+    ASSERT_EQ(script.log.size(), 2) << script.log.join(u'|').toStdString();
+    const QString box = script.log.at(1);
+    EXPECT_TRUE(box.startsWith(
+        QStringLiteral("提示:业务数据库服务器上的数据库需要从版本9升级到版本%1").arg(CurrentSchemaVersion())))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(listed)) << box.toStdString() << "\n" << listed.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("请先关闭所有售电机上的本软件"))) << box.toStdString();
+    EXPECT_EQ(ReadSchemaVersion(server()), 9);
+    // Asked under the installation's lock as well.
+    EXPECT_THROW(UpgradeServerDatabase(server()), CKvServerInUse);
+    EXPECT_EQ(ReadSchemaVersion(server()), 9);
+
+    older.kill();
+    ASSERT_TRUE(older.waitForFinished(10000));
+    // The server ends the session once it sees the connection closed.
+    for (int tries = 0; tries < 200 && !ServerUpgradeProblem(server()).isEmpty(); ++tries)
+        QThread::msleep(25);
+    EXPECT_TRUE(UpgradeServerDatabase(server()));
+    EXPECT_EQ(ReadSchemaVersion(server()), CurrentSchemaVersion());
 }
 
 // A server of the version before a step that only renews the counters' own

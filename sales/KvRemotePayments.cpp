@@ -4,6 +4,7 @@
 #include "CAdoRecordset.h"
 #include "CKvException.h"
 #include "CSaleWriteEngine.h"
+#include "CWrtRecord.h"
 #include "KvMessage.h"
 #include "KvSaleOpenState.h"
 #include "KvSql.h"
@@ -34,6 +35,42 @@ bool remotePayRowExists(const QString& sql)
     return !rs->IsEOF();
 }
 
+// The rows of the household's sales holding the payment (KvRemotePayHeld).
+QString remotePayHolders(const QString& clientNo, int payIndex, const RemotePayComingSale& coming)
+{
+    return KvFormatSql(QStringLiteral("select r.WrtIndex from WrtRemotePay r where r.PayIndex = %d and %s"), payIndex,
+                       KvSqlFragment{KvRemotePayHeld(clientNo, coming)});
+}
+
+// Why a payment a sale not paid yet holds cannot pay this one, and the way
+// that frees it: the holding sale named (its meter and figures). A sale
+// written and unpaid is paid at a read of its meter's card; a write not
+// confirmed is settled by a read only where the card shows it, so the ways
+// that end it where the card does not are named too.
+QString pendingRemotePayText(const QString& clientNo, int payIndex, double amount, const RemotePayComingSale& coming)
+{
+    QString text = QStringLiteral("该用户的远程付款（付款号%1，%2元）已用于一次尚未收款的售电，不能再用于本次售电！")
+                       .arg(payIndex)
+                       .arg(QString::asprintf("%0.2f", amount));
+    int holder = 0;
+    {
+        CAdoLease<CAdoRecordset> rs(GetMainDatabase()->AcquireRecordset());
+        rs->Open(remotePayHolders(clientNo, payIndex, coming));
+        if (!rs->IsEOF())
+            holder = rs->GetFieldInt(QStringLiteral("WrtIndex"));
+    }
+    CWrtRecordList rows;
+    const CWrtRecord* row = holder ? rows.LoadByWrtIndex(holder) : nullptr;
+    if (!row)
+        return text + QStringLiteral("\n\n请先读该次售电的卡，结算该次售电。");
+    text += QStringLiteral("\n\n电表：%1\n\n").arg(row->GetMeterNo()) + CSaleWriteEngine::UnpaidSaleText(*row);
+    if (KvSaleOpenStateOf(holder) != KvSaleOpenState::Settleable)
+        return text + QStringLiteral("\n\n请先读该电表的卡，收取该次售电的款项。");
+    return text + QStringLiteral("\n\n该次写卡尚未确认，卡上可能没有该次写卡。请读该电表的卡：卡上有该次写卡时，"
+                                 "将结算该次售电；卡上没有时，再向该电表售电（取代未写入的那次售电），"
+                                 "或为该电表写补卡并作废该次写卡，这笔付款即可用于其他售电。");
+}
+
 // Asks the library for the household's payments until it offers one that no
 // paid sale holds, confirming each that one holds. At a read (`quiet`) only
 // a failed Confirm is told; for a sale a payment held by an unpaid sale is
@@ -54,12 +91,7 @@ RemotePayOffer offerRemotePayment(const QString& clientNo, const RemotePayComing
             return RemotePayOffer::Free;
         case RemotePayUse::Pending:
             if (!quiet)
-                WarningBox(
-                    QStringLiteral("该用户的远程付款（付款号%1，%2元）已用于一次尚未收款的售电，不能再用于本次售电！"
-                                   "\n\n请先读该次售电的卡，结算该次售电。")
-                        .arg(offered)
-                        .arg(QString::asprintf("%0.2f", offeredAmount)),
-                    parent);
+                WarningBox(pendingRemotePayText(clientNo, offered, offeredAmount, coming), parent);
             return RemotePayOffer::Refused;
         case RemotePayUse::Spent:
             break;
@@ -87,9 +119,7 @@ QString KvRemotePayHeld(const QString& clientNo, const RemotePayComingSale& comi
 
 RemotePayUse KvRemotePayUse(const QString& clientNo, int payIndex, const RemotePayComingSale& coming)
 {
-    const QString rows =
-        KvFormatSql(QStringLiteral("select r.WrtIndex from WrtRemotePay r where r.PayIndex = %d and %s"), payIndex,
-                    KvSqlFragment{KvRemotePayHeld(clientNo, coming)});
+    const QString rows = remotePayHolders(clientNo, payIndex, coming);
     if (!remotePayRowExists(rows))
         return RemotePayUse::Free;
     return remotePayRowExists(rows + QStringLiteral(" and exists (select * from ClientPay p where p.WrtIndex = "

@@ -1161,6 +1161,16 @@ TEST_F(UnsettledWriteTest, ARemotePaymentIsHeldOnlyWhileAReadCanSettleItsSale)
         EXPECT_EQ(KvNextRemotePayment(kClient, c.coming, nullptr, payIndex, amount), c.offer);
         EXPECT_EQ(told.Texts().filter(refusal).size(), c.offer == RemotePayOffer::Refused ? 1 : 0)
             << told.Texts().join(u'|').toStdString();
+        if (c.offer == RemotePayOffer::Refused) {
+            // A read of the meter's card settles nothing while the card
+            // lacks the write: the refusal names the sale and the ways that
+            // free the payment.
+            const QString text = told.Texts().filter(refusal).value(0);
+            EXPECT_TRUE(
+                text.contains(QStringLiteral("电表：") + kMeter) && text.contains(QStringLiteral("写卡次数：5")) &&
+                text.contains(QStringLiteral("卡上没有时，再向该电表售电")) && text.contains(QStringLiteral("写补卡")))
+                << text.toStdString();
+        }
         if (c.offer == RemotePayOffer::Free) {
             EXPECT_EQ(payIndex, 7);
         }

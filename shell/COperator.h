@@ -63,6 +63,13 @@ public:
     // rolls back and is passed on.
     void Delete() override;
 
+    // Whether the operator's row still exists, asked inside the caller's
+    // transaction with that row held on the server (a file's transaction
+    // holds the whole file): a deletion at another program waits for the
+    // caller's transaction, and a row the caller stores under the code is
+    // never left without its operator.
+    static bool ExistsHeld(const QString& operatorNo);
+
 private:
     QString passwordToStore() const;
     void writePermissions(CAdoCommand& command) const;

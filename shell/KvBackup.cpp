@@ -191,27 +191,30 @@ bool RestoreDatabase(const QString& source, QString* failure)
         return fail(QStringLiteral("所选文件不是本系统完好的数据库备份：文件已损坏，或不是本系统的数据库。"));
     }
 
+    // The restore goes through the open database, never around it: another
+    // program on the same file (another program folder's link to it, an
+    // entry program) reads the restored rows from its next statement on
+    // instead of writing on into a file set aside.
+    const QString kept = keptDatabasePath(QFileInfo(live).path(), stamp(GetServerTime()));
+    QString reason;
+    auto* engine = dynamic_cast<CSqliteEngine*>(GetLocalDatabase()->GetEngine());
+    if (!engine || !engine->isOpen()) {
+        reason = QStringLiteral("数据库没有打开。");
+    } else {
+        try {
+            engine->restoreFrom(staged, kept);
+        } catch (const CKvException& e) {
+            reason = e.text();
+        }
+    }
+    removeDatabaseFile(staged);
+    if (!reason.isEmpty())
+        removeDatabaseFile(kept);
     GetLocalDatabase()->Close();
     if (GetMainDatabase() != GetLocalDatabase())
         GetMainDatabase()->Close();
-
-    const QString movedAside = QStringLiteral("无法替换正在使用的数据库文件%1，数据没有改变。")
-                                   .arg(QDir::toNativeSeparators(live));
-    const QString kept = keptDatabasePath(QFileInfo(live).path(), stamp(GetServerTime()));
-    if (QFileInfo::exists(live) && !QFile::rename(live, kept)) {
-        removeDatabaseFile(staged);
-        return fail(movedAside);
-    }
-    // A log left beside the old name would be replayed into the restored file;
-    // it belongs to the kept database.
-    QFile::rename(live + QStringLiteral("-wal"), kept + QStringLiteral("-wal"));
-    removeLogFiles(live);
-    removeLogFiles(staged);
-    if (!QFile::rename(staged, live)) {
-        QFile::rename(kept, live);
-        QFile::rename(kept + QStringLiteral("-wal"), live + QStringLiteral("-wal"));
-        removeDatabaseFile(staged);
-        return fail(movedAside);
-    }
+    if (!reason.isEmpty())
+        return fail(QStringLiteral("无法恢复正在使用的数据库文件%1，数据没有改变。\n%2")
+                        .arg(QDir::toNativeSeparators(live), reason));
     return true;
 }

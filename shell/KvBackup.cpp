@@ -91,6 +91,43 @@ bool holdsTheProgramsTables(CAdoConnection& db)
            rowCount(db, QStringLiteral("KvReportCol")) >= 0;
 }
 
+// What the open local database holds that the database file `candidate`
+// lacks, in the operator's words: the sales and the payments whose keys it
+// does not have (how many, the last write's time, their money). Empty when
+// it lacks none, and for a network counter, whose file holds no sales.
+QString salesTheCandidateLacks(CAdoConnection& db, const QString& candidate)
+{
+    if (KvIsNetworkEdition() || rowCount(db, QStringLiteral("WrtRecord")) < 0)
+        return QString();
+    db.Execute(KvFormatSql(QStringLiteral("attach database '%s' as candidate"), candidate), QString());
+    QStringList lines;
+    try {
+        CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+        rs->Open(QStringLiteral("select count(*) as n, max(WrtTime) as LastTime, sum(coalesce(Fee, 0) + "
+                                "coalesce(PrePay, 0) + coalesce(SubFee, 0) + coalesce(FixFee, 0)) as Amount from "
+                                "main.WrtRecord w where not exists (select * from candidate.WrtRecord c where "
+                                "c.WrtIndex = w.WrtIndex)"));
+        if (rs->GetFieldInt(QStringLiteral("n")) > 0)
+            lines << QStringLiteral("售电记录%1笔，最后一笔写卡时间%2，售电金额合计%3元")
+                         .arg(rs->GetFieldInt(QStringLiteral("n")))
+                         .arg(rs->GetFieldDateTime(QStringLiteral("LastTime"))
+                                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                         .arg(rs->GetFieldDouble(QStringLiteral("Amount")), 0, 'f', 2);
+        rs->Open(QStringLiteral("select count(*) as n, sum(coalesce(RealPay, 0)) as Amount from main.ClientPay p "
+                                "where not exists (select * from candidate.ClientPay c where c.PayIndex = "
+                                "p.PayIndex)"));
+        if (rs->GetFieldInt(QStringLiteral("n")) > 0)
+            lines << QStringLiteral("收款记录%1笔，收款合计%2元")
+                         .arg(rs->GetFieldInt(QStringLiteral("n")))
+                         .arg(rs->GetFieldDouble(QStringLiteral("Amount")), 0, 'f', 2);
+    } catch (...) {
+        db.Execute(QStringLiteral("detach database candidate"), QString());
+        throw;
+    }
+    db.Execute(QStringLiteral("detach database candidate"), QString());
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 QString DefaultBackupPath(const QDateTime& now)
@@ -165,7 +202,7 @@ bool IsRestorableDatabase(const QString& path)
     }
 }
 
-bool RestoreDatabase(const QString& source, QString* failure)
+bool RestoreDatabase(const QString& source, QString* failure, const KvRestoreQuestion& agree)
 {
     const auto fail = [failure](const QString& why) {
         if (failure)
@@ -191,11 +228,31 @@ bool RestoreDatabase(const QString& source, QString* failure)
         return fail(QStringLiteral("所选文件不是本系统完好的数据库备份：文件已损坏，或不是本系统的数据库。"));
     }
 
+    const QString kept = keptDatabasePath(QFileInfo(live).path(), stamp(GetServerTime()));
+    // Sales the backup lacks are gone from the queries and the receipt list
+    // after the restore: they are named, and the restore waits for a yes.
+    if (agree) {
+        QString lacking;
+        try {
+            lacking = salesTheCandidateLacks(*GetLocalDatabase(), staged);
+        } catch (const CKvException& e) {
+            removeDatabaseFile(staged);
+            return fail(e.text());
+        }
+        if (!lacking.isEmpty() && !agree(QStringLiteral("当前数据库中的以下记录不在所选备份中，恢复后将从数据库中删除，"
+                                                        "售电查询、收据发票等处不再有这些记录：\n\n%1\n\n"
+                                                        "被替换的数据库将保留为：\n%2\n\n是否继续恢复？")
+                                             .arg(lacking, QDir::toNativeSeparators(kept)))) {
+            removeDatabaseFile(staged);
+            if (failure)
+                failure->clear();
+            return false;
+        }
+    }
     // The restore goes through the open database, never around it: another
     // program on the same file (another program folder's link to it, an
     // entry program) reads the restored rows from its next statement on
     // instead of writing on into a file set aside.
-    const QString kept = keptDatabasePath(QFileInfo(live).path(), stamp(GetServerTime()));
     QString reason;
     auto* engine = dynamic_cast<CSqliteEngine*>(GetLocalDatabase()->GetEngine());
     if (!engine || !engine->isOpen()) {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 class CAdoConnection;
 
@@ -43,4 +44,12 @@ bool IsRestorableDatabase(const QString& path);
 // is closed afterwards, restored or not. False on any failure, the database
 // as it was; `failure`, when given, receives what failed, in the operator's
 // words.
-bool RestoreDatabase(const QString& source, QString* failure = nullptr);
+//
+// With `agree` given, a backup that lacks sales or payments the database
+// holds (a backup older than the day's last sales) is restored only when
+// `agree` says yes to the question that names them (how many, the last
+// write's time, their money) and the file the database is kept as; a no
+// returns false with an empty `failure`, nothing changed and the connection
+// open.
+using KvRestoreQuestion = std::function<bool(const QString& question)>;
+bool RestoreDatabase(const QString& source, QString* failure = nullptr, const KvRestoreQuestion& agree = {});

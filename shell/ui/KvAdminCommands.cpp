@@ -162,7 +162,16 @@ void OnRestore(CMainFrame& frame)
     {
         CWaitCursor wait;
         QString failure;
-        const bool restored = RestoreDatabase(source, &failure);
+        bool declined = false;
+        const auto agree = [&frame, &declined](const QString& question) {
+            declined = AskBox(question, &frame) != IDYES;
+            return !declined;
+        };
+        const bool restored = RestoreDatabase(source, &failure, agree);
+        // Declined: nothing changed and the program runs on, as after a
+        // cancelled choice of the file.
+        if (declined)
+            return;
         const QString said = restored ? QStringLiteral("恢复成功！") : QStringLiteral("恢复失败！");
         PromptBox(failure.isEmpty() ? said : said + QStringLiteral("\n\n") + failure, &frame);
     }

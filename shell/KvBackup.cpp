@@ -128,6 +128,20 @@ QString salesTheCandidateLacks(CAdoConnection& db, const QString& candidate)
     return lines.join(u'\n');
 }
 
+// What the kept copy of a database lacks that a restore of `candidate` would
+// drop (salesTheCandidateLacks), read on a connection of its own that
+// leaves the copy as it was made.
+QString keptLacks(const QString& kept, const QString& candidate)
+{
+    CAdoConnection copy;
+    copy.Open(0, QStringLiteral("Data Source=%1").arg(kept));
+    if (auto* engine = dynamic_cast<CSqliteEngine*>(copy.GetEngine()))
+        engine->leavePlannerStatistics();
+    const QString lacking = salesTheCandidateLacks(copy, candidate);
+    copy.Close();
+    return lacking;
+}
+
 } // namespace
 
 QString DefaultBackupPath(const QDateTime& now)
@@ -231,8 +245,8 @@ bool RestoreDatabase(const QString& source, QString* failure, const KvRestoreQue
     const QString kept = keptDatabasePath(QFileInfo(live).path(), stamp(GetServerTime()));
     // Sales the backup lacks are gone from the queries and the receipt list
     // after the restore: they are named, and the restore waits for a yes.
+    QString lacking;
     if (agree) {
-        QString lacking;
         try {
             lacking = salesTheCandidateLacks(*GetLocalDatabase(), staged);
         } catch (const CKvException& e) {
@@ -258,8 +272,16 @@ bool RestoreDatabase(const QString& source, QString* failure, const KvRestoreQue
     if (!engine || !engine->isOpen()) {
         reason = QStringLiteral("数据库没有打开。");
     } else {
+        // What the restore drops is what was named: the database as it is
+        // replaced (the kept copy, made under the file's write lock) lacks
+        // nothing more of the backup than when the question was asked.
+        const auto asNamed = [&] {
+            if (agree && keptLacks(kept, staged) != lacking)
+                throw CKvException(QStringLiteral("询问之后，其他程序又在数据库中记录了售电或收款，本次没有恢复。"
+                                                  "请重新恢复，以便确认将被删除的全部记录。"));
+        };
         try {
-            engine->restoreFrom(staged, kept);
+            engine->restoreFrom(staged, kept, asNamed);
         } catch (const CKvException& e) {
             reason = e.text();
         }

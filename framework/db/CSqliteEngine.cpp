@@ -730,7 +730,8 @@ void CSqliteEngine::backupTo(const QString& targetPath)
     copyDatabaseInto(m_db, targetPath);
 }
 
-void CSqliteEngine::restoreFrom(const QString& sourcePath, const QString& keptPath)
+void CSqliteEngine::restoreFrom(const QString& sourcePath, const QString& keptPath,
+                                const std::function<void()>& beforeCommit)
 {
     if (!m_db)
         fail();
@@ -758,6 +759,8 @@ void CSqliteEngine::restoreFrom(const QString& sourcePath, const QString& keptPa
             const Handle reader(openHandle(m_path, SQLITE_OPEN_READWRITE), &sqlite3_close);
             sqlite3_busy_timeout(reader.get(), kBusyWaitMs);
             copyDatabaseInto(reader.get(), keptPath);
+            if (beforeCommit)
+                beforeCommit();
         } catch (...) {
             sqlite3_backup_finish(restore);
             throw;

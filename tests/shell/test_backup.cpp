@@ -319,6 +319,23 @@ TEST_F(BackupTest, ARestoreNamesTheSalesAndPaymentsTheBackupLacksAndAsksFirst)
     EXPECT_EQ(valueIn(GetLocalDatabasePath(), QStringLiteral("select count(*) from WrtRecord")), QStringLiteral("3"));
     EXPECT_FALSE(QFileInfo::exists(GetLocalDatabasePath() + QStringLiteral(".restoring")));
 
+    // Another program stores a sale while the question is open: the restore
+    // would drop more than it named, and is abandoned.
+    asked.clear();
+    const auto saleWhileAsked = [&](const QString& shown) {
+        asked << shown;
+        sale(100000004, 4, 7, "待写", "2026-12-10 09:25:00");
+        return true;
+    };
+    EXPECT_FALSE(RestoreDatabase(backupPath(), &failure, saleWhileAsked));
+    EXPECT_EQ(asked, QStringList{question});
+    EXPECT_TRUE(failure.contains(QStringLiteral("询问之后，其他程序又在数据库中记录了售电或收款，本次没有恢复。")))
+        << failure.toStdString();
+    EXPECT_EQ(valueIn(GetLocalDatabasePath(), QStringLiteral("select count(*) from WrtRecord")), QStringLiteral("4"));
+    EXPECT_EQ(QFileInfo(GetLocalDatabasePath()).dir().entryList({QStringLiteral("*.replaced.db")}).size(), 1);
+    OpenProgramDatabase();
+    db().Execute(QStringLiteral("delete from WrtRecord where WrtIndex = 100000004"), QString());
+
     asked.clear();
     ASSERT_TRUE(RestoreDatabase(backupPath(), &failure, answer(true))) << failure.toStdString();
     EXPECT_EQ(asked, QStringList{question});

@@ -64,8 +64,8 @@ QString ToldCheckText(const std::array<CardCheck, 4>& checks, int index, const C
     const QString& text = checks.at(static_cast<size_t>(index)).text;
     if (index != kWriteCountCheck || card.cardWriteCount <= card.archiveWriteCount)
         return text;
-    return text + QStringLiteral("\n\n卡上有第%1次写卡（写卡量%2），档案只记录到第%3次写卡：该次写卡在数据库中没有记录"
-                                 "（例如数据库已从较早的备份恢复），本机不能再向该卡售电。\n\n"
+    return text + QStringLiteral("\n\n卡上有第%1次写卡（写卡量%2），档案只记录到第%3次写卡：该次写卡没有记入档案"
+                                 "（没有结算，或数据库已从较早的备份恢复），本机不能再向该卡售电。\n\n"
                                  "请在“维护档案”中为该电表写补卡，或请管理员核对该次写卡后修复档案。")
                       .arg(card.cardWriteCount)
                       .arg(card.cardAmount)

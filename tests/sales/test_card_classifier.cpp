@@ -242,8 +242,8 @@ TEST(CardClassifier, UsedCardChecksAskOnlyWhileTheMeterHasNoSales)
 TEST(CardClassifier, ACardAheadOfTheArchiveNamesItsWriteAndTheWayOn)
 {
     const QString ahead = QStringLiteral(
-        "卡上写卡次数与档案写卡次数不一致！\n\n卡上有第3次写卡（写卡量50），档案只记录到第2次写卡：该次写卡在数据库中"
-        "没有记录（例如数据库已从较早的备份恢复），本机不能再向该卡售电。\n\n"
+        "卡上写卡次数与档案写卡次数不一致！\n\n卡上有第3次写卡（写卡量50），档案只记录到第2次写卡：该次写卡没有记入"
+        "档案（没有结算，或数据库已从较早的备份恢复），本机不能再向该卡售电。\n\n"
         "请在“维护档案”中为该电表写补卡，或请管理员核对该次写卡后修复档案。");
     const struct
     {

@@ -398,7 +398,10 @@ TEST_F(SaleDialogFlowTest, AMismatchOnAMeterWithSalesEndsTheRead)
     CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
     Open(dialog);
     Read(dialog);
-    EXPECT_EQ(sink.Texts(), (QStringList{"该卡为已用充值卡！", "卡上写卡次数与档案写卡次数不一致！"}));
+    ASSERT_EQ(sink.Texts().size(), 2);
+    EXPECT_EQ(sink.Texts().first(), QStringLiteral("该卡为已用充值卡！"));
+    EXPECT_TRUE(sink.Texts().last().startsWith(
+        QStringLiteral("卡上写卡次数与档案写卡次数不一致！\n\n卡上有第2次写卡（写卡量50），档案只记录到第1次写卡")));
     EXPECT_EQ(dialog.m_nCardState, -1);
     EXPECT_FALSE(Button(dialog, 1132)->isEnabled());
     EXPECT_EQ(fresh.Value("select WrtNum from PreLastWrt where MeterNo = '00001234'"), QStringLiteral("1"));

@@ -109,12 +109,12 @@ void COperator::Delete()
     transaction.Commit();
 }
 
-bool COperator::ExistsHeld(const QString& operatorNo)
+bool COperator::ExistsHeld(const QString& operatorNo, bool forDeletion)
 {
     CAdoConnection& db = *GetMainDatabase();
     QString sql = KvFormatSql(QStringLiteral("select OperatorNo from Operator where OperatorNo = '%s'"), operatorNo);
     if (db.GetServerFlag() != 0)
-        sql += QStringLiteral(" for update");
+        sql += forDeletion ? QStringLiteral(" for update") : QStringLiteral(" for share");
     CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
     rs->Open(sql);
     return !rs->IsEOF();

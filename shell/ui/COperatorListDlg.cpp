@@ -147,8 +147,9 @@ void COperatorListDlg::OnDelete()
     // its operator, and one it stores now waits for the deletion and is refused.
     {
         CAdoTransaction transaction(*GetMainDatabase());
-        const QString lateRefusal =
-            COperator::ExistsHeld(op->GetOperatorNo()) ? OperatorReferenceRefusal(op->GetOperatorNo()) : QString();
+        const QString lateRefusal = COperator::ExistsHeld(op->GetOperatorNo(), true)
+                                        ? OperatorReferenceRefusal(op->GetOperatorNo())
+                                        : QString();
         if (!lateRefusal.isEmpty()) {
             transaction.Rollback();
             PromptBox(lateRefusal, this);

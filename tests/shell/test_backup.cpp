@@ -1,5 +1,6 @@
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"
+#include "CSqliteEngine.h"
 #include "KvBackup.h"
 #include "KvEdition.h"
 #include "KvFreshDatabase.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -343,6 +345,43 @@ TEST_F(BackupTest, ARestoreNamesTheSalesAndPaymentsTheBackupLacksAndAsksFirst)
     const QString kept = QFileInfo(GetLocalDatabasePath()).dir().filePath("Qrdb2612100930_2.replaced.db");
     EXPECT_EQ(valueIn(kept, QStringLiteral("select count(*) from WrtRecord")), QStringLiteral("3"));
     EXPECT_EQ(valueIn(kept, QStringLiteral("select sum(RealPay) from ClientPay")), QStringLiteral("36.4"));
+}
+
+// The restore through the open database holds the file's write lock from
+// before the replaced database is copied aside until the restored one is
+// committed: no other program's write lands between the two, or in neither.
+// A copy of another page size is restored as well (a file in WAL mode takes
+// pages of its own size only).
+TEST_F(BackupTest, TheRestoreHoldsTheFileFromTheKeptCopyToItsCommit)
+{
+    for (const int pageSize : {4096, 8192}) {
+        SCOPED_TRACE(pageSize);
+        const QString copy = m_outside.filePath(QStringLiteral("copy%1.db").arg(pageSize));
+        ASSERT_TRUE(BackupDatabase(db(), copy));
+        sqlite3* file = nullptr;
+        sqlite3_open(copy.toUtf8().constData(), &file);
+        const QByteArray rebuild =
+            QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA page_size=%1; VACUUM").arg(pageSize).toUtf8();
+        ASSERT_EQ(sqlite3_exec(file, rebuild.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(file);
+        ASSERT_EQ(valueIn(copy, QStringLiteral("PRAGMA page_size")), QString::number(pageSize));
+        db().Execute(QStringLiteral("update SysPara set ClientName = 'Later'"), QString());
+
+        const QString kept = m_outside.filePath(QStringLiteral("kept%1.db").arg(pageSize));
+        int otherWrite = SQLITE_OK;
+        auto& engine = dynamic_cast<CSqliteEngine&>(*db().GetEngine());
+        engine.restoreFrom(copy, kept, [&] {
+            sqlite3* other = nullptr;
+            sqlite3_open(GetLocalDatabasePath().toUtf8().constData(), &other);
+            otherWrite = sqlite3_exec(other, "update SysPara set ClientName = 'Other'", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        });
+        EXPECT_EQ(otherWrite & 0xff, SQLITE_BUSY);
+        EXPECT_EQ(valueIn(kept, QStringLiteral("select ClientName from SysPara")), QStringLiteral("Later"));
+        EXPECT_EQ(valueIn(GetLocalDatabasePath(), QStringLiteral("select ClientName from SysPara")),
+                  QStringLiteral("Backed"));
+        EXPECT_EQ(valueIn(GetLocalDatabasePath(), QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
+    }
 }
 
 // A sound file without the program's tables would leave a database nobody can

@@ -61,14 +61,20 @@ QString keptDatabasePath(const QString& folder, const QString& stamp)
     return path;
 }
 
-// Whether a table exists and how many rows it holds (-1: no such table).
-int rowCount(CAdoConnection& db, const QString& table)
+bool hasTable(CAdoConnection& db, const QString& table)
 {
     CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
     rs->Open(KvFormatSql(QStringLiteral("select count(*) as n from sqlite_master where type = 'table' and name = '%s'"),
                          table));
-    if (rs->GetFieldInt(QStringLiteral("n")) == 0)
+    return rs->GetFieldInt(QStringLiteral("n")) > 0;
+}
+
+// Whether a table exists and how many rows it holds (-1: no such table).
+int rowCount(CAdoConnection& db, const QString& table)
+{
+    if (!hasTable(db, table))
         return -1;
+    CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
     rs->Open(QStringLiteral("select count(*) as n from %1").arg(table));
     return rs->GetFieldInt(QStringLiteral("n"));
 }
@@ -97,7 +103,7 @@ bool holdsTheProgramsTables(CAdoConnection& db)
 // it lacks none, and for a network counter, whose file holds no sales.
 QString salesTheCandidateLacks(CAdoConnection& db, const QString& candidate)
 {
-    if (KvIsNetworkEdition() || rowCount(db, QStringLiteral("WrtRecord")) < 0)
+    if (KvIsNetworkEdition() || !hasTable(db, QStringLiteral("WrtRecord")))
         return QString();
     db.Execute(KvFormatSql(QStringLiteral("attach database '%s' as candidate"), candidate), QString());
     QStringList lines;

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <memory>
 
 namespace {
 
@@ -160,11 +161,15 @@ void OnRestore(CMainFrame& frame)
     if (source.isEmpty())
         return;
     {
-        CWaitCursor wait;
+        auto wait = std::make_unique<CWaitCursor>();
         QString failure;
         bool declined = false;
-        const auto agree = [&frame, &declined](const QString& question) {
+        // The question is answered with the ordinary cursor; the wait goes on after a yes.
+        const auto agree = [&frame, &declined, &wait](const QString& question) {
+            wait.reset();
             declined = AskBox(question, &frame) != IDYES;
+            if (!declined)
+                wait = std::make_unique<CWaitCursor>();
             return !declined;
         };
         const bool restored = RestoreDatabase(source, &failure, agree);

@@ -52,6 +52,26 @@ std::array<CardCheck, 4> CardChecks(const CardFigures& card, int purchaseToMatch
     }};
 }
 
+// The place of the write-count comparison among the checks.
+constexpr int kWriteCountCheck = 1;
+
+// A failed check as it is told. A card that carries a later write than the
+// archive knows holds a sale the database lacks (a restore from an older
+// backup dropped it, or its record was lost): that write is named with the
+// ways on, as a greyed write button alone would leave the cashier stuck.
+QString ToldCheckText(const std::array<CardCheck, 4>& checks, int index, const CardFigures& card)
+{
+    const QString& text = checks.at(static_cast<size_t>(index)).text;
+    if (index != kWriteCountCheck || card.cardWriteCount <= card.archiveWriteCount)
+        return text;
+    return text + QStringLiteral("\n\n卡上有第%1次写卡（写卡量%2），档案只记录到第%3次写卡：该次写卡没有记入档案"
+                                 "（没有结算，或数据库已从较早的备份恢复），本机不能再向该卡售电。\n\n"
+                                 "请在“维护档案”中为该电表写补卡，或请管理员核对该次写卡后修复档案。")
+                      .arg(card.cardWriteCount)
+                      .arg(card.cardAmount)
+                      .arg(card.archiveWriteCount);
+}
+
 CardClassification State(int state, bool ic, bool enableWrite = false)
 {
     return CardClassification{ic ? state + 100 : state, enableWrite};
@@ -153,9 +173,9 @@ CardClassification CCardClassifier::Classify(const CardFigures& card, const Card
         // Its energy is bought back or topped up like any used card's: a
         // card that carries a write the archive does not know would have
         // energy nobody paid for valued.
-        const CardCheck count = CardChecks(card, card.cardPurchase)[1];
-        if (!count.holds) {
-            PromptBox(count.text, parent);
+        const auto checks = CardChecks(card, card.cardPurchase);
+        if (!checks[kWriteCountCheck].holds) {
+            PromptBox(ToldCheckText(checks, kWriteCountCheck, card), parent);
             return {};
         }
         return State(13, false, true);
@@ -175,13 +195,15 @@ bool CCardClassifier::UsedCardChecks(const CardFigures& card, const CardContext&
                                      const QString& opWord, QObject* parent)
 {
     bool repair = false;
-    for (const CardCheck& check : CardChecks(card, card.cardPurchase)) {
+    const auto checks = CardChecks(card, card.cardPurchase);
+    for (int i = 0; i < static_cast<int>(checks.size()); ++i) {
+        const CardCheck& check = checks.at(static_cast<size_t>(i));
         if (check.holds)
             continue;
         // A meter with sales behind it keeps its archive: only a meter with at
         // most the totals row may be rewritten from the card.
         if (context.historyCount > 1) {
-            PromptBox(check.text, parent);
+            PromptBox(ToldCheckText(checks, i, card), parent);
             return false;
         }
         if (AskBox(check.text + QStringLiteral("继续吗？"), parent) != IDYES)
@@ -196,9 +218,10 @@ bool CCardClassifier::UnusedCardChecks(const CardFigures& card, const CardContex
     // An infrared card carries the new amount outside its purchase until it
     // goes into the meter; an IC card has added it already.
     const int purchase = context.ic ? card.cardPurchase : card.cardPurchase + card.cardAmount;
-    for (const CardCheck& check : CardChecks(card, purchase)) {
-        if (!check.holds) {
-            PromptBox(check.text, parent);
+    const auto checks = CardChecks(card, purchase);
+    for (int i = 0; i < static_cast<int>(checks.size()); ++i) {
+        if (!checks.at(static_cast<size_t>(i)).holds) {
+            PromptBox(ToldCheckText(checks, i, card), parent);
             return false;
         }
     }

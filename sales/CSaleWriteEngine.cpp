@@ -8,6 +8,7 @@
 #include "CClient.h"
 #include "CDynamicLibrary.h"
 #include "CKvException.h"
+#include "COperator.h"
 #include "CPreLastWrt.h"
 #include "CSaleSettlement.h"
 #include "CSysPara.h"
@@ -211,6 +212,14 @@ bool KeepRemotePaymentOfSale(const CWrtRecord& sale, const QString& clientNo, in
                                   sale.GetWrtIndex(), payIndex, amount, payIndex,
                                   KvSqlFragment{KvRemotePayHeld(clientNo)}),
                       failed) == 1;
+}
+
+// The refusal of a write by an operator deleted since his login.
+QString OperatorGoneText(const QString& operatorNo)
+{
+    return QStringLiteral("操作员%1已被管理员删除，不能再写卡！本次没有写卡，也没有记录售电。\n\n"
+                          "请退出系统，由其他操作员登录后重新读卡售电。")
+        .arg(operatorNo);
 }
 
 // Whether the household's meter was bought back, asked inside the caller's
@@ -765,6 +774,14 @@ CSaleWriteEngine::PendingRow CSaleWriteEngine::StorePendingRow()
         if (d.payment == SalePayment::Refund && MeterBoughtBackHeld(m_host.SaleMeter())) {
             transaction.Rollback();
             PromptBox(QStringLiteral("该卡已退费！"), m_host.WriteParent());
+            return PendingRow::Refused;
+        }
+        // An operator deleted at another program since this one logged in
+        // writes no card: a sale under his code would drop out of the sale
+        // query and statistics, which join the operators.
+        if (!COperator::ExistsHeld(row->GetOperatorNo())) {
+            transaction.Rollback();
+            WarningBox(OperatorGoneText(row->GetOperatorNo()), m_host.WriteParent());
             return PendingRow::Refused;
         }
         row->Save();

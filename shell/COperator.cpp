@@ -2,6 +2,7 @@
 
 #include "CAdoCommand.h"
 #include "CAdoConnection.h"
+#include "CAdoRecordset.h"
 #include "CKvException.h"
 #include "KvPassword.h"
 #include "KvSql.h"
@@ -106,4 +107,15 @@ void COperator::Delete()
     command->Execute(KvFormatSql(QStringLiteral("delete from Permission where OperatorNo = '%s'"), m_operatorNo));
     command->Execute(KvFormatSql(QStringLiteral("delete from Operator where OperatorNo = '%s'"), m_operatorNo));
     transaction.Commit();
+}
+
+bool COperator::ExistsHeld(const QString& operatorNo, bool forDeletion)
+{
+    CAdoConnection& db = *GetMainDatabase();
+    QString sql = KvFormatSql(QStringLiteral("select OperatorNo from Operator where OperatorNo = '%s'"), operatorNo);
+    if (db.GetServerFlag() != 0)
+        sql += forDeletion ? QStringLiteral(" for update") : QStringLiteral(" for share");
+    CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+    rs->Open(sql);
+    return !rs->IsEOF();
 }

@@ -63,6 +63,15 @@ public:
     // rolls back and is passed on.
     void Delete() override;
 
+    // Whether the operator's row still exists, asked inside the caller's
+    // transaction with that row held on the server (a file's transaction
+    // holds the whole file): a deletion at another program waits for the
+    // caller's transaction, and a row the caller stores under the code is
+    // never left without its operator. Rows stored under the code hold it
+    // shared (several counters of one operator at once); `forDeletion` holds
+    // it against them all.
+    static bool ExistsHeld(const QString& operatorNo, bool forDeletion = false);
+
 private:
     QString passwordToStore() const;
     void writePermissions(CAdoCommand& command) const;

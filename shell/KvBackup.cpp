@@ -61,14 +61,20 @@ QString keptDatabasePath(const QString& folder, const QString& stamp)
     return path;
 }
 
-// Whether a table exists and how many rows it holds (-1: no such table).
-int rowCount(CAdoConnection& db, const QString& table)
+bool hasTable(CAdoConnection& db, const QString& table)
 {
     CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
     rs->Open(KvFormatSql(QStringLiteral("select count(*) as n from sqlite_master where type = 'table' and name = '%s'"),
                          table));
-    if (rs->GetFieldInt(QStringLiteral("n")) == 0)
+    return rs->GetFieldInt(QStringLiteral("n")) > 0;
+}
+
+// Whether a table exists and how many rows it holds (-1: no such table).
+int rowCount(CAdoConnection& db, const QString& table)
+{
+    if (!hasTable(db, table))
         return -1;
+    CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
     rs->Open(QStringLiteral("select count(*) as n from %1").arg(table));
     return rs->GetFieldInt(QStringLiteral("n"));
 }
@@ -89,6 +95,57 @@ bool holdsTheProgramsTables(CAdoConnection& db)
     }
     return rowCount(db, QStringLiteral("Operator")) > 0 && rowCount(db, QStringLiteral("KvReportForm")) >= 0 &&
            rowCount(db, QStringLiteral("KvReportCol")) >= 0;
+}
+
+// What the open local database holds that the database file `candidate`
+// lacks, in the operator's words: the sales and the payments whose keys it
+// does not have (how many, the last write's time, their money). Empty when
+// it lacks none, and for a network counter, whose file holds no sales.
+QString salesTheCandidateLacks(CAdoConnection& db, const QString& candidate)
+{
+    if (KvIsNetworkEdition() || !hasTable(db, QStringLiteral("WrtRecord")))
+        return QString();
+    db.Execute(KvFormatSql(QStringLiteral("attach database '%s' as candidate"), candidate), QString());
+    QStringList lines;
+    try {
+        CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
+        rs->Open(QStringLiteral("select count(*) as n, max(WrtTime) as LastTime, sum(coalesce(Fee, 0) + "
+                                "coalesce(PrePay, 0) + coalesce(SubFee, 0) + coalesce(FixFee, 0)) as Amount from "
+                                "main.WrtRecord w where not exists (select * from candidate.WrtRecord c where "
+                                "c.WrtIndex = w.WrtIndex)"));
+        if (rs->GetFieldInt(QStringLiteral("n")) > 0)
+            lines << QStringLiteral("售电记录%1笔，最后一笔写卡时间%2，售电金额合计%3元")
+                         .arg(rs->GetFieldInt(QStringLiteral("n")))
+                         .arg(rs->GetFieldDateTime(QStringLiteral("LastTime"))
+                                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                         .arg(rs->GetFieldDouble(QStringLiteral("Amount")), 0, 'f', 2);
+        rs->Open(QStringLiteral("select count(*) as n, sum(coalesce(RealPay, 0)) as Amount from main.ClientPay p "
+                                "where not exists (select * from candidate.ClientPay c where c.PayIndex = "
+                                "p.PayIndex)"));
+        if (rs->GetFieldInt(QStringLiteral("n")) > 0)
+            lines << QStringLiteral("收款记录%1笔，收款合计%2元")
+                         .arg(rs->GetFieldInt(QStringLiteral("n")))
+                         .arg(rs->GetFieldDouble(QStringLiteral("Amount")), 0, 'f', 2);
+    } catch (...) {
+        db.Execute(QStringLiteral("detach database candidate"), QString());
+        throw;
+    }
+    db.Execute(QStringLiteral("detach database candidate"), QString());
+    return lines.join(u'\n');
+}
+
+// What the kept copy of a database lacks that a restore of `candidate` would
+// drop (salesTheCandidateLacks), read on a connection of its own that
+// leaves the copy as it was made.
+QString keptLacks(const QString& kept, const QString& candidate)
+{
+    CAdoConnection copy;
+    copy.Open(0, QStringLiteral("Data Source=%1").arg(kept));
+    if (auto* engine = dynamic_cast<CSqliteEngine*>(copy.GetEngine()))
+        engine->leavePlannerStatistics();
+    const QString lacking = salesTheCandidateLacks(copy, candidate);
+    copy.Close();
+    return lacking;
 }
 
 } // namespace
@@ -165,7 +222,7 @@ bool IsRestorableDatabase(const QString& path)
     }
 }
 
-bool RestoreDatabase(const QString& source, QString* failure)
+bool RestoreDatabase(const QString& source, QString* failure, const KvRestoreQuestion& agree)
 {
     const auto fail = [failure](const QString& why) {
         if (failure)
@@ -191,27 +248,58 @@ bool RestoreDatabase(const QString& source, QString* failure)
         return fail(QStringLiteral("所选文件不是本系统完好的数据库备份：文件已损坏，或不是本系统的数据库。"));
     }
 
+    const QString kept = keptDatabasePath(QFileInfo(live).path(), stamp(GetServerTime()));
+    // Sales the backup lacks are gone from the queries and the receipt list
+    // after the restore: they are named, and the restore waits for a yes.
+    QString lacking;
+    if (agree) {
+        try {
+            lacking = salesTheCandidateLacks(*GetLocalDatabase(), staged);
+        } catch (const CKvException& e) {
+            removeDatabaseFile(staged);
+            return fail(e.text());
+        }
+        if (!lacking.isEmpty() && !agree(QStringLiteral("当前数据库中的以下记录不在所选备份中，恢复后将从数据库中删除，"
+                                                        "售电查询、收据发票等处不再有这些记录：\n\n%1\n\n"
+                                                        "被替换的数据库将保留为：\n%2\n\n是否继续恢复？")
+                                             .arg(lacking, QDir::toNativeSeparators(kept)))) {
+            removeDatabaseFile(staged);
+            if (failure)
+                failure->clear();
+            return false;
+        }
+    }
+    // The restore goes through the open database, never around it: another
+    // program on the same file (another program folder's link to it, an
+    // entry program) reads the restored rows from its next statement on
+    // instead of writing on into a file set aside.
+    QString reason;
+    auto* engine = dynamic_cast<CSqliteEngine*>(GetLocalDatabase()->GetEngine());
+    if (!engine || !engine->isOpen()) {
+        reason = QStringLiteral("数据库没有打开。");
+    } else {
+        // What the restore drops is what was named: the database as it is
+        // replaced (the kept copy, made under the file's write lock) lacks
+        // nothing more of the backup than when the question was asked.
+        const auto asNamed = [&] {
+            if (agree && keptLacks(kept, staged) != lacking)
+                throw CKvException(QStringLiteral("询问之后，其他程序又在数据库中记录了售电或收款，本次没有恢复。"
+                                                  "请重新恢复，以便确认将被删除的全部记录。"));
+        };
+        try {
+            engine->restoreFrom(staged, kept, asNamed);
+        } catch (const CKvException& e) {
+            reason = e.text();
+        }
+    }
+    removeDatabaseFile(staged);
+    if (!reason.isEmpty())
+        removeDatabaseFile(kept);
     GetLocalDatabase()->Close();
     if (GetMainDatabase() != GetLocalDatabase())
         GetMainDatabase()->Close();
-
-    const QString movedAside = QStringLiteral("无法替换正在使用的数据库文件%1，数据没有改变。")
-                                   .arg(QDir::toNativeSeparators(live));
-    const QString kept = keptDatabasePath(QFileInfo(live).path(), stamp(GetServerTime()));
-    if (QFileInfo::exists(live) && !QFile::rename(live, kept)) {
-        removeDatabaseFile(staged);
-        return fail(movedAside);
-    }
-    // A log left beside the old name would be replayed into the restored file;
-    // it belongs to the kept database.
-    QFile::rename(live + QStringLiteral("-wal"), kept + QStringLiteral("-wal"));
-    removeLogFiles(live);
-    removeLogFiles(staged);
-    if (!QFile::rename(staged, live)) {
-        QFile::rename(kept, live);
-        QFile::rename(kept + QStringLiteral("-wal"), live + QStringLiteral("-wal"));
-        removeDatabaseFile(staged);
-        return fail(movedAside);
-    }
+    if (!reason.isEmpty())
+        return fail(QStringLiteral("无法恢复正在使用的数据库文件%1，数据没有改变。\n%2")
+                        .arg(QDir::toNativeSeparators(live), reason));
     return true;
 }

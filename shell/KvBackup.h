@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 class CAdoConnection;
 
@@ -32,13 +33,23 @@ void RemoveUnfinishedCopies();
 // counter's own file).
 bool IsRestorableDatabase(const QString& path);
 
-// Replaces the local database file by a copy of `source`. The source is copied
-// into the work folder and checked there first; a file that is no sound
-// database of this program is refused before anything is closed. Then the
-// local connection is closed, the database it held is kept as
+// Puts the content of `source` in place of the local database's. The source
+// is copied into the work folder and checked there first; a file that is no
+// sound database of this program is refused before anything changes. The
+// content is then restored through the open database itself, in one
+// transaction (CSqliteEngine::restoreFrom), so that every program open on the
+// file goes on with the restored rows; the database as it was is kept as
 // work/Qrdb<yymmddHHMM>.replaced.db (Qrdb<yymmddHHMM>_2.replaced.db, ... when
-// that name is taken: a kept file is never overwritten), its stale -wal/-shm
-// files are removed and the checked copy takes its place. False on any failure, with the old file
-// back in place; the connection stays closed once it was closed. `failure`,
-// when given, receives what failed, in the operator's words.
-bool RestoreDatabase(const QString& source, QString* failure = nullptr);
+// that name is taken: a kept file is never overwritten). The local connection
+// is closed afterwards, restored or not. False on any failure, the database
+// as it was; `failure`, when given, receives what failed, in the operator's
+// words.
+//
+// With `agree` given, a backup that lacks sales or payments the database
+// holds (a backup older than the day's last sales) is restored only when
+// `agree` says yes to the question that names them (how many, the last
+// write's time, their money) and the file the database is kept as; a no
+// returns false with an empty `failure`, nothing changed and the connection
+// open.
+using KvRestoreQuestion = std::function<bool(const QString& question)>;
+bool RestoreDatabase(const QString& source, QString* failure = nullptr, const KvRestoreQuestion& agree = {});

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
@@ -660,10 +661,13 @@ void CSqliteEngine::createFile(const QString& path, const QString& script)
     sqlite3_close(db);
 }
 
-void CSqliteEngine::backupTo(const QString& targetPath)
+namespace {
+
+// Copies the database of `source` into the new file `targetPath` through
+// SQLite's online backup (a consistent image, pages of the write-ahead log
+// included), then checks the copy; throws the reason of a failure.
+void copyDatabaseInto(sqlite3* source, const QString& targetPath)
 {
-    if (!m_db)
-        fail();
     // A copy that cannot be written is the target's fault, not the database
     // file's: it is told in those words.
     const auto targetFailure = [](int code, const QString& message) {
@@ -671,10 +675,10 @@ void CSqliteEngine::backupTo(const QString& targetPath)
         case SQLITE_CANTOPEN:
         case SQLITE_READONLY:
         case SQLITE_PERM:
-            return FailureText(QStringLiteral("不能写入备份文件（文件夹不存在、只读或没有访问权限）。请另选位置。"),
-                               message);
+            return CDbEngine::FailureText(
+                QStringLiteral("不能写入备份文件（文件夹不存在、只读或没有访问权限）。请另选位置。"), message);
         default:
-            return FailureText(FailureReason(code), message);
+            return CDbEngine::FailureText(CSqliteEngine::FailureReason(code), message);
         }
     };
     sqlite3* target = nullptr;
@@ -686,7 +690,7 @@ void CSqliteEngine::backupTo(const QString& targetPath)
         throw CKvException(targetFailure(code, message));
     }
     registerDialect(target);
-    sqlite3_backup* backup = sqlite3_backup_init(target, "main", m_db, "main");
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
     const int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
     if (backup)
         sqlite3_backup_finish(backup);
@@ -704,5 +708,68 @@ void CSqliteEngine::backupTo(const QString& targetPath)
     const QString damage = quickCheckProblem(target);
     sqlite3_close(target);
     if (!damage.isEmpty())
-        throw CKvException(FailureText(FailureReason(SQLITE_CORRUPT), damage));
+        throw CKvException(CDbEngine::FailureText(CSqliteEngine::FailureReason(SQLITE_CORRUPT), damage));
+}
+
+int pageSizeOf(sqlite3* db)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int size = 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        size = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return size;
+}
+
+} // namespace
+
+void CSqliteEngine::backupTo(const QString& targetPath)
+{
+    if (!m_db)
+        fail();
+    copyDatabaseInto(m_db, targetPath);
+}
+
+void CSqliteEngine::restoreFrom(const QString& sourcePath, const QString& keptPath,
+                                const std::function<void()>& beforeCommit)
+{
+    if (!m_db)
+        fail();
+    using Handle = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
+    const Handle source(openHandle(sourcePath, SQLITE_OPEN_READWRITE), &sqlite3_close);
+    // Pages are copied as they are, and a file in WAL mode takes pages of
+    // its own size only: a copy of another page size is rebuilt in this one.
+    const int pageSize = pageSizeOf(m_db);
+    if (pageSizeOf(source.get()) != pageSize) {
+        const QByteArray rebuild =
+            QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA page_size=%1; VACUUM;").arg(pageSize).toUtf8();
+        if (sqlite3_exec(source.get(), rebuild.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw CKvException(
+                FailureText(FailureReason(sqlite3_extended_errcode(source.get())), sqlite3_errmsg(source.get())));
+    }
+    sqlite3_backup* restore = sqlite3_backup_init(m_db, "main", source.get(), "main");
+    if (!restore)
+        fail();
+    // The first step copies nothing: it takes the file's write lock (waiting
+    // for another program's write as any statement does) and keeps it to the
+    // end, so that the copy kept below is exactly what the restore replaces.
+    int rc = sqlite3_backup_step(restore, 0);
+    if (rc == SQLITE_OK) {
+        try {
+            const Handle reader(openHandle(m_path, SQLITE_OPEN_READWRITE), &sqlite3_close);
+            sqlite3_busy_timeout(reader.get(), kBusyWaitMs);
+            copyDatabaseInto(reader.get(), keptPath);
+            if (beforeCommit)
+                beforeCommit();
+        } catch (...) {
+            sqlite3_backup_finish(restore);
+            throw;
+        }
+        rc = sqlite3_backup_step(restore, -1);
+    }
+    sqlite3_backup_finish(restore);
+    if (rc != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(m_db) != SQLITE_OK ? sqlite3_extended_errcode(m_db) : rc;
+        throw CKvException(FailureText(FailureReason(code), QString::fromUtf8(sqlite3_errstr(rc))));
+    }
 }

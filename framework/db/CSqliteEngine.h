@@ -68,6 +68,19 @@ public:
     // backup, then checks the copy: a copy that fails SQLite's quick check
     // throws the damaged file's text (the open file itself is damaged).
     void backupTo(const QString& targetPath);
+    // Puts the content of the database file `sourcePath` in place of this
+    // one's through SQLite's online backup, in one transaction on this file:
+    // every connection open on it, in this program or another, reads the
+    // restored rows from its next statement on, and none goes on writing
+    // into a file set aside. The database as it was is first copied to the
+    // new file `keptPath` (checked as a backup is), with the file's write
+    // lock already held: no other program's write comes between the copy
+    // and the restore. `beforeCommit`, when given, runs once the copy is
+    // kept, the lock still held; a throw from it abandons the restore. A
+    // failure throws its reason and changes nothing (a source of another
+    // page size may have been rebuilt in this one's).
+    void restoreFrom(const QString& sourcePath, const QString& keptPath,
+                     const std::function<void()>& beforeCommit = {});
 
 private:
     // Whether a statement led as `lead` reaches enough rows for the tables a

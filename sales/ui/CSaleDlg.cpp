@@ -319,6 +319,10 @@ void CSaleDlg::OnReadCard()
     }
     EnableWrite(false);
     ResetCard();
+    // Nothing of the card read before stays on the screen while this read
+    // tells anything (the reader's failure, a card without archive).
+    ShowCardFields(QStringList(CCardWriter::FieldCount));
+    ClearArchiveDisplay();
 
     const bool infrared = m_cardType->currentText() == kCardInfrared;
     try {
@@ -487,9 +491,9 @@ void CSaleDlg::ShowCard(QStringList& fields)
     }
     m_pMeter = m_meters.FindCurrentByMeterNo(fields.value(2));
     if (!m_pMeter) {
-        PromptBox(QStringLiteral("系统没有与卡号对应的预付费表档案！"), this);
         fields[1] = QStringLiteral("0z");
         ClearArchiveDisplay();
+        PromptBox(QStringLiteral("系统没有与卡号对应的预付费表档案！"), this);
         return;
     }
     ShowArchiveImage();
@@ -498,10 +502,10 @@ void CSaleDlg::ShowCard(QStringList& fields)
     if (!m_pClient) {
         // Every step of a sale charges and credits the user: without one the
         // card is not sold to.
-        PromptBox(QStringLiteral("系统没有与该电表对应的住户档案！"), this);
         fields[1] = QStringLiteral("0z");
         m_pMeter = nullptr;
         ClearArchiveDisplay();
+        PromptBox(QStringLiteral("系统没有与该电表对应的住户档案！"), this);
         return;
     }
     try {

@@ -1,10 +1,12 @@
 #include "COperatorListDlg.h"
 
+#include "CAdoConnection.h"
 #include "CKvExtList2.h"
 #include "COperatorEditDlg.h"
 #include "KvAdminUi.h"
 #include "KvMessage.h"
 #include "KvOperatorReferences.h"
+#include "SysGlobals.h"
 
 #include <QPushButton>
 
@@ -140,7 +142,22 @@ void COperatorListDlg::OnDelete()
     }
     if (AskBox(QStringLiteral("请确认是否删除该操作员？"), this, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    m_operators.Remove(op);
+    // Asked again inside the deletion, with the operator's row held: a sale
+    // another program stored under the code while the question was open keeps
+    // its operator, and one it stores now waits for the deletion and is refused.
+    {
+        CAdoTransaction transaction(*GetMainDatabase());
+        const QString lateRefusal = COperator::ExistsHeld(op->GetOperatorNo(), true)
+                                        ? OperatorReferenceRefusal(op->GetOperatorNo())
+                                        : QString();
+        if (!lateRefusal.isEmpty()) {
+            transaction.Rollback();
+            PromptBox(lateRefusal, this);
+            return;
+        }
+        m_operators.Remove(op);
+        transaction.Commit();
+    }
     refill();
 }
 

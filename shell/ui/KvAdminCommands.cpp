@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <memory>
 
 namespace {
 
@@ -160,9 +161,22 @@ void OnRestore(CMainFrame& frame)
     if (source.isEmpty())
         return;
     {
-        CWaitCursor wait;
+        auto wait = std::make_unique<CWaitCursor>();
         QString failure;
-        const bool restored = RestoreDatabase(source, &failure);
+        bool declined = false;
+        // The question is answered with the ordinary cursor; the wait goes on after a yes.
+        const auto agree = [&frame, &declined, &wait](const QString& question) {
+            wait.reset();
+            declined = AskBox(question, &frame) != IDYES;
+            if (!declined)
+                wait = std::make_unique<CWaitCursor>();
+            return !declined;
+        };
+        const bool restored = RestoreDatabase(source, &failure, agree);
+        // Declined: nothing changed and the program runs on, as after a
+        // cancelled choice of the file.
+        if (declined)
+            return;
         const QString said = restored ? QStringLiteral("恢复成功！") : QStringLiteral("恢复失败！");
         PromptBox(failure.isEmpty() ? said : said + QStringLiteral("\n\n") + failure, &frame);
     }

@@ -18,6 +18,9 @@ protected:
     {
         CopyCardTools(fresh.AppDir());
         GetCurrentOperator()->SetOperatorNo(QStringLiteral("01"));
+        // A write is refused to an operator who is not on file.
+        exec(QStringLiteral("insert into Operator (OperatorNo, OperatorName, OperatorPw, StationNo) values ('01', "
+                            "'张三', '', '01')"));
         exec(QStringLiteral("insert into Client values(1, 'C001', '00', '00', '1', '101', '1', '00', '李四', '', "
                             "'李四路1号', '', 3, '正常', '', '01', '2020-01-01', '2050-12-31', '2020-01-01')"));
         exec(QStringLiteral("update SysPara set WrtIndex = 1000, WrtPriceIndex = 1000, PayIndex = 1000"));

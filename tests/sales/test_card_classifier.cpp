@@ -173,7 +173,7 @@ TEST(CardClassifier, ARefundMarkedUsedCardMustCarryTheArchivesWriteCount)
         ASSERT_FALSE(sink.Texts().isEmpty());
         EXPECT_TRUE(sink.Texts().first().startsWith(QStringLiteral("该卡为带退费标记的已用充值卡！")));
         EXPECT_EQ(sink.Texts().size() == 2 &&
-                      sink.Texts().last() == QStringLiteral("卡上写卡次数与档案写卡次数不一致！"),
+                      sink.Texts().last().startsWith(QStringLiteral("卡上写卡次数与档案写卡次数不一致！")),
                   c.state == -1);
         EXPECT_TRUE(host.calls.isEmpty());
     }
@@ -195,7 +195,10 @@ TEST(CardClassifier, UsedCardChecksAskOnlyWhileTheMeterHasNoSales)
         const Outcome outcome = Classify(card, CardContext{false, false, true, 2}, host);
         EXPECT_EQ(outcome.state, -1);
         EXPECT_FALSE(outcome.write);
-        EXPECT_EQ(sink.Texts(), (QStringList{"该卡为已用充值卡！", "卡上写卡次数与档案写卡次数不一致！"}));
+        ASSERT_EQ(sink.Texts().size(), 2);
+        EXPECT_EQ(sink.Texts().first(), QStringLiteral("该卡为已用充值卡！"));
+        EXPECT_TRUE(
+            sink.Texts().last().startsWith(QStringLiteral("卡上写卡次数与档案写卡次数不一致！\n\n卡上有第3次写卡")));
         EXPECT_TRUE(host.calls.isEmpty());
     }
     {
@@ -229,6 +232,44 @@ TEST(CardClassifier, UsedCardChecksAskOnlyWhileTheMeterHasNoSales)
         EXPECT_EQ(outcome.state, -1);
         EXPECT_FALSE(outcome.write);
         EXPECT_EQ(host.calls, QStringList{"repair 开户"});
+    }
+}
+
+// A card that carries a later write than the archive knows (the database
+// restored from a backup older than the card's last write) is told with that
+// write's number and amount and the ways on, whatever kind of top-up card it
+// is; a card behind its archive is told the mismatch alone.
+TEST(CardClassifier, ACardAheadOfTheArchiveNamesItsWriteAndTheWayOn)
+{
+    const QString ahead = QStringLiteral(
+        "卡上写卡次数与档案写卡次数不一致！\n\n卡上有第3次写卡（写卡量50），档案只记录到第2次写卡：该次写卡没有记入"
+        "档案（没有结算，或数据库已从较早的备份恢复），本机不能再向该卡售电。\n\n"
+        "请在“维护档案”中为该电表写补卡，或请管理员核对该次写卡后修复档案。");
+    const struct
+    {
+        const char* code;
+        int archiveCount;
+        int archivePurchase;
+        QString told;
+    } cases[] = {
+        {"04", 2, 100, ahead},
+        {"03", 2, 150, ahead},
+        {"13", 2, 100, ahead},
+        {"04", 4, 100, QStringLiteral("卡上写卡次数与档案写卡次数不一致！")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " archive write " << c.archiveCount);
+        CRecordingMessageSink sink;
+        CFakeHost host;
+        CardFigures card = AgreeingCard(QString::fromLatin1(c.code));
+        card.archiveWriteCount = c.archiveCount;
+        card.archivePurchase = c.archivePurchase;
+        const Outcome outcome = Classify(card, CardContext{false, false, true, 3}, host);
+        EXPECT_EQ(outcome.state, -1);
+        EXPECT_FALSE(outcome.write);
+        ASSERT_EQ(sink.Texts().size(), 2);
+        EXPECT_EQ(sink.Texts().last(), c.told);
+        EXPECT_TRUE(host.calls.isEmpty());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"
+#include "CSqliteEngine.h"
 #include "KvBackup.h"
 #include "KvEdition.h"
 #include "KvFreshDatabase.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -256,6 +258,130 @@ TEST_F(BackupTest, ASecondRestoreInTheSameMinuteKeepsBothReplacedDatabases)
               QStringLiteral("First"));
     EXPECT_EQ(valueIn(work.filePath(kept[1]), QStringLiteral("select ClientName from SysPara")),
               QStringLiteral("Second"));
+}
+
+// A restore names what the backup lacks of the database before anything
+// changes: the sales and the payments stored since it was made, with the last
+// write's time and their money, and where the replaced database is kept. A
+// no leaves the database as it is, open; a yes restores and keeps those rows
+// in the replaced file. A backup that lacks nothing asks nothing.
+TEST_F(BackupTest, ARestoreNamesTheSalesAndPaymentsTheBackupLacksAndAsksFirst)
+{
+    if (KvIsNetworkEdition())
+        GTEST_SKIP() << "a network counter's file holds no sales";
+    const auto sale = [this](int key, int wrtNum, double fee, const char* state, const char* time) {
+        db().Execute(QStringLiteral("insert into WrtRecord (WrtIndex, MeterNo, CliPreIndex, WrtNum, WrtValue, Fee, "
+                                    "PrePay, SubFee, FixFee, OpMode, State, OperatorNo, WrtTime) values (%1, "
+                                    "'00001234', 1, %2, 20, %3, 0, 0, 0, '正常充值', '%4', 'qz', CDate('%5'))")
+                         .arg(key)
+                         .arg(wrtNum)
+                         .arg(fee)
+                         .arg(QString::fromUtf8(state), QString::fromUtf8(time)),
+                     QString());
+    };
+    const auto payment = [this](int key, int sale, double paid) {
+        db().Execute(QStringLiteral("insert into ClientPay (PayIndex, WrtIndex, WrtNum, TotFee, RealPay, PayMode, "
+                                    "State) values (%1, %2, 1, %3, %3, '现金', '正常')")
+                         .arg(key)
+                         .arg(sale)
+                         .arg(paid),
+                     QString());
+    };
+    sale(100000001, 1, 26, "收讫", "2026-12-10 08:00:00");
+    payment(1, 100000001, 26);
+    ASSERT_TRUE(BackupDatabase(db(), backupPath()));
+
+    QStringList asked;
+    const auto answer = [&asked](bool yes) {
+        return [&asked, yes](const QString& question) {
+            asked << question;
+            return yes;
+        };
+    };
+    // Nothing since the backup: no question.
+    ASSERT_TRUE(RestoreDatabase(backupPath(), nullptr, answer(false)));
+    EXPECT_EQ(asked, QStringList());
+    OpenProgramDatabase();
+
+    sale(100000002, 2, 10.4, "收讫", "2026-12-10 09:12:00");
+    payment(2, 100000002, 10.4);
+    sale(100000003, 3, 5, "待写", "2026-12-10 09:20:30");
+    const QString question =
+        QStringLiteral(
+            "当前数据库中的以下记录不在所选备份中，恢复后将从数据库中删除，售电查询、收据发票等处不再有这些记录：\n\n"
+            "售电记录2笔，最后一笔写卡时间2026-12-10 09:20:30，售电金额合计15.40元\n收款记录1笔，收款合计10.40元\n\n"
+            "被替换的数据库将保留为：\n%1\n\n是否继续恢复？")
+            .arg(QDir::toNativeSeparators(
+                QFileInfo(GetLocalDatabasePath()).dir().filePath("Qrdb2612100930_2.replaced.db")));
+    QString failure = QStringLiteral("untouched");
+    EXPECT_FALSE(RestoreDatabase(backupPath(), &failure, answer(false)));
+    EXPECT_EQ(asked, QStringList{question});
+    EXPECT_EQ(failure, QString());
+    EXPECT_TRUE(GetLocalDatabase()->IsOpen()) << "declined, the program goes on";
+    EXPECT_EQ(valueIn(GetLocalDatabasePath(), QStringLiteral("select count(*) from WrtRecord")), QStringLiteral("3"));
+    EXPECT_FALSE(QFileInfo::exists(GetLocalDatabasePath() + QStringLiteral(".restoring")));
+
+    // Another program stores a sale while the question is open: the restore
+    // would drop more than it named, and is abandoned.
+    asked.clear();
+    const auto saleWhileAsked = [&](const QString& shown) {
+        asked << shown;
+        sale(100000004, 4, 7, "待写", "2026-12-10 09:25:00");
+        return true;
+    };
+    EXPECT_FALSE(RestoreDatabase(backupPath(), &failure, saleWhileAsked));
+    EXPECT_EQ(asked, QStringList{question});
+    EXPECT_TRUE(failure.contains(QStringLiteral("询问之后，其他程序又在数据库中记录了售电或收款，本次没有恢复。")))
+        << failure.toStdString();
+    EXPECT_EQ(valueIn(GetLocalDatabasePath(), QStringLiteral("select count(*) from WrtRecord")), QStringLiteral("4"));
+    EXPECT_EQ(QFileInfo(GetLocalDatabasePath()).dir().entryList({QStringLiteral("*.replaced.db")}).size(), 1);
+    OpenProgramDatabase();
+    db().Execute(QStringLiteral("delete from WrtRecord where WrtIndex = 100000004"), QString());
+
+    asked.clear();
+    ASSERT_TRUE(RestoreDatabase(backupPath(), &failure, answer(true))) << failure.toStdString();
+    EXPECT_EQ(asked, QStringList{question});
+    EXPECT_EQ(valueIn(GetLocalDatabasePath(), QStringLiteral("select count(*) from WrtRecord")), QStringLiteral("1"));
+    const QString kept = QFileInfo(GetLocalDatabasePath()).dir().filePath("Qrdb2612100930_2.replaced.db");
+    EXPECT_EQ(valueIn(kept, QStringLiteral("select count(*) from WrtRecord")), QStringLiteral("3"));
+    EXPECT_EQ(valueIn(kept, QStringLiteral("select sum(RealPay) from ClientPay")), QStringLiteral("36.4"));
+}
+
+// The restore through the open database holds the file's write lock from
+// before the replaced database is copied aside until the restored one is
+// committed: no other program's write lands between the two, or in neither.
+// A copy of another page size is restored as well (a file in WAL mode takes
+// pages of its own size only).
+TEST_F(BackupTest, TheRestoreHoldsTheFileFromTheKeptCopyToItsCommit)
+{
+    for (const int pageSize : {4096, 8192}) {
+        SCOPED_TRACE(pageSize);
+        const QString copy = m_outside.filePath(QStringLiteral("copy%1.db").arg(pageSize));
+        ASSERT_TRUE(BackupDatabase(db(), copy));
+        sqlite3* file = nullptr;
+        sqlite3_open(copy.toUtf8().constData(), &file);
+        const QByteArray rebuild =
+            QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA page_size=%1; VACUUM").arg(pageSize).toUtf8();
+        ASSERT_EQ(sqlite3_exec(file, rebuild.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(file);
+        ASSERT_EQ(valueIn(copy, QStringLiteral("PRAGMA page_size")), QString::number(pageSize));
+        db().Execute(QStringLiteral("update SysPara set ClientName = 'Later'"), QString());
+
+        const QString kept = m_outside.filePath(QStringLiteral("kept%1.db").arg(pageSize));
+        int otherWrite = SQLITE_OK;
+        auto& engine = dynamic_cast<CSqliteEngine&>(*db().GetEngine());
+        engine.restoreFrom(copy, kept, [&] {
+            sqlite3* other = nullptr;
+            sqlite3_open(GetLocalDatabasePath().toUtf8().constData(), &other);
+            otherWrite = sqlite3_exec(other, "update SysPara set ClientName = 'Other'", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        });
+        EXPECT_EQ(otherWrite & 0xff, SQLITE_BUSY);
+        EXPECT_EQ(valueIn(kept, QStringLiteral("select ClientName from SysPara")), QStringLiteral("Later"));
+        EXPECT_EQ(valueIn(GetLocalDatabasePath(), QStringLiteral("select ClientName from SysPara")),
+                  QStringLiteral("Backed"));
+        EXPECT_EQ(valueIn(GetLocalDatabasePath(), QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
+    }
 }
 
 // A sound file without the program's tables would leave a database nobody can

@@ -7,6 +7,7 @@
 #include "CCardToolSim.h"
 #include "CSaleCondition.h"
 #include "CounterTestFixture.h"
+#include "KvBackup.h"
 #include "KvBuildFolders.h"
 #include "KvCounterSale.h"
 #include "KvLogin.h"
@@ -1750,6 +1751,77 @@ TEST_F(COUNTER_SALES, APaymentGivenUpWhileTheServerIsStillGoneIsToldOnce)
     EXPECT_EQ(MainValue(Db(), QStringLiteral("select State from WrtRecord where MeterNo = '%1'").arg(meter)),
               QStringLiteral("写卡成功"));
     EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 0);
+}
+
+// A restore at one program while another program has the same file open (its
+// own program folder's link to it): the other program, holding a written and
+// confirmed sale at its payment, goes on with the restored rows, and what it
+// records afterwards is in the file both folders use, never in the one a
+// restore keeps aside. A third connection open throughout reads the restored
+// rows as well.
+TEST_F(COUNTER_SALES, ARestoreWhileAnotherProgramHasTheFileOpenLeavesItOnTheRestoredRows)
+{
+    if (KvIsNetworkEdition())
+        GTEST_SKIP() << "a network counter's restore takes back only its own file, which no other counter opens";
+    const QString admin = AddCounter(1, 1);
+    const QString folder = AddCounter(2, 1);
+    auto seller = StartSeller(folder, 2, 1, 1, {QStringLiteral("--hold-before-payment")});
+    ASSERT_TRUE(WaitForHold(*seller));
+
+    SetAppDirectory(admin);
+    QString failure;
+    ASSERT_TRUE(OpenCounterConnections(failure)) << failure.toStdString();
+    Db().Execute(QStringLiteral("update SysPara set ClientName = 'Backed'"), QString());
+    const QString backup = m_folders.filePath(QStringLiteral("backup.db"));
+    ASSERT_TRUE(BackupDatabase(*GetLocalDatabase(), backup));
+    Db().Execute(QStringLiteral("update SysPara set ClientName = 'After'"), QString());
+    ASSERT_TRUE(RestoreDatabase(backup, &failure)) << failure.toStdString();
+    EXPECT_EQ(MainValue(Db(), QStringLiteral("select ClientName from SysPara")), QStringLiteral("Backed"));
+
+    seller->write("go\n");
+    const QStringList told = Finish(*seller);
+    ASSERT_EQ(seller->exitCode(), 0) << told.join(u'\n').toStdString();
+    // The file the administrator's folder starts on next holds the paid sale.
+    CAdoConnection next;
+    next.Open(0, QStringLiteral("Data Source=%1/work/Qrdb.db").arg(admin));
+    EXPECT_EQ(MainValue(next, QStringLiteral("select ClientName from SysPara")), QStringLiteral("Backed"));
+    EXPECT_EQ(MainColumn(next, QStringLiteral("select State from WrtRecord")), QStringList{QStringLiteral("收讫")});
+    EXPECT_EQ(MainCount(next, QStringLiteral("select * from ClientPay")), 1);
+    next.Close();
+    ExpectNoHalfWrittenSale();
+    // The database as it was before the restore is kept, the sale unpaid in it.
+    const QStringList kept = QDir(admin + QStringLiteral("/work")).entryList({QStringLiteral("Qrdb*.replaced.db")});
+    ASSERT_EQ(kept.size(), 1);
+    CAdoConnection aside;
+    aside.Open(0, QStringLiteral("Data Source=%1/work/%2").arg(admin, kept.first()));
+    EXPECT_EQ(MainValue(aside, QStringLiteral("select ClientName from SysPara")), QStringLiteral("After"));
+    EXPECT_EQ(MainColumn(aside, QStringLiteral("select State from WrtRecord")),
+              QStringList{QStringLiteral("写卡成功")});
+    EXPECT_EQ(MainCount(aside, QStringLiteral("select * from ClientPay")), 0);
+    aside.Close();
+}
+
+// An operator who has no sale yet is deleted while he is logged in at another
+// program, his sale's breakdown on the screen: the sale is refused in the
+// transaction that would store its pending row, told, and no card is written
+// and nothing stored under the deleted code (which the sale query and
+// statistics would never show).
+TEST_F(COUNTER_SALES, AnOperatorDeletedWhileLoggedInElsewhereWritesNoCard)
+{
+    const QString folder = AddCounter(2, 1);
+    const int cardCount = CCardToolSim(folder).Card(1).count;
+    auto seller = StartSeller(folder, 2, 1, 1, {QStringLiteral("--hold-at-breakdown")});
+    ASSERT_TRUE(WaitForHold(*seller));
+    Db().Execute(QStringLiteral("delete from Permission where OperatorNo = 's2'"), QString());
+    Db().Execute(QStringLiteral("delete from Operator where OperatorNo = 's2'"), QString());
+    seller->write("go\n");
+    const QStringList told = Finish(*seller);
+    EXPECT_EQ(seller->exitCode(), 1) << told.join(u'\n').toStdString();
+    EXPECT_EQ(told.filter(QStringLiteral("操作员s2已被管理员删除，不能再写卡！")).size(), 1)
+        << told.join(u'\n').toStdString();
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from WrtRecord")), 0);
+    EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 0);
+    EXPECT_EQ(CCardToolSim(folder).Card(1).count, cardCount);
 }
 
 } // namespace

@@ -31,6 +31,8 @@ protected:
         GetCurrentOperator()->SetOperatorNo(QStringLiteral("01"));
         GetCurrentOperator()->SetOperatorName(QStringLiteral("张三"));
         GetCurrentOperator()->SetRights(QVector<int>{111, 117});
+        // A write is refused to an operator who is not on file.
+        AddOperator(QStringLiteral("01"), QStringLiteral("张三"));
         AddPrice(QStringLiteral("P1"), QStringLiteral("居民电价"), 0.52);
     }
     void TearDown() override
@@ -95,6 +97,7 @@ protected:
     }
     void AddOperator(const QString& operatorNo, const QString& name)
     {
+        exec(KvFormatSql("delete from Operator where OperatorNo = '%s'", operatorNo));
         exec(KvFormatSql("insert into Operator values('%s', '%s', '', '1')", operatorNo, name));
     }
 

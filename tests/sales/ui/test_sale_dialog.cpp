@@ -234,6 +234,56 @@ TEST_F(SaleDialogFlowTest, AMeterWithoutItsUserIsRefused)
     EXPECT_FALSE(Button(dialog, 1132)->isEnabled());
 }
 
+// A read that finds no archive for its card, or no card, tells so with
+// nothing of the household read before on the screen: no archive figure,
+// user or history of it stays beside the message.
+TEST_F(SaleDialogFlowTest, AReadThatFindsNoArchiveShowsNothingOfThePreviousHouseholdWhileItTells)
+{
+    AddMeter(2, QStringLiteral("C404"), kOther);
+    // The dialog's archive rows, user rows and history length as each message shows.
+    class CShownAtMessage : public CRecordingMessageSink
+    {
+    public:
+        QWidget* dialog = nullptr;
+        QStringList shown;
+        int Show(QObject* parent, const QString& caption, const QString& text, int style) override
+        {
+            if (dialog)
+                shown << (Values(*dialog, 1155, 10, 17) + Values(*dialog, 1086, 0, 4)).join(u',') +
+                             QStringLiteral("|%1").arg(List(*dialog, 1152)->GetItemCount());
+            return CRecordingMessageSink::Show(parent, caption, text, style);
+        }
+    };
+    const QString nothing = QStringList(13).join(u',') + QStringLiteral("|0");
+    const struct
+    {
+        const char* what;
+        std::function<void()> card;
+    } cases[] = {
+        {"a meter not on file", [this] { PutCard(QStringLiteral("04"), QStringLiteral("00009999"), 1, 30, 0, 0, 0); }},
+        {"a meter without its user", [this] { PutCard(QStringLiteral("04"), kOther, 1, 30, 0, 0, 0); }},
+        {"no card in the reader",
+         [this] {
+             CSimCard card = sim.Card(1);
+             card.present = false;
+             sim.SetCard(1, card);
+         }},
+        {"a reply that is no card", [this] { sim.QueueReply(QStringLiteral("TIMEOUT!")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
+        ReadAgreeingCard(dialog);
+        CShownAtMessage atMessage;
+        atMessage.dialog = &dialog;
+        c.card();
+        Read(dialog);
+        ASSERT_FALSE(atMessage.shown.isEmpty());
+        EXPECT_EQ(atMessage.shown.first(), nothing);
+        EXPECT_EQ(dialog.m_nCardState, -1);
+    }
+}
+
 TEST_F(SaleDialogFlowTest, HistoryShowsUnpaidSalesAndDeletedOperatorsAndItsTotals)
 {
     AddSale(100000002, 1, kMeter, 2, 40, 20.8, QStringLiteral("09"), QString());
@@ -398,7 +448,10 @@ TEST_F(SaleDialogFlowTest, AMismatchOnAMeterWithSalesEndsTheRead)
     CSaleDlg dialog(nullptr, QStringLiteral("售电服务"));
     Open(dialog);
     Read(dialog);
-    EXPECT_EQ(sink.Texts(), (QStringList{"该卡为已用充值卡！", "卡上写卡次数与档案写卡次数不一致！"}));
+    ASSERT_EQ(sink.Texts().size(), 2);
+    EXPECT_EQ(sink.Texts().first(), QStringLiteral("该卡为已用充值卡！"));
+    EXPECT_TRUE(sink.Texts().last().startsWith(
+        QStringLiteral("卡上写卡次数与档案写卡次数不一致！\n\n卡上有第2次写卡（写卡量50），档案只记录到第1次写卡")));
     EXPECT_EQ(dialog.m_nCardState, -1);
     EXPECT_FALSE(Button(dialog, 1132)->isEnabled());
     EXPECT_EQ(fresh.Value("select WrtNum from PreLastWrt where MeterNo = '00001234'"), QStringLiteral("1"));

@@ -212,7 +212,7 @@ TEST_F(SaleOtherWritesTest, ARefundOfACardWithAnUnsettledWriteSettlesItFirst)
         EXPECT_TRUE(script.Exhausted());
         ASSERT_FALSE(sink.Texts().isEmpty());
         EXPECT_TRUE(sink.Texts().first().startsWith(QStringLiteral("该卡上有一次写卡尚未结算")));
-        EXPECT_EQ(sink.Texts().contains(QStringLiteral("卡上写卡次数与档案写卡次数不一致！")), !settle);
+        EXPECT_EQ(!sink.Texts().filter(QStringLiteral("卡上写卡次数与档案写卡次数不一致！")).isEmpty(), !settle);
         EXPECT_EQ(refund.m_nCardState, settle ? 13 : -1);
         EXPECT_EQ(Button(refund, 1132)->isEnabled(), settle);
         EXPECT_EQ(Row(QStringLiteral("State"), 100000005), settle ? QStringLiteral("收讫") : QStringLiteral("待写"));

@@ -8,6 +8,7 @@
 #include "KvAdminCommands.h"
 #include "KvBuildFolders.h"
 #include "KvClock.h"
+#include "KvEdition.h"
 #include "KvFileChooser.h"
 #include "KvFreshDatabase.h"
 #include "KvMainCommands.h"
@@ -210,6 +211,41 @@ TEST_F(AdminCommandTest, RestoreEndsTheProgramOnlyOnceAFileWasChosen)
     EXPECT_FALSE(GetLocalDatabase()->IsOpen());
     OpenProgramDatabase();
     EXPECT_EQ(para("ClientName"), QStringLiteral("live"));
+}
+
+// A backup older than the day's last sale: the restore names the sale and its
+// payment before anything changes. No leaves the database and the program as
+// they are; yes restores and ends the program.
+TEST_F(AdminCommandTest, ARestoreOfABackupThatLacksSalesAsksBeforeDroppingThem)
+{
+    if (KvIsNetworkEdition())
+        GTEST_SKIP() << "a network counter's file holds no sales";
+    chosenFile = outside.filePath(QStringLiteral("midday.db"));
+    frame.RunCommand(ID_BACKUP);
+    ASSERT_EQ(sink.Texts(), QStringList{QStringLiteral("备份成功！")});
+    db().Execute(QStringLiteral("insert into WrtRecord (WrtIndex, MeterNo, CliPreIndex, WrtNum, WrtValue, Fee, PrePay, "
+                                "SubFee, FixFee, OpMode, State, OperatorNo, WrtTime) values (100000004, '00001234', 1, "
+                                "2, 20, 10.4, 0, 0, 0, '正常充值', '收讫', 'qz', CDate('2026-12-10 09:12:00'))"),
+                 QString());
+    db().Execute(QStringLiteral("insert into ClientPay (PayIndex, WrtIndex, WrtNum, TotFee, RealPay, PayMode, "
+                                "InvoiceNo, State) values (4, 100000004, 2, 10.4, 10.4, '现金', '00000004_1', '正常')"),
+                 QString());
+
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDNO ? "no" : "yes");
+        sink.Clear();
+        sink.QueueAnswer(answer);
+        EXPECT_EQ(endsTheProgram(ID_RESTORE), answer == IDYES);
+        ASSERT_FALSE(sink.Texts().isEmpty());
+        EXPECT_TRUE(sink.Texts().first().contains(
+            QStringLiteral("售电记录1笔，最后一笔写卡时间2026-12-10 09:12:00，售电金额合计10.40元\n"
+                           "收款记录1笔，收款合计10.40元")))
+            << sink.Texts().first().toStdString();
+        EXPECT_EQ(sink.Texts().mid(1), answer == IDYES ? QStringList{QStringLiteral("恢复成功！")} : QStringList());
+        EXPECT_EQ(GetLocalDatabase()->IsOpen(), answer == IDNO);
+    }
+    OpenProgramDatabase();
+    EXPECT_FALSE(db().RecordExists(QStringLiteral("select * from WrtRecord where WrtIndex = 100000004"), QString()));
 }
 
 TEST_F(AdminCommandTest, HelpOpensInAWindowOrSaysWhereTheFileIsAndEntryProgramsStartWithoutWaiting)

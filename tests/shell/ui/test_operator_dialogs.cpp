@@ -296,6 +296,41 @@ TEST_F(OperatorDialogTest, DeleteIsRefusedWhileRowsCarryTheCode)
     }
 }
 
+// A sale another counter stores under the code while the deletion's question
+// is open keeps its operator: the deletion looks for the sales again inside
+// its own transaction and is refused, told as at the start.
+TEST_F(OperatorDialogTest, ASaleStoredWhileTheDeletionIsAskedKeepsItsOperator)
+{
+    addOperator("vx", {101});
+    class CSaleWhileAsked : public CRecordingMessageSink
+    {
+    public:
+        explicit CSaleWhileAsked(CAdoConnection& db) : m_db(db) {}
+        int Show(QObject* parent, const QString& caption, const QString& text, int style) override
+        {
+            if (text == QStringLiteral("请确认是否删除该操作员？"))
+                m_db.Execute(QStringLiteral("insert into WrtRecord(WrtIndex, OperatorNo) values(100000001, 'vx')"),
+                             QString());
+            return CRecordingMessageSink::Show(parent, caption, text, style);
+        }
+
+    private:
+        CAdoConnection& m_db;
+    } saleWhileAsked(db());
+
+    COperatorListDlg dialog;
+    dialog.EnsureInitialised();
+    dialog.GetList()->SelectRow(rowOf(dialog, QStringLiteral("vx")));
+    saleWhileAsked.QueueAnswer(IDYES);
+    CModalScript::Click(&dialog, 1026);
+
+    EXPECT_EQ(saleWhileAsked.Texts(),
+              (QStringList{"请确认是否删除该操作员？", "已有该操作员的写卡记录，不能删除该操作员！"}));
+    EXPECT_EQ(fresh.Count(QStringLiteral("select * from Operator where OperatorNo = 'vx'")), 1);
+    EXPECT_EQ(fresh.Count(QStringLiteral("select * from Permission where OperatorNo = 'vx'")), 1);
+    EXPECT_GE(rowOf(dialog, QStringLiteral("vx")), 0);
+}
+
 TEST_F(OperatorDialogTest, TheNetworkEditionsEditorOffersTheWorkstationsAndStoresTheChosenOne)
 {
     if (!KvIsNetworkEdition())

@@ -16,6 +16,7 @@
 #include "KvGuard.h"
 #include "KvMessage.h"
 #include "KvSaleOpenItems.h"
+#include "KvSaleOpenState.h"
 #include "KvSql.h"
 #include "SysGlobals.h"
 
@@ -43,16 +44,20 @@ std::optional<int> innerMulOf(const QString& modelId)
 }
 
 // An open item of the meter on one line: its write number, kind, amount
-// written, time and the remote payment it holds.
+// written, time and the remote payment it holds; a refund, which wrote no
+// card, by its kind, the energy it bought back and its time.
 QString openItemLine(const KvSaleOpenItem& item)
 {
+    const QString time = item.wrtTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (KvIsRefund(item.opMode))
+        return QStringLiteral("一次%1（退回%2度，%3）").arg(item.opMode).arg(qAbs(item.wrtValue)).arg(time);
     const QString remote =
         item.remotePayIndex >= 0 ? QStringLiteral("，远程付款号%1").arg(item.remotePayIndex) : QString();
     return QStringLiteral("第%1次写卡（%2，%3度，%4%5）")
         .arg(item.wrtNum)
         .arg(item.opMode)
         .arg(item.wrtValue)
-        .arg(item.wrtTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), remote);
+        .arg(time, remote);
 }
 
 // What the archive of a machine sale of write number `wrtNum` does to what

@@ -525,11 +525,11 @@ bool CSaleWriteEngine::AskSettlement(CWrtRecord& row, const QString& what, const
     const QString figures = m_settlement.settledFigures
                                 ? m_settlement.settledFigures(c)
                                 : QStringLiteral("用户余额：%1元\n\n%2\n\n").arg(BalanceText(c.balance), due);
-    const QString text = QStringLiteral("%1\n\n写卡时间：%2\n\n写卡次数：%3\n\n写卡量：%4\n\n%5%6")
-                             .arg(what + remote, row.GetWrtTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                             .arg(row.GetWrtNum())
-                             .arg(row.GetWrtValue())
-                             .arg(figures, HandsMoneyBack() && !handingBack.isEmpty() ? handingBack : question);
+    const QString text =
+        QStringLiteral("%1\n\n%2\n\n%3%4")
+            .arg(what + remote,
+                 KvSaleWriteLinesText(row.GetWrtTime(), row.GetWrtNum(), row.GetWrtValue(), row.GetOpMode()), figures,
+                 HandsMoneyBack() && !handingBack.isEmpty() ? handingBack : question);
     if (AskBox(text, m_host.WriteParent()) == IDYES)
         return true;
     c.row = nullptr;
@@ -607,10 +607,10 @@ bool CSaleWriteEngine::OfferUnpaidWrites(const CCliPre& meter, QList<int>& offer
     }
 }
 
-QString CSaleWriteEngine::UnpaidSaleText(const CWrtRecord& row)
+QString CSaleWriteEngine::UnpaidSaleText(const CWrtRecord& row, double balance)
 {
     return KvSaleFiguresText(row.GetWrtTime(), row.GetWrtNum(), row.GetWrtValue(), row.GetOpMode(),
-                             row.GetFee() + row.GetPrePay() + row.GetSubFee() + row.GetFixFee());
+                             row.GetFee() + row.GetPrePay() + row.GetSubFee() + row.GetFixFee(), balance);
 }
 
 bool CSaleWriteEngine::RefusedForUnpaidSale()
@@ -630,7 +630,7 @@ bool CSaleWriteEngine::RefusedForUnpaidSale()
     const QString what = KvIsRefund(unpaid->GetOpMode())
                              ? QStringLiteral("该电表有一次退费尚未付款，付款前不能再向该电表写卡或返卡退费！\n\n")
                              : QStringLiteral("该电表有一次售电尚未收款，收款前不能再向该电表写卡或返卡退费！\n\n");
-    PromptBoxStr(what + UnpaidSaleText(*unpaid), m_host.WriteParent());
+    PromptBoxStr(what + UnpaidSaleText(*unpaid, m_host.SaleBalance().GetThisBalance()), m_host.WriteParent());
     return true;
 }
 
@@ -982,7 +982,7 @@ bool CSaleWriteEngine::WriteCard()
     return false;
 }
 
-void CSaleWriteEngine::ConfirmWrite()
+bool CSaleWriteEngine::ConfirmWrite()
 {
     const SaleWriteDescriptor& d = *m_context.descriptor;
     CWrtRecord& row = *m_context.row;
@@ -995,6 +995,17 @@ void CSaleWriteEngine::ConfirmWrite()
     const CSaleRecordsSnapshot before(m_host, &row, m_context.earlier, m_context.voided);
     try {
         CAdoTransaction transaction(*GetMainDatabase());
+        // Two counters refunding one card, both past the check of the
+        // pending row: the one confirming second finds the card bought back
+        // (the household held, so that the first's confirmation is waited
+        // for). Its refund bought nothing back and paid nothing out: its row
+        // goes, and the card stays refunded once.
+        if (KvIsRefund(row.GetOpMode()) && MeterBoughtBackHeld(m_host.SaleMeter())) {
+            row.SetState(CKvPersistance::StateDelete);
+            row.Save();
+            transaction.Commit();
+            return false;
+        }
         if (d.beforeConfirm)
             d.beforeConfirm(m_context);
         row.ConfirmWritten();
@@ -1008,14 +1019,29 @@ void CSaleWriteEngine::ConfirmWrite()
         before.Restore();
         throw;
     }
+    return true;
+}
+
+void CSaleWriteEngine::GoOnRefundLost(const QString& told)
+{
+    // The row is deleted (or goes here): nothing of the refund is left.
+    CWrtRecordList& history = m_host.SaleHistory();
+    if (m_context.row->GetState() == CKvPersistance::StateDelete)
+        history.Remove(m_context.row);
+    else
+        history.DeleteRecord(m_context.row);
+    m_context.row = nullptr;
+    GoOnAsStoredElsewhere(told);
 }
 
 bool CSaleWriteEngine::ConfirmWrittenCard()
 {
     for (;;) {
         try {
-            ConfirmWrite();
-            return true;
+            if (ConfirmWrite())
+                return true;
+            GoOnRefundLost(QStringLiteral("该卡已退费！"));
+            return false;
         } catch (const CKvException& failure) {
             // The card was taken to another counter, which settled the write
             // meanwhile: it is confirmed and paid there, never here as well.
@@ -1028,7 +1054,12 @@ bool CSaleWriteEngine::ConfirmWrittenCard()
             // this older write is neither confirmed nor paid here, and its
             // row stays as it is, the evidence of what this card was given.
             if (m_host.SaleLastWrt().MovedElsewhere()) {
-                GoOnImageMoved();
+                // A refund, which writes no card, is no evidence of one.
+                if (KvIsRefund(m_context.row->GetOpMode()))
+                    GoOnRefundLost(QStringLiteral("该表的卡在本机读卡之后已由其他写卡操作写入，最近写卡数据已经改变！"
+                                                  "\n\n本次退费没有完成，没有付款，请重新读卡退费。"));
+                else
+                    GoOnImageMoved();
                 return false;
             }
             // What the confirmation changes besides the row is gone (a
@@ -1225,9 +1256,17 @@ void CSaleWriteEngine::GoOnImageMoved()
 
 void CSaleWriteEngine::GoOnSettledElsewhere(const QString& here)
 {
+    // A refund wrote no card: what the other counter settled is its money.
+    const bool refund = m_context.row && KvIsRefund(m_context.row->GetOpMode());
+    GoOnAsStoredElsewhere((refund ? QStringLiteral("该次退费的款项已在其他售电机结算！\n\n")
+                                  : QStringLiteral("该卡的本次写卡已在其他售电机结算并收款！\n\n")) +
+                          here);
+}
+
+void CSaleWriteEngine::GoOnAsStoredElsewhere(const QString& told)
+{
     m_settledElsewhere = true;
-    PromptBox(QStringLiteral("该卡的本次写卡已在其他售电机结算并收款！\n\n") + here, m_host.WriteParent(),
-              MB_OK | MB_ICONWARNING);
+    PromptBox(told, m_host.WriteParent(), MB_OK | MB_ICONWARNING);
     // The dialog goes on with the sale as the other counter stored it: the
     // household's balance, the meter's card image and its history as they
     // are now.

@@ -353,8 +353,10 @@ public:
     static bool OfferUnpaidWrites(const CCliPre& meter, QList<int>& offered,
                                   const std::function<bool(std::unique_ptr<CWrtRecord>)>& collect);
     // The lines that name an unpaid sale to the cashier: its write time,
-    // write number, amount written and what it charges.
-    static QString UnpaidSaleText(const CWrtRecord& row);
+    // write number, amount written and what it charges; a refund by its time,
+    // the energy bought back and what it pays out on the household's balance
+    // `balance` as it is now (KvSaleFiguresText).
+    static QString UnpaidSaleText(const CWrtRecord& row, double balance = 0);
     // Whether a row of that operation word can be settled so: the paid
     // writes of the sales dialog and of the card dialog (an opening, a
     // replacement top-up).
@@ -425,7 +427,9 @@ private:
     };
     PendingRow StorePendingRow();
     bool WriteCard();
-    void ConfirmWrite();
+    // False when a refund finds its card bought back by another counter
+    // meanwhile: its row is deleted, nothing confirmed.
+    bool ConfirmWrite();
     // ConfirmWrite after the card was written: a confirmation that cannot be
     // stored is told as a written card not yet recorded and tried again at
     // the cashier's word; false when the cashier gives up (the row stays).
@@ -471,6 +475,14 @@ private:
     // is told so and what follows `here`, and the balance, the card image and
     // the history are read again as that counter left them.
     void GoOnSettledElsewhere(const QString& here);
+    // Tells `told`, then reads the balance, the card image and the history
+    // again as another counter left them.
+    void GoOnAsStoredElsewhere(const QString& told);
+    // A refund that cannot be confirmed because the meter's card was bought
+    // back or written since the card read here: it bought nothing back and
+    // paid nothing out, so its row goes; `told`, and the meter shown as it
+    // is now.
+    void GoOnRefundLost(const QString& told);
     // The meter's card image moved past the write since the card read here:
     // the cashier is told that the meter's card was written since and that
     // nothing is taken here; the card image and the history are read again.

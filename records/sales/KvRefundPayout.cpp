@@ -15,3 +15,8 @@ bool KvMeterBoughtBack(const QString& clientNo, const QString& meterNo)
                          meterNo, clientNo));
     return !rs->IsEOF() && KvIsRefund(rs->GetFieldString(QStringLiteral("OpMode")));
 }
+
+double KvRefundDueOn(double amount, double balance)
+{
+    return amount - balance;
+}

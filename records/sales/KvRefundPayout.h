@@ -20,3 +20,9 @@
 // Read from the database as it is now, inside the caller's transaction when
 // it runs in one.
 bool KvMeterBoughtBack(const QString& clientNo, const QString& meterNo);
+
+// What an open refund settles on the household's balance as it is now: its
+// row's own figure (`amount`: its fees and charges less the energy bought
+// back) nets the balance, which its payment leaves at 0. Below 0 it is paid
+// out, above 0 collected.
+double KvRefundDueOn(double amount, double balance);

@@ -2,6 +2,7 @@
 
 #include "CAdoConnection.h"
 #include "CAdoRecordset.h"
+#include "KvRefundPayout.h"
 #include "KvSaleOpenState.h"
 #include "KvSql.h"
 #include "KvUtil.h"
@@ -24,10 +25,12 @@ QList<KvSaleOpenItem> KvSaleOpenItemsOf(const QString& clientNo, const QString& 
     const QString sql = KvFormatSql(
         QStringLiteral("select w.WrtIndex, w.OpMode, w.WrtTime, w.WrtNum, w.WrtValue, coalesce(w.Fee, 0) + "
                        "coalesce(w.PrePay, 0) + coalesce(w.SubFee, 0) + coalesce(w.FixFee, 0) as Owed, case when %s "
-                       "then 0 when %s then 1 else 2 end as Kind, r.PayIndex, r.Amount from WrtRecord w left join "
-                       "WrtRemotePay r on r.WrtIndex = w.WrtIndex where %s and (%s or %s) order by w.WrtIndex"),
+                       "then 0 when %s then 1 else 2 end as Kind, r.PayIndex, r.Amount, coalesce((select "
+                       "b.ThisBalance from CliBalance b where b.ClientNo = '%s'), 0) as Balance from WrtRecord w "
+                       "left join WrtRemotePay r on r.WrtIndex = w.WrtIndex where %s and (%s or %s) order by "
+                       "w.WrtIndex"),
         KvSqlFragment{KvSaleOwedWhere(w, KvPaidWriteKinds())}, KvSqlFragment{KvSaleOwedWhere(w, KvRefundKinds())},
-        KvSqlFragment{KvSalesOfHouseholdMeter(clientNo, meterNo)}, KvSqlFragment{KvSaleOwedWhere(w)},
+        clientNo, KvSqlFragment{KvSalesOfHouseholdMeter(clientNo, meterNo)}, KvSqlFragment{KvSaleOwedWhere(w)},
         KvSqlFragment{KvSaleSettleableWhere(w)});
     QList<KvSaleOpenItem> items;
     CAdoLease<CAdoRecordset> rs(GetMainDatabase()->AcquireRecordset());
@@ -41,6 +44,7 @@ QList<KvSaleOpenItem> KvSaleOpenItemsOf(const QString& clientNo, const QString& 
         item.wrtNum = rs->GetFieldInt(QStringLiteral("WrtNum"));
         item.wrtValue = rs->GetFieldInt(QStringLiteral("WrtValue"));
         item.amount = rs->GetFieldDouble(QStringLiteral("Owed"));
+        item.balance = rs->GetFieldDouble(QStringLiteral("Balance"));
         if (!rs->IsFieldNull(QStringLiteral("PayIndex"))) {
             item.remotePayIndex = rs->GetFieldInt(QStringLiteral("PayIndex"));
             item.remoteAmount = rs->GetFieldDouble(QStringLiteral("Amount"));
@@ -49,19 +53,31 @@ QList<KvSaleOpenItem> KvSaleOpenItemsOf(const QString& clientNo, const QString& 
     return items;
 }
 
-QString KvSaleFiguresText(const QDateTime& wrtTime, int wrtNum, int wrtValue, const QString& opMode, double amount)
+QString KvSaleWriteLinesText(const QDateTime& wrtTime, int wrtNum, int wrtValue, const QString& opMode)
 {
-    // A refund's amount goes out: told as what it pays back.
-    const QString money = !KvIsRefund(opMode)
-                              ? QStringLiteral("该次售电金额：%1元").arg(QString::asprintf("%0.2f", amount))
-                          : RoundAmountValue(amount * 100) > 0
-                              ? QStringLiteral("该次退费应收款：%1元").arg(QString::asprintf("%0.2f", amount))
-                              : QStringLiteral("该次退费应退款：%1元").arg(QString::asprintf("%0.2f", -amount));
-    return QStringLiteral("写卡时间：%1\n\n写卡次数：%2\n\n写卡量：%3\n\n%4")
-        .arg(wrtTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-        .arg(wrtNum)
-        .arg(wrtValue)
-        .arg(money);
+    const QString time = wrtTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (KvIsRefund(opMode))
+        return QStringLiteral("退费时间：%1\n\n退回电量：%2").arg(time).arg(qAbs(wrtValue));
+    return QStringLiteral("写卡时间：%1\n\n写卡次数：%2\n\n写卡量：%3").arg(time).arg(wrtNum).arg(wrtValue);
+}
+
+QString KvSaleFiguresText(const QDateTime& wrtTime, int wrtNum, int wrtValue, const QString& opMode, double amount,
+                          double balance)
+{
+    const auto money = [](double value) { return QString::asprintf("%0.2f", value); };
+    QString line;
+    if (!KvIsRefund(opMode)) {
+        line = QStringLiteral("该次售电金额：%1元").arg(money(amount));
+    } else {
+        // The row's own figure is what the refund came to on the balance of
+        // its day; its payout nets the balance the household holds now.
+        const double due = KvRefundDueOn(amount, balance);
+        line = RoundAmountValue(due * 100) > 0 ? QStringLiteral("该次退费应收款：%1元").arg(money(due))
+                                               : QStringLiteral("该次退费应退款：%1元").arg(money(-due));
+        if (RoundAmountValue(balance * 100) != 0)
+            line += QStringLiteral("（按用户现在的余额%1元计算）").arg(money(balance));
+    }
+    return KvSaleWriteLinesText(wrtTime, wrtNum, wrtValue, opMode) + QStringLiteral("\n\n") + line;
 }
 
 QString KvSaleOpenItemText(const KvSaleOpenItem& item)
@@ -82,7 +98,7 @@ QString KvSaleOpenItemText(const KvSaleOpenItem& item)
         break;
     }
     QString text = what + QStringLiteral("\n\n") +
-                   KvSaleFiguresText(item.wrtTime, item.wrtNum, item.wrtValue, item.opMode, item.amount);
+                   KvSaleFiguresText(item.wrtTime, item.wrtNum, item.wrtValue, item.opMode, item.amount, item.balance);
     if (item.remotePayIndex >= 0)
         text += QStringLiteral("\n\n该次售电由远程付款（付款号%1，%2元）支付。")
                     .arg(item.remotePayIndex)

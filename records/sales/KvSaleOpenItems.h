@@ -30,6 +30,9 @@ struct KvSaleOpenItem
     // The remote payment (WrtRemotePay) the row holds; -1 when none.
     int remotePayIndex = -1;
     double remoteAmount = 0;
+    // The household's balance as it is now: an open refund is paid out (or
+    // collected) on it, as its payout nets it.
+    double balance = 0;
 };
 
 // The where-text of the sales of a household's meter on any of its rows of
@@ -41,9 +44,17 @@ QString KvSalesOfHouseholdMeter(const QString& clientNo, const QString& meterNo)
 // The open items of the household's meter, oldest first.
 QList<KvSaleOpenItem> KvSaleOpenItemsOf(const QString& clientNo, const QString& meterNo);
 
-// The lines that name a sale row to the operator: its write time, write
-// number, amount written and what it charges (a refund: what it pays back).
-QString KvSaleFiguresText(const QDateTime& wrtTime, int wrtNum, int wrtValue, const QString& opMode, double amount);
+// The lines that say which write a sale row is: its write time, write number
+// and amount written; a refund, which writes no card, by its time and the
+// energy it bought back.
+QString KvSaleWriteLinesText(const QDateTime& wrtTime, int wrtNum, int wrtValue, const QString& opMode);
+
+// The lines that name a sale row to the operator: which write it is (above)
+// and what it charges (`amount`, its row's figure); a refund by what it pays
+// back (or collects) on the household's balance `balance` as it is now, the
+// sum its payout pays when it is settled.
+QString KvSaleFiguresText(const QDateTime& wrtTime, int wrtNum, int wrtValue, const QString& opMode, double amount,
+                          double balance);
 
 // One item named: what is open, its figures and the remote payment it holds.
 QString KvSaleOpenItemText(const KvSaleOpenItem& item);

@@ -29,6 +29,13 @@ QString kindsList(const QStringList& kinds)
     return quoted.isEmpty() ? QStringLiteral("''") : quoted.join(QStringLiteral(", "));
 }
 
+// A row of a write a read can settle (its card write confirmed at a read and
+// paid then): only such a pending row waits for a read.
+QString kindReadSettles(const QString& a)
+{
+    return QStringLiteral("coalesce(%1.OpMode, '') in (%2)").arg(a, kindsList(KvPaidWriteKinds()));
+}
+
 } // namespace
 
 QString KvSalePendingStates()
@@ -49,20 +56,27 @@ QString KvSaleVoidedOrFailedWhere(const QString& a)
 
 QString KvSaleTakenOverWhere(const QString& a)
 {
-    return QStringLiteral("(%1.State in (%2) and exists (select * from WrtRecord ov where ov.MeterNo = %1.MeterNo and "
-                          "ov.WrtNum = %1.WrtNum and ov.WrtIndex > %1.WrtIndex and %3))")
-        .arg(a, KvSalePendingStates(), pendingAfterImage(QStringLiteral("ov")));
+    const QString ov = QStringLiteral("ov");
+    return QStringLiteral("(%1.State in (%2) and %3 and exists (select * from WrtRecord ov where ov.MeterNo = "
+                          "%1.MeterNo and ov.WrtNum = %1.WrtNum and ov.WrtIndex > %1.WrtIndex and %4 and %5))")
+        .arg(a, KvSalePendingStates(), kindReadSettles(a), kindReadSettles(ov), pendingAfterImage(ov));
 }
 
 QString KvSaleSettleableWhere(const QString& a)
 {
-    return QStringLiteral("(%1 and not %2)").arg(pendingAfterImage(a), KvSaleTakenOverWhere(a));
+    return QStringLiteral("(%1 and %2 and not %3)")
+        .arg(kindReadSettles(a), pendingAfterImage(a), KvSaleTakenOverWhere(a));
 }
 
 QString KvSaleUnsettleableWhere(const QString& a)
 {
-    return QStringLiteral("(%1.State in (%2) and not %3 and not %4)")
-        .arg(a, KvSalePendingStates(), pendingAfterImage(a), KvSaleTakenOverWhere(a));
+    return QStringLiteral("(%1.State in (%2) and %3 and not %4 and not %5)")
+        .arg(a, KvSalePendingStates(), kindReadSettles(a), pendingAfterImage(a), KvSaleTakenOverWhere(a));
+}
+
+QString KvSaleNeverSettledWhere(const QString& a)
+{
+    return QStringLiteral("(%1.State in (%2) and not %3)").arg(a, KvSalePendingStates(), kindReadSettles(a));
 }
 
 const QStringList& KvPaidWriteKinds()
@@ -109,7 +123,8 @@ QString KvSaleHoldsRemotePayWhere(const QString& a, const QString& comingMeterNo
 
 QString KvSaleCollectsNoFeesWhere(const QString& a)
 {
-    return QStringLiteral("(%1 or %2)").arg(KvSaleVoidedOrFailedWhere(a), KvSaleUnsettleableWhere(a));
+    return QStringLiteral("(%1 or %2 or %3)")
+        .arg(KvSaleVoidedOrFailedWhere(a), KvSaleUnsettleableWhere(a), KvSaleNeverSettledWhere(a));
 }
 
 KvSaleOpenState KvSaleOpenStateOf(int wrtIndex)
@@ -117,9 +132,9 @@ KvSaleOpenState KvSaleOpenStateOf(int wrtIndex)
     const QString w = QStringLiteral("w");
     const QString sql =
         QStringLiteral("select case when %1 then 1 when %2 then 0 when %3 then 2 when %4 then 3 when %5 then 4 "
-                       "when %6 then 5 else 6 end as OpenState from WrtRecord w where w.WrtIndex = %7")
+                       "when %6 then 7 when %7 then 5 else 6 end as OpenState from WrtRecord w where w.WrtIndex = %8")
             .arg(KvSaleVoidedOrFailedWhere(w), KvSalePaidWhere(w), KvSaleSettleableWhere(w), KvSaleTakenOverWhere(w),
-                 KvSaleUnsettleableWhere(w), KvSaleOwedWhere(w))
+                 KvSaleUnsettleableWhere(w), KvSaleNeverSettledWhere(w), KvSaleOwedWhere(w))
             .arg(wrtIndex);
     CAdoLease<CAdoRecordset> rs(GetMainDatabase()->AcquireRecordset());
     rs->Open(sql);
@@ -145,6 +160,8 @@ const char* KvSaleOpenStateName(KvSaleOpenState state)
         return "owed";
     case KvSaleOpenState::Written:
         return "written";
+    case KvSaleOpenState::NeverSettled:
+        return "never settled";
     case KvSaleOpenState::None:
         break;
     }

@@ -20,7 +20,8 @@ enum class KvSaleOpenState
     Unsettleable = 4, // pending, and no read can settle it any more
     Owed = 5,         // written (写卡成功) by a write that is paid, not paid yet
     Written = 6,      // written, and nothing follows (补值成功, a write not paid)
-    None = 7,         // no such row
+    NeverSettled = 7, // pending, of a kind no read settles (a refund, a restore): holds nothing
+    None = 8,         // no such row
 };
 
 // The words a pending row holds: the card write not confirmed (待写) or an
@@ -34,24 +35,31 @@ QString KvSalePaidWhere(const QString& a);
 QString KvSaleVoidedOrFailedWhere(const QString& a);
 
 // A pending row a read can still settle (CSaleWriteEngine::FindUnsettledWrite
-// looks for one): of a meter its household still has (on whatever row of that
-// meter number: a change of the meter's archive makes a new row), under a
-// write number a card can show, later than the meter's last card image, and
-// not taken over (below).
+// looks for one): of a paid write (KvPaidWriteKinds), of a meter its household
+// still has (on whatever row of that meter number: a change of the meter's
+// archive makes a new row), under a write number a card can show, later than
+// the meter's last card image, and not taken over (below).
 QString KvSaleSettleableWhere(const QString& a);
 
-// A pending row whose place a later pending row of the same meter and write
-// number took, one a read can still settle: the next sale of the meter,
+// A pending row of a paid write whose place a later pending row of the same
+// meter and write number took, one a read can still settle: the next sale of the meter,
 // made after a read that showed the card without this row's write (the card
 // tool never wrote it), or the same card's sale stored again. The later row
 // is the one a read settles; the fees this row holds are that row's.
 QString KvSaleTakenOverWhere(const QString& a);
 
-// A pending row no read can settle any more and that nothing took over: its
-// meter gone from the household, its numbers shifted by a new account, the
-// card image moved past it. The evidence of the write it tried: kept, but
-// holding nothing.
+// A pending row of a paid write no read can settle any more and that nothing
+// took over: its meter gone from the household, its numbers shifted by a new
+// account, the card image moved past it. The evidence of the write it tried:
+// kept, but holding nothing.
 QString KvSaleUnsettleableWhere(const QString& a);
+
+// A pending row of a kind no read settles: a refund whose confirmation was
+// given up (it wrote no card, bought nothing back and paid nothing out: the
+// card is refunded again), a restore (补卡补值, 补卡补值2), which a read never
+// confirms. Kept as evidence, holding nothing: no fees, no remote payment,
+// nothing a read, a replacement or an action on the meter offers.
+QString KvSaleNeverSettledWhere(const QString& a);
 
 // The writes that put energy on a card and are paid. A restore (补卡补值,
 // 补卡补值2) copies a write the archive has already and is never paid.
@@ -81,7 +89,7 @@ QString KvSaleOwedWhere(const QString& a, const QStringList& kinds = KvOwedWrite
 QString KvSaleHoldsRemotePayWhere(const QString& a, const QString& comingMeterNo = QString(), int comingWrtNum = -1);
 
 // A row that will never collect the fees it holds: voided, failed, or
-// pending where no read can settle it.
+// pending where no read can settle it (any more, or by its kind).
 QString KvSaleCollectsNoFeesWhere(const QString& a);
 
 // The open state of the stored row with that key, by the where-texts above.

@@ -271,7 +271,9 @@ TEST_F(HandSaleArchiveTest, ACounterWriteLeftPendingUnderTheSaleIsNamedToTheOper
 // or a refund's payout still owed stays so, settled at the next read; a
 // pending write the machine's sale moves the card image past (whatever its
 // number) can be settled by no read any more, and the remote payment it
-// holds is named with it.
+// holds is named with it. Only what is open is named: a pending write a later
+// one took over, one the card image passed long ago, or a pending refund
+// (which wrote no card) are not, whatever their state words.
 TEST_F(HandSaleArchiveTest, WhatIsStillOpenOnTheMeterIsNamedWithTheArchive)
 {
     AddArchiveMeter(db(), QStringLiteral("C001"), QStringLiteral("00001001"), {{"01", 100}});
@@ -285,17 +287,31 @@ TEST_F(HandSaleArchiveTest, WhatIsStillOpenOnTheMeterIsNamedWithTheArchive)
         const char* state;
         double fee;
         bool remote;
-        const char* named; // in the warning; empty: no warning
+        const char* named;   // in the warning; empty: no warning
+        const char* more;    // rows added after it
+        const char* unnamed; // never in the warning
     } cases[] = {
         {"an owed sale", 3, "正常充值", "写卡成功", 30, false,
-         "该表尚有第3次写卡（正常充值，60度，2026-12-07 10:00:00）尚未收款，读该表的卡时结算。"},
+         "该表尚有第3次写卡（正常充值，60度，2026-12-07 10:00:00）尚未收款，读该表的卡时结算。", nullptr, nullptr},
         {"an open refund payout", 3, "返卡退费", "写卡成功", -52, false,
-         "该表尚有第3次写卡（返卡退费，60度，2026-12-07 10:00:00）尚未付款，读该表的卡时结算。"},
+         "该表尚有一次返卡退费（退回60度，2026-12-07 10:00:00）尚未付款，读该表的卡时结算。", nullptr, nullptr},
         {"a pending write of a later number", 6, "正常充值", "待写", 30, false,
-         "尚未结算：第6次写卡（正常充值，60度，2026-12-07 10:00:00）。"},
+         "尚未结算：第6次写卡（正常充值，60度，2026-12-07 10:00:00）。", nullptr, nullptr},
         {"a pending remote sale under it", 4, "正常充值", "无应答信号", 30, true,
-         "尚未结算：第4次写卡（正常充值，60度，2026-12-07 10:00:00，远程付款号77）。"},
-        {"nothing open", 0, "", "", 0, false, ""},
+         "尚未结算：第4次写卡（正常充值，60度，2026-12-07 10:00:00，远程付款号77）。", nullptr, nullptr},
+        {"nothing open", 0, "", "", 0, false, "", nullptr, nullptr},
+        {"a pending write taken over by a later one of its number", 6, "正常充值", "待写", 30, false,
+         "尚未结算：第6次写卡（正常充值，70度，2026-12-07 11:00:00）。",
+         "insert into WrtRecord(WrtIndex, MeterNo, CliPreIndex, WrtNum, WrtValue, Fee, PrePay, SubFee, FixFee, OpMode, "
+         "State, WrtTime) select 100000051, MeterNo, CliPreIndex, 6, 70, 35, 0, 0, 0, '正常充值', '待写', "
+         "'2026-12-07 11:00:00' from CliPre where MeterNo = '00001001'",
+         "60度"},
+        {"a pending write the card image passed", 4, "正常充值", "无应答信号", 30, false, "",
+         "insert into PreLastWrt (MeterNo, VNo, WrtIndex, WrtNum, WrtValue, LimitValue, AlarmShold, CloseShold, "
+         "AccuBuy, AccuUse, AccuRemain, OpMode, WrtTime) values ('00001001', '', 100000060, 4, 50, '800', 30, 20, 50, "
+         "0, 50, '正常充值', '2026-12-08 10:00:00')",
+         nullptr},
+        {"a pending refund", 3, "返卡退费", "待写", -52, false, "", nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,6 +328,8 @@ TEST_F(HandSaleArchiveTest, WhatIsStillOpenOnTheMeterIsNamedWithTheArchive)
             if (c.remote)
                 db().Execute(QStringLiteral("insert into WrtRemotePay values(100000050, 77, 30)"), QString());
         }
+        if (c.more)
+            db().Execute(QString::fromUtf8(c.more), QString());
         StageSale(QStringLiteral("00001001"), 10, 10, 0, QDateTime(QDate(2026, 12, 9), QTime(8, 15, 30)), 5);
         sink.Clear();
         ASSERT_EQ(archiveFirst(), CHandSaleArchive::Archived);
@@ -321,7 +339,8 @@ TEST_F(HandSaleArchiveTest, WhatIsStillOpenOnTheMeterIsNamedWithTheArchive)
         }
         ASSERT_EQ(sink.Texts().size(), 1);
         EXPECT_TRUE(sink.Texts().first().startsWith(QStringLiteral("电表00001001的第5次写卡已归档，但")) &&
-                    sink.Texts().first().contains(QString::fromUtf8(c.named)))
+                    sink.Texts().first().contains(QString::fromUtf8(c.named)) &&
+                    !(c.unnamed && sink.Texts().first().contains(QString::fromUtf8(c.unnamed))))
             << sink.Texts().first().toStdString();
         // The row stays as it was: the evidence, or what is still owed.
         EXPECT_EQ(value(QStringLiteral("select State from WrtRecord where WrtIndex = 100000050")),

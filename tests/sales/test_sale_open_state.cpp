@@ -1,8 +1,9 @@
 // The open state of a sale row, decided in one place, walked through what may
 // happen next to its meter: each state a row can be in, each event that
 // changes the rows of its meter, the state afterwards; and every consumer
-// (the read's offer, the owed refusal, the fee release, the remote payment's
-// hold, the meter's open items) agreeing with that state in every case.
+// (the read's offer, the replacement's question, the owed refusal, the fee
+// release, the remote payment's hold, the meter's open items) agreeing with
+// that state in every case.
 
 #include "CCliPre.h"
 #include "CPreLastWrt.h"
@@ -195,6 +196,30 @@ TEST_F(SaleOpenStateTest, EachOpenStateMeetsEachNextEventAndEveryConsumerAgrees)
          false,
          S::Owed,
          {S::Owed, S::Owed, S::Owed, S::Closed, S::Owed, S::Owed}},
+        // Pending rows of writes no read settles: a refund whose confirmation
+        // was given up wrote no card; a restore is never confirmed at a read.
+        // They hold nothing, whatever follows.
+        {"a refund pending, its confirmation given up",
+         "待写",
+         "返卡退费",
+         false,
+         false,
+         S::NeverSettled,
+         {S::NeverSettled, S::NeverSettled, S::NeverSettled, S::NeverSettled, S::NeverSettled, S::NeverSettled}},
+        {"a restore pending",
+         "待写",
+         "补卡补值",
+         false,
+         false,
+         S::NeverSettled,
+         {S::NeverSettled, S::NeverSettled, S::NeverSettled, S::NeverSettled, S::NeverSettled, S::NeverSettled}},
+        {"a replacement's restore, no answer",
+         "无应答信号",
+         "补卡补值2",
+         false,
+         false,
+         S::NeverSettled,
+         {S::NeverSettled, S::NeverSettled, S::NeverSettled, S::NeverSettled, S::NeverSettled, S::NeverSettled}},
     };
     for (const auto& c : cases) {
         for (size_t e = 0; e < std::size(events); ++e) {
@@ -233,6 +258,9 @@ TEST_F(SaleOpenStateTest, EachOpenStateMeetsEachNextEventAndEveryConsumerAgrees)
             meter.GetPreLastWrt(image);
             std::unique_ptr<CWrtRecord> offered = CSaleWriteEngine::FindUnsettledWrite(meter, image, 5, 80);
             EXPECT_EQ(offered && offered->GetWrtIndex() == kSale, now == S::Settleable);
+            // The replacement's question: the newest write a lost card may carry.
+            std::unique_ptr<CWrtRecord> lost = CSaleWriteEngine::FindOpenWrite(meter, image);
+            EXPECT_EQ(lost && lost->GetWrtIndex() == kSale, now == S::Settleable);
             // The refusal of every write while a sale of the meter is owed.
             std::unique_ptr<CWrtRecord> owed = CSaleWriteEngine::FindUnpaidWrite(meter);
             EXPECT_EQ(owed && owed->GetWrtIndex() == kSale, now == S::Owed);
@@ -240,7 +268,7 @@ TEST_F(SaleOpenStateTest, EachOpenStateMeetsEachNextEventAndEveryConsumerAgrees)
             const bool released = fresh.Count(QStringLiteral("select * from WrtRecord where WrtIndex = %1 and %2")
                                                   .arg(kSale)
                                                   .arg(KvFeeHeldByUnsettledSale(kClient))) == 1;
-            EXPECT_EQ(released, now == S::Closed || now == S::Unsettleable);
+            EXPECT_EQ(released, now == S::Closed || now == S::Unsettleable || now == S::NeverSettled);
             // The remote payment's hold: by a sale paid with it (whatever
             // became of it since), owed, or that a read can still settle.
             const bool paidOnce = c.paid || now == S::Paid;

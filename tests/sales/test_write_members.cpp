@@ -642,7 +642,12 @@ TEST_F(WriteMembersTest, ARefundWhosePayoutIsNotStoredStaysOpenUntilItIsPaid)
         ASSERT_EQ(sink.Texts().size(), 1) << sink.Texts().join(u'|').toStdString();
         EXPECT_TRUE(sink.Texts().first().startsWith(
             QStringLiteral("该电表有一次退费尚未付款，付款前不能再向该电表写卡或返卡退费！")));
-        EXPECT_TRUE(sink.Texts().first().endsWith(QStringLiteral("该次退费应退款：18.00元")));
+        // Named by what it pays out on the balance as it is now, as its
+        // payout pays: the row's own figure (18.00) nets the 10.00 held.
+        EXPECT_TRUE(sink.Texts().first().contains(QStringLiteral("！\n\n退费时间：")) &&
+                    sink.Texts().first().endsWith(
+                        QStringLiteral("\n\n退回电量：30\n\n该次退费应退款：28.00元（按用户现在的余额10.00元计算）")))
+            << sink.Texts().first().toStdString();
         EXPECT_EQ(Count(QStringLiteral("select * from WrtRecord")), rows);
         EXPECT_TRUE(host.calls.filter(QStringLiteral("pay")).isEmpty());
     }
@@ -660,6 +665,11 @@ TEST_F(WriteMembersTest, ARefundWhosePayoutIsNotStoredStaysOpenUntilItIsPaid)
     ASSERT_FALSE(sink.Texts().isEmpty());
     EXPECT_TRUE(sink.Texts().first().startsWith(QStringLiteral("该卡有一次退费尚未付款")));
     EXPECT_TRUE(sink.Texts().first().contains(QStringLiteral("本次应退款为：28.00元")))
+        << sink.Texts().first().toStdString();
+    // A refund wrote no card: told by its time and the energy it bought back.
+    EXPECT_TRUE(sink.Texts().first().contains(QStringLiteral("退费时间：")) &&
+                sink.Texts().first().contains(QStringLiteral("退回电量：30")) &&
+                !sink.Texts().first().contains(QStringLiteral("写卡")))
         << sink.Texts().first().toStdString();
     EXPECT_EQ(host.calls.filter(QStringLiteral("pay")), QStringList{QStringLiteral("pay by energy -28.00 返卡退费")});
     const QMap<QString, QString> pay =
@@ -679,6 +689,37 @@ TEST_F(WriteMembersTest, ARefundWhosePayoutIsNotStoredStaysOpenUntilItIsPaid)
     Run(ReturnCardRefundWrite(QStringLiteral("返卡退费"), kMeter, 4));
     EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("该卡已退费！")});
     EXPECT_EQ(Count(QStringLiteral("select * from WrtRecord")), rows);
+}
+
+// An open refund's payout made at another counter while this one offers it:
+// told as the refund's money settled there (no card was written, nothing
+// collected), nothing paid out here, and the money handed out taken back.
+TEST_F(WriteMembersTest, ARefundPayoutAnotherCounterMadeMeanwhileIsToldAsARefundsPayout)
+{
+    RefundFailingAt(QStringLiteral("收讫"), 10);
+    exec(QStringLiteral("drop trigger Fail"));
+    const int refund = NewestRow()["WrtIndex"].toInt();
+    host.Load(kClient, kMeter);
+    sink.Clear();
+    host.atPayment = [this, refund, once = true]() mutable {
+        if (!once)
+            return;
+        once = false;
+        exec(QStringLiteral("update WrtRecord set State = '收讫' where WrtIndex = %1").arg(refund));
+        exec(QStringLiteral("insert into ClientPay values(100000777, %1, 5, -28, -28, '现金', 0, 10, '', '正常')")
+                 .arg(refund));
+        exec(QStringLiteral("update CliBalance set PayIndex = 100000777, ThisBalance = 0, LastBalance = 10"));
+    };
+    std::unique_ptr<CWrtRecord> row = CSaleWriteEngine::FindUnpaidWrite(host.SaleMeter());
+    ASSERT_TRUE(row && row->GetWrtIndex() == refund);
+    CSaleWriteEngine engine(host);
+    EXPECT_FALSE(engine.PayWritten(std::move(row), SettledWrite(QStringLiteral("返卡退费"))));
+    EXPECT_TRUE(engine.SettledElsewhere());
+    ASSERT_FALSE(sink.Texts().isEmpty());
+    EXPECT_EQ(sink.Texts().last(),
+              QStringLiteral("该次退费的款项已在其他售电机结算！\n\n本机不付款，已付出的退款请向用户收回。"));
+    EXPECT_EQ(Count(QStringLiteral("select * from ClientPay where WrtIndex = %1").arg(refund)), 1);
+    EXPECT_DOUBLE_EQ(host.balance.GetThisBalance(), 0);
 }
 
 // A refund whose row cannot be confirmed has bought nothing back and paid

@@ -212,6 +212,21 @@ protected:
                      QString());
     }
 
+    // Waits until `sessions` sessions besides the test's own wait for a lock
+    // on the server; whether they did.
+    bool WaitForCountersWaitingOnLock(int sessions)
+    {
+        const QString waiting = QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                               "current_database() and pid <> pg_backend_pid() and wait_event_type = "
+                                               "'Lock'");
+        for (int tries = 0; tries < 600; ++tries) {
+            if (MainValue(Db(), waiting).toInt() >= sessions)
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
     // Waits for the seller's "HOLD", inside its first confirmation.
     static bool WaitForHold(QProcess& seller)
     {
@@ -561,6 +576,75 @@ TEST_F(COUNTER_SALES, TwoCountersRefundingOneCardAtOnceBuyItBackOnce)
     EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from WrtRecord where OpMode = '返卡退费'")), 1);
     EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay")), 2);
     ExpectNoHalfWrittenSale();
+}
+
+// Two counters refunding one card, both past the check of their pending row
+// before either confirms: the first waits at the retry of its confirmation
+// while the second refunds the card whole, or (on the server) the first is
+// held inside its confirmation while the second refunds. The one that loses
+// is told the card is refunded, not a card write to report, and leaves no
+// row: the card is bought back once and paid out once.
+TEST_F(COUNTER_SALES, TwoCountersRefundingOneCardPastTheirChecksBuyItBackOnce)
+{
+    const struct
+    {
+        const char* name;
+        const char* firstHold; // the first counter's options besides --refund
+        bool serverOnly;       // the second waits for the first's lock
+        bool firstLoses;
+    } cases[] = {
+        {"the first at its confirmation's retry", "--fail-confirmation --hold-at-retry", false, true},
+        {"the first inside its confirmation", "--hold-in-confirmation", true, false},
+    };
+    const QString folder1 = AddCounter(1, static_cast<int>(std::size(cases)));
+    const QString folder2 = AddCounter(2, 0);
+    int user = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++user;
+        if (c.serverOnly && !dynamic_cast<CSharedServer*>(m_main.get()))
+            continue;
+        RunSeller(0, folder1, 1, user, 1);
+        const QString meter = CounterMeterNo(1, user);
+        const QStringList refund{QStringLiteral("--refund")};
+
+        auto first =
+            StartSeller(folder1, 1, user, 1, refund + QString::fromLatin1(c.firstHold).split(u' ', Qt::SkipEmptyParts));
+        ASSERT_TRUE(WaitForHold(*first));
+        auto second =
+            StartSeller(folder2, 2, user, 1, QStringList{QStringLiteral("--users-of"), QStringLiteral("1")} + refund);
+        QStringList out2;
+        if (c.serverOnly)
+            ASSERT_TRUE(WaitForCountersWaitingOnLock(1)) << "the second counter never waited for the first";
+        else
+            out2 = Finish(*second);
+        first->write("go\n");
+        const QStringList out1 = Finish(*first);
+        if (c.serverOnly)
+            out2 = Finish(*second);
+
+        const QStringList& winner = c.firstLoses ? out2 : out1;
+        const QStringList& loser = c.firstLoses ? out1 : out2;
+        EXPECT_EQ(winner.filter(QStringLiteral("SOLD ")).size(), 1) << winner.join(u'\n').toStdString();
+        const QString told = loser.join(u'\n');
+        EXPECT_EQ(loser.filter(QStringLiteral("SOLD ")).size(), 0) << told.toStdString();
+        EXPECT_EQ(loser.filter(QStringLiteral("该卡已退费！")).size(), 1) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("告知管理员")) || told.contains(QStringLiteral("写卡记录")))
+            << told.toStdString();
+
+        const QString ofMeter = QStringLiteral(" and MeterNo = '%1'").arg(meter);
+        EXPECT_EQ(MainColumn(Db(), QStringLiteral("select OpMode || ' ' || State from WrtRecord where 1 = 1%1 order "
+                                                  "by WrtIndex")
+                                       .arg(ofMeter)),
+                  (QStringList{QStringLiteral("正常充值 收讫"), QStringLiteral("返卡退费 收讫")}));
+        EXPECT_EQ(MainCount(Db(), QStringLiteral("select * from ClientPay where WrtIndex in (select WrtIndex from "
+                                                 "WrtRecord where 1 = 1%1)")
+                                      .arg(ofMeter)),
+                  2);
+        EXPECT_EQ(MainValue(Db(), QStringLiteral("select OpMode from PreLastWrt where 1 = 1%1").arg(ofMeter)),
+                  QStringLiteral("返卡退费"));
+        ExpectNoHalfWrittenSale();
+    }
 }
 
 // A counter whose server connection is cut in the middle of a sale (the

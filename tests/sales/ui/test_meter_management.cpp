@@ -172,13 +172,21 @@ protected:
         ASSERT_EQ(fresh.Value("select OpMode from PreLastWrt"), QStringLiteral("返卡退费"));
         ASSERT_EQ(fresh.Count("select * from ClientPay where WrtIndex = 100000010"), 0);
     }
-    // What the open payout of row kOpen pays back, as the meter dialog names it.
+    // What the open payout of row kOpen pays back, as the meter dialog names
+    // it: the row's own figure nets the balance the household holds now
+    // (12.50, left as it was when the payout failed), as its payout pays it.
+    double OpenPayoutAmount()
+    {
+        const double own =
+            fresh.Value("select Fee + PrePay + SubFee + FixFee from WrtRecord where WrtIndex = 100000010").toDouble();
+        const double balance = fresh.Value("select ThisBalance from CliBalance where ClientNo = 'C001'").toDouble();
+        EXPECT_DOUBLE_EQ(balance, 12.5);
+        return balance - own;
+    }
     QString OpenPayout()
     {
-        return QStringLiteral("该次退费应退款：%1元")
-            .arg(QString::asprintf(
-                "%0.2f", -fresh.Value("select Fee + PrePay + SubFee + FixFee from WrtRecord where WrtIndex = 100000010")
-                              .toDouble()));
+        return QStringLiteral("退回电量：50\n\n该次退费应退款：%1元（按用户现在的余额12.50元计算）")
+            .arg(QString::asprintf("%0.2f", OpenPayoutAmount()));
     }
 
     static constexpr int kOpen = 100000010;
@@ -784,6 +792,7 @@ TEST_F(MeterManagementTest, TheRefundButtonNamesAnOpenPayoutAndPaysItOut)
     auto dialog = Open();
     RefundWithPayoutLeftOpen(*dialog);
     const QString payout = OpenPayout();
+    const double named = OpenPayoutAmount();
 
     // Declined: nothing opens, nothing is paid.
     sink.QueueAnswer(IDNO);
@@ -809,6 +818,8 @@ TEST_F(MeterManagementTest, TheRefundButtonNamesAnOpenPayoutAndPaysItOut)
         << sink.Texts().join(u'|').toStdString();
     EXPECT_EQ(fresh.Value("select State from WrtRecord where WrtIndex = 100000010"), QStringLiteral("收讫"));
     EXPECT_EQ(fresh.Count("select * from ClientPay where WrtIndex = 100000010 and RealPay < 0"), 1);
+    // Paid out as it was named.
+    EXPECT_DOUBLE_EQ(-fresh.Value("select RealPay from ClientPay where WrtIndex = 100000010").toDouble(), named);
 
     // Paid out once: the button says what it said before, and the meter goes.
     Press(*dialog, 1118);
@@ -830,8 +841,8 @@ TEST_F(MeterManagementTest, EachMeterActionMeetsWhatIsOpenOnTheMeter)
         QStringLiteral("一次售电尚未收款（卡已写入，售电已记入数据库，但没有收款），读该表的卡时收款：\n\n写卡时间："
                        "2026-12-04 10:00:00\n\n写卡次数：3\n\n写卡量：50\n\n该次售电金额：26.00元");
     const QString payout = QStringLiteral("一次校园退费尚未付款（退费已记入数据库，但款项没有记入数据库），在返卡退费中"
-                                          "读该表的卡时结算：\n\n写卡时间：2026-12-03 10:00:00\n\n写卡次数：2\n\n"
-                                          "写卡量：50\n\n该次退费应退款：52.00元");
+                                          "读该表的卡时结算：\n\n退费时间：2026-12-03 10:00:00\n\n退回电量：50\n\n"
+                                          "该次退费应退款：52.00元");
     const QString pending =
         QStringLiteral("一次正常充值写卡尚未确认（卡可能已写入，但没有记入数据库，也没有收款），读该"
                        "表的卡时结算：\n\n写卡时间：2026-12-04 10:00:00\n\n写卡次数：3\n\n写卡"

@@ -33,7 +33,12 @@ QString kindsList(const QStringList& kinds)
 
 QString KvSalePendingStates()
 {
-    return QStringLiteral("'待写', '未知错误', '应答信号错误', '无应答信号'");
+    return QStringLiteral("'待写', '未知错误', '应答信号错误', '无应答信号', '%1'").arg(KvSaleToolFailedState());
+}
+
+QString KvSaleToolFailedState()
+{
+    return QStringLiteral("写卡机报错");
 }
 
 QString KvSalePaidWhere(const QString& a)

@@ -424,28 +424,23 @@ bool CCardWriteDlg::SettleOrVoidOpenWrite(OpenWriteAction action)
     std::unique_ptr<CWrtRecord> open = CSaleWriteEngine::FindOpenWrite(*m_pMeter, m_LastWrt);
     if (!open)
         return true;
-    // What each answer does to the action that asks.
-    QString reached, settled, voided, stopped;
-    switch (action) {
-    case OpenWriteAction::Opening:
-        reached = QStringLiteral("原卡上的该次写卡是否已在电表上使用？");
-        settled = QStringLiteral("然后开户");
-        voided = QStringLiteral("然后开户");
-        stopped = QStringLiteral("不开户");
-        break;
-    case OpenWriteAction::ReplacementTopUp:
-        reached = QStringLiteral("丢失的卡是否已在电表上使用？");
-        settled = QStringLiteral("补卡在其后写入");
-        voided = QStringLiteral("补卡使用其写卡次数");
-        stopped = QStringLiteral("不写补卡");
-        break;
-    case OpenWriteAction::Resupply:
-        reached = QStringLiteral("丢失的卡上是否已写入该次购电？");
-        settled = QStringLiteral("补卡重写该次购电量");
-        voided = QStringLiteral("补卡重写此前最近一次已确认的购电量");
-        stopped = QStringLiteral("不写补卡");
-        break;
-    }
+    // What each answer does to the action that asks, by OpenWriteAction.
+    static const struct
+    {
+        const char16_t* reached; // the question: whether that card reached the meter
+        const char16_t* settled; // after Yes, the write settled
+        const char16_t* voided;  // after No, the write voided
+        const char16_t* stopped; // Cancel
+    } kWords[] = {
+        {u"原卡上的该次写卡是否已在电表上使用？", u"然后开户", u"然后开户", u"不开户"},
+        {u"丢失的卡是否已在电表上使用？", u"补卡在其后写入", u"补卡使用其写卡次数", u"不写补卡"},
+        {u"丢失的卡上是否已写入该次购电？", u"补卡重写该次购电量", u"补卡重写此前最近一次已确认的购电量", u"不写补卡"},
+    };
+    const auto& words = kWords[static_cast<int>(action)];
+    const QString reached = QString::fromUtf16(words.reached);
+    const QString settled = QString::fromUtf16(words.settled);
+    const QString voided = QString::fromUtf16(words.voided);
+    const QString stopped = QString::fromUtf16(words.stopped);
     const QString state = open->GetStateWord();
     const bool toolFailed = state == KvSaleToolFailedState();
     const QString told = QStringLiteral("该电表最近一次写卡尚未确认（%1）：\n\n%2\n\n")

@@ -347,34 +347,47 @@ TEST_F(ReplacementCardTest, TheRestoreTakesNoMoneyForTheTopUpItVoidsInEveryOrder
 }
 
 // The lost card carried write 4 (60 kWh), written and never confirmed. A
-// replacement top-up tells the cashier of it first: the card used in the
-// meter settles it (confirmed, paid) and the replacement takes write 5; not
-// used voids it and the replacement takes write 4; Cancel writes nothing.
+// replacement with a purchase tells the cashier of it first, whichever
+// purchase: a new top-up (补卡充值2) or the last purchase again (补卡补值2).
+// The card used in the meter settles it (confirmed, paid): the top-up takes
+// write 5, the re-supply writes it again. Not used voids it: the top-up takes
+// write 4, the re-supply writes the write before it again. Cancel writes
+// nothing. No pending row is left behind the image where no read could
+// settle it.
 TEST_F(ReplacementCardTest, AReplacementTopUpTellsOfTheLostCardsOpenWriteAndSettlesOrVoidsIt)
 {
     const struct
     {
         const char* name;
+        int background;
+        const char* state; // the open write's
         int answer;
         const char* command; // the last card command
         QString writes;
         const char* image;
     } cases[] = {
-        {"used in the meter", IDYES, "0 1 1 1 14 00001234 005 0100 200A 030 20",
+        {"top-up, used in the meter", kSupplied, "待写", IDYES, "0 1 1 1 14 00001234 005 0100 200A 030 20",
          "3:50:正常充值:收讫,4:60:补卡充值2:收讫,5:100:补卡充值2:收讫", "5,100,补卡充值2"},
-        {"never used", IDNO, "0 1 1 1 14 00001234 004 0100 200A 030 20",
+        {"top-up, never used", kSupplied, "待写", IDNO, "0 1 1 1 14 00001234 004 0100 200A 030 20",
          "3:50:正常充值:收讫,4:60:补卡充值2:作废,4:100:补卡充值2:收讫", "4,100,补卡充值2"},
-        {"cancelled", IDCANCEL, "0 1 1 1 01", "3:50:正常充值:收讫,4:60:补卡充值2:待写", "3,50,正常充值"},
+        {"top-up, cancelled", kSupplied, "待写", IDCANCEL, "0 1 1 1 01", "3:50:正常充值:收讫,4:60:补卡充值2:待写",
+         "3,50,正常充值"},
+        {"re-supply, on the lost card", kNotSupplied, "无应答信号", IDYES, "0 1 1 1 14 00001234 004 0060 200A 030 20",
+         "3:50:正常充值:收讫,4:60:补卡充值2:收讫,4:60:补卡补值2:补值成功", "4,60,补卡补值2"},
+        {"re-supply, never on it", kNotSupplied, "无应答信号", IDNO, "0 1 1 1 14 00001234 003 0050 200A 030 20",
+         "3:50:正常充值:收讫,4:60:补卡充值2:作废,3:50:补卡补值2:补值成功", "3,50,补卡补值2"},
+        {"re-supply, cancelled", kNotSupplied, "无应答信号", IDCANCEL, "0 1 1 1 01",
+         "3:50:正常充值:收讫,4:60:补卡充值2:无应答信号", "3,50,正常充值"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        AddOpenWrite(QStringLiteral("待写"));
+        AddOpenWrite(QString::fromUtf8(c.state));
 
         CDialogScript script;
-        script.Then(Background(kSupplied));
+        script.Then(Background(c.background));
         if (c.answer == IDYES)
             script.Confirm(); // the open write's payment
-        if (c.answer != IDCANCEL)
+        if (c.answer != IDCANCEL && c.background == kSupplied)
             script.Confirm({{1029, QStringLiteral("100")}}).Confirm(); // the replacement's purchase and payment
         for (const int answer : {int(IDOK), c.answer})                 // the blank card read, the open write
             sink.QueueAnswer(answer);
@@ -389,6 +402,10 @@ TEST_F(ReplacementCardTest, AReplacementTopUpTellsOfTheLostCardsOpenWriteAndSett
         EXPECT_EQ(CardCommands().last(), QString::fromUtf8(c.command));
         EXPECT_EQ(Writes(), c.writes);
         EXPECT_EQ(Image(), QString::fromUtf8(c.image));
+        EXPECT_EQ(
+            fresh.Count(
+                QStringLiteral("select * from WrtRecord w where %1").arg(KvSaleUnsettleableWhere(QStringLiteral("w")))),
+            0);
     }
 }
 
@@ -451,53 +468,6 @@ TEST_F(ReplacementCardTest, TheOpenWriteQuestionSaysWhatTheCardToolAnsweredAndWh
     }
 }
 
-// 补卡补值2 writes the last purchase again over the card image: an open
-// write of the lost card after it is named first, as for a new top-up. Used
-// (Yes) it is settled and is the purchase written again; not used (No) it is
-// voided and the write before it is; Cancel writes nothing. No pending row is
-// left behind the image where no read could settle it.
-TEST_F(ReplacementCardTest, TheResupplyOfTheLastPurchaseMeetsTheLostCardsOpenWriteFirst)
-{
-    const struct
-    {
-        const char* name;
-        int answer;
-        const char* command; // the last card command
-        QString writes;
-        const char* image;
-    } cases[] = {
-        {"on the lost card", IDYES, "0 1 1 1 14 00001234 004 0060 200A 030 20",
-         "3:50:正常充值:收讫,4:60:补卡充值2:收讫,4:60:补卡补值2:补值成功", "4,60,补卡补值2"},
-        {"never on it", IDNO, "0 1 1 1 14 00001234 003 0050 200A 030 20",
-         "3:50:正常充值:收讫,4:60:补卡充值2:作废,3:50:补卡补值2:补值成功", "3,50,补卡补值2"},
-        {"cancelled", IDCANCEL, "0 1 1 1 01", "3:50:正常充值:收讫,4:60:补卡充值2:无应答信号", "3,50,正常充值"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        AddOpenWrite(QStringLiteral("无应答信号"));
-        CDialogScript script;
-        script.Then(Background(kNotSupplied));
-        if (c.answer == IDYES)
-            script.Confirm();                          // the open write's payment
-        for (const int answer : {int(IDOK), c.answer}) // the blank card, the question
-            sink.QueueAnswer(answer);
-        Replace();
-        EXPECT_TRUE(script.Exhausted()) << sink.Texts().join(u'|').toStdString();
-        ASSERT_FALSE(sink.Texts().isEmpty());
-        EXPECT_TRUE(sink.Texts().first().startsWith(QStringLiteral("该电表最近一次写卡尚未确认")))
-            << sink.Texts().first().toStdString();
-        EXPECT_TRUE(sink.Texts().first().contains(QStringLiteral("写卡次数：4\n\n写卡量：60\n\n")))
-            << sink.Texts().first().toStdString();
-        EXPECT_EQ(CardCommands().last(), QString::fromUtf8(c.command));
-        EXPECT_EQ(Writes(), c.writes);
-        EXPECT_EQ(Image(), QString::fromUtf8(c.image));
-        EXPECT_EQ(
-            fresh.Count(
-                QStringLiteral("select * from WrtRecord w where %1").arg(KvSaleUnsettleableWhere(QStringLiteral("w")))),
-            0);
-    }
-}
-
 // A replacement card without a purchase (after a refund, or where
 // replacements carry none) is a write of the meter too: while the refund's
 // payout is owed it is refused as the box says, naming the payout, and the
@@ -544,7 +514,7 @@ TEST_F(ReplacementCardTest, APlainReplacementWaitsForTheRefundsOpenPayout)
         EXPECT_EQ(sim.Card(1).code, QStringLiteral("00"));
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_FALSE(Button(dialog, 1132)->isEnabled());
-        EXPECT_EQ(fresh.Count("select * from ClientPay where WrtIndex = 100000002"), pay ? 1 : 0);
+        ASSERT_EQ(fresh.Count("select * from ClientPay where WrtIndex = 100000002"), pay ? 1 : 0);
         if (!pay)
             continue;
         EXPECT_EQ(sink.Texts().last(), QStringLiteral("请重新读卡"));

@@ -91,11 +91,11 @@ std::vector<SaleFeeLine> CSaleFeesOfWrite::ReceiptFeeLines() const
 
 CSaleSettlement::CSaleSettlement(ISaleWriteHost& host) : m_host(host) {}
 
-bool CSaleSettlement::Settle(std::unique_ptr<CWrtRecord> row)
+bool CSaleSettlement::Settle(std::unique_ptr<CWrtRecord> row, UnpaidSaleCard card)
 {
     const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
     CSaleWriteEngine engine(m_host);
-    const bool settled = engine.Settle(std::move(row), written);
+    const bool settled = engine.Settle(std::move(row), written, card);
     m_settledElsewhere = engine.SettledElsewhere();
     return settled || m_settledElsewhere;
 }

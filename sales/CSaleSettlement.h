@@ -58,8 +58,10 @@ public:
 
     // The write the card carries, confirmed and paid when the cashier agrees
     // (CSaleWriteEngine::Settle); true when it is settled, here or at
-    // another counter since it was read here.
-    bool Settle(std::unique_ptr<CWrtRecord> row);
+    // another counter since it was read here. `card` words the question: the
+    // write on the card read, or on the meter's other card (a replacement's
+    // lost card, an opening's old one).
+    bool Settle(std::unique_ptr<CWrtRecord> row, UnpaidSaleCard card = UnpaidSaleCard::InReader);
     // The payment of a sale recorded as written and never paid
     // (CSaleWriteEngine::PayWritten); true as above.
     bool Pay(std::unique_ptr<CWrtRecord> row, UnpaidSaleCard card);

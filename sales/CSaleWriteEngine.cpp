@@ -538,6 +538,11 @@ bool CSaleWriteEngine::AskSettlement(CWrtRecord& row, const QString& what, const
 
 bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written)
 {
+    return Settle(std::move(row), written, UnpaidSaleCard::InReader);
+}
+
+bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written, UnpaidSaleCard card)
+{
     CWrtRecord* earlier = nullptr;
     if (written.rebase) {
         // The sale the write replaced is the history's last, of its number.
@@ -555,8 +560,17 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
         m_settledFees = std::make_unique<CSaleFeesOfWrite>();
         m_settledFees->Load(m_host.SaleClient().GetClientNo(), *row);
     }
-    if (!AskSettlement(*row, QStringLiteral("该卡上有一次写卡尚未结算：卡已写入，但没有记入数据库，也没有收款。"),
-                       QStringLiteral("是否确认该次写卡并收款？"), QStringLiteral("是否确认该次写卡并退款？")))
+    // Asked of the meter, the cashier has said already that its other card
+    // reached the meter: what is left is the money.
+    const bool asked =
+        card == UnpaidSaleCard::InReader
+            ? AskSettlement(*row, QStringLiteral("该卡上有一次写卡尚未结算：卡已写入，但没有记入数据库，也没有收款。"),
+                            QStringLiteral("是否确认该次写卡并收款？"), QStringLiteral("是否确认该次写卡并退款？"))
+            : AskSettlement(*row,
+                            QStringLiteral("该电表原卡上的该次写卡将确认为已写入（不是读卡器中的卡），"
+                                           "并按以下金额收款。"),
+                            QStringLiteral("是否现在收款？"), QStringLiteral("是否现在退款？"));
+    if (!asked)
         return false;
     m_host.SaleHistory().AppendRecord(row.release());
 
@@ -627,11 +641,16 @@ bool CSaleWriteEngine::RefusedForUnpaidSale()
     if (!unpaid)
         return false;
     m_unpaidFirst = unpaid->GetWrtIndex();
-    const QString what = KvIsRefund(unpaid->GetOpMode())
+    PromptBoxStr(OwedSaleRefusalText(*unpaid, m_host.SaleBalance().GetThisBalance()), m_host.WriteParent());
+    return true;
+}
+
+QString CSaleWriteEngine::OwedSaleRefusalText(const CWrtRecord& row, double balance)
+{
+    const QString what = KvIsRefund(row.GetOpMode())
                              ? QStringLiteral("该电表有一次退费尚未付款，付款前不能再向该电表写卡或返卡退费！\n\n")
                              : QStringLiteral("该电表有一次售电尚未收款，收款前不能再向该电表写卡或返卡退费！\n\n");
-    PromptBoxStr(what + UnpaidSaleText(*unpaid, m_host.SaleBalance().GetThisBalance()), m_host.WriteParent());
-    return true;
+    return what + UnpaidSaleText(row, balance);
 }
 
 bool CSaleWriteEngine::RefusedForBoughtBackMeter()
@@ -966,9 +985,10 @@ bool CSaleWriteEngine::WriteCard()
     // Any other answer leaves the card's outcome open, or the operator chose
     // not to read the card back: the row is kept under the answer, unpaid, as
     // evidence; unless the card, written after all, was settled at another
-    // counter meanwhile.
+    // counter meanwhile. The tool's own failure is kept under a word of its
+    // own, so that only a card that shows the write settles it.
     try {
-        history.UpdateState(row, result);
+        history.UpdateState(row, toolFailed ? KvSaleToolFailedState() : result);
     } catch (const CKvException&) {
         if (!row->ChangedElsewhere())
             throw;

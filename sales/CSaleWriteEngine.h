@@ -324,6 +324,9 @@ public:
     // declines, gives up storing the confirmation (the row stays as it was)
     // or the earlier sale is not there.
     bool Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written = SaleWriteDescriptor());
+    // As above; `card` words the question: the write on the card read, or on
+    // the meter's other card (a replacement's lost card, an opening's old one).
+    bool Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDescriptor& written, UnpaidSaleCard card);
     // The payment of a sale whose card write was confirmed (写卡成功) but
     // whose payment was never stored (it failed and the cashier gave up, or
     // the program ended while it was asked for), when the cashier agrees
@@ -357,6 +360,9 @@ public:
     // the energy bought back and what it pays out on the household's balance
     // `balance` as it is now (KvSaleFiguresText).
     static QString UnpaidSaleText(const CWrtRecord& row, double balance = 0);
+    // The refusal of a write or refund of the meter while that sale is owed,
+    // naming it on the household's balance `balance`.
+    static QString OwedSaleRefusalText(const CWrtRecord& row, double balance = 0);
     // Whether a row of that operation word can be settled so: the paid
     // writes of the sales dialog and of the card dialog (an opening, a
     // replacement top-up).

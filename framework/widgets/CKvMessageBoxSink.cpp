@@ -41,6 +41,8 @@ void CKvMessageBoxSink::SetUpBox(QMessageBox& box, const QString& caption, const
     }
     // Qt's own button texts follow its translations, which the program does not
     // load; the standard buttons keep their roles, so Escape and the answers stay.
+    // Each answer of a question has its key, Cancel too (Alt+C, as the
+    // dialogs' own 取消(&C)).
     const struct
     {
         QMessageBox::StandardButton button;
@@ -48,7 +50,7 @@ void CKvMessageBoxSink::SetUpBox(QMessageBox& box, const QString& caption, const
     } texts[] = {{QMessageBox::Yes, u"是(&Y)"},
                  {QMessageBox::No, u"否(&N)"},
                  {QMessageBox::Ok, u"确定"},
-                 {QMessageBox::Cancel, u"取消"}};
+                 {QMessageBox::Cancel, u"取消(&C)"}};
     for (const auto& entry : texts)
         if (QAbstractButton* button = box.button(entry.button))
             button->setText(QString::fromUtf16(entry.text));

@@ -40,7 +40,12 @@ QString kindReadSettles(const QString& a)
 
 QString KvSalePendingStates()
 {
-    return QStringLiteral("'待写', '未知错误', '应答信号错误', '无应答信号'");
+    return QStringLiteral("'待写', '未知错误', '应答信号错误', '无应答信号', '%1'").arg(KvSaleToolFailedState());
+}
+
+QString KvSaleToolFailedState()
+{
+    return QStringLiteral("写卡机报错");
 }
 
 QString KvSalePaidWhere(const QString& a)

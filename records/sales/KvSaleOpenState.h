@@ -28,6 +28,11 @@ enum class KvSaleOpenState
 // answer the read-back did not settle. The card may hold its write.
 QString KvSalePendingStates();
 
+// The pending word of a write the card tool itself reported failed (its
+// "ERROR" line): kept for a read of the card to settle should the card show
+// it after all, but never settled as written on the cashier's word.
+QString KvSaleToolFailedState();
+
 // A row whose payment is stored (or which says so).
 QString KvSalePaidWhere(const QString& a);
 

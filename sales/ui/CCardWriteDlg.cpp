@@ -20,6 +20,7 @@
 #include "KvMessage.h"
 #include "KvNumberInput.h"
 #include "KvRights.h"
+#include "KvSaleOpenState.h"
 #include "KvSaleWriteMembers.h"
 #include "KvUtil.h"
 #include "SysGlobals.h"
@@ -56,6 +57,21 @@ QGroupBox* Group(QWidget* parent, const QString& title, QWidget* content)
     auto* layout = new QVBoxLayout(group);
     layout->addWidget(content);
     return group;
+}
+
+// What is known of the card an open write was made on, by the word its row
+// holds: the card tool's failure, or an answer that leaves the card open.
+QString OpenWriteKnownText(const QString& state)
+{
+    if (state == KvSaleToolFailedState())
+        return QStringLiteral("写卡机报告该次写卡失败，原卡上应没有该次写卡");
+    if (state == QStringLiteral("待写"))
+        return QStringLiteral("写卡的结果没有记入数据库，原卡可能已写入");
+    if (state == QStringLiteral("无应答信号"))
+        return QStringLiteral("写卡机没有应答，原卡可能已写入，也可能没有写入");
+    if (state == QStringLiteral("应答信号错误"))
+        return QStringLiteral("写卡后没有收到正确应答，原卡可能已写入，也可能没有写入");
+    return QStringLiteral("写卡机的应答无法识别，原卡可能已写入，也可能没有写入");
 }
 
 void FillRows(CKvExtList2* list, const QList<QStringList>& rows)
@@ -371,19 +387,89 @@ void CCardWriteDlg::RunSaleWrite(const SaleWriteDescriptor& descriptor)
 {
     CSaleWriteEngine engine(*this);
     engine.Run(descriptor);
-    if (engine.UnpaidSaleFirst() == 0)
-        return;
+    if (engine.UnpaidSaleFirst() != 0)
+        OfferOwedSalesAfterRefusal(descriptor.voidsSale);
+}
+
+void CCardWriteDlg::OfferOwedSalesAfterRefusal(int voidsSale)
+{
     // Nothing was written: the card in the reader is the blank one the write
     // was for, and the write button waits for it to be read again.
     m_stoppedForOwedSale = true;
     // The sale the write voids is owed nothing: its offer ends the offers,
     // and once the others are paid the write can run.
     QList<int> offered;
-    if (descriptor.voidsSale)
-        offered << descriptor.voidsSale;
+    if (voidsSale)
+        offered << voidsSale;
     if (OfferUnpaidSales(offered, UnpaidSaleCard::OfMeter) ||
-        (m_pClient && !CSaleWriteEngine::FindUnpaidWrite(*m_pMeter, descriptor.voidsSale)))
+        (m_pClient && !CSaleWriteEngine::FindUnpaidWrite(*m_pMeter, voidsSale)))
         PromptBox(kReadCardAgain, this);
+}
+
+bool CCardWriteDlg::RefusedForOwedSale()
+{
+    std::unique_ptr<CWrtRecord> owed = CSaleWriteEngine::FindUnpaidWrite(*m_pMeter);
+    if (!owed)
+        return false;
+    PromptBoxStr(CSaleWriteEngine::OwedSaleRefusalText(*owed, m_Balance.GetThisBalance()), this);
+    OfferOwedSalesAfterRefusal(0);
+    return true;
+}
+
+bool CCardWriteDlg::SettleOrVoidOpenWrite(OpenWriteAction action)
+{
+    std::unique_ptr<CWrtRecord> open = CSaleWriteEngine::FindOpenWrite(*m_pMeter, m_LastWrt);
+    if (!open)
+        return true;
+    // What each answer does to the action that asks, by OpenWriteAction.
+    static const struct
+    {
+        const char16_t* reached; // the question: whether that card reached the meter
+        const char16_t* settled; // after Yes, the write settled
+        const char16_t* voided;  // after No, the write voided
+        const char16_t* stopped; // Cancel
+    } kWords[] = {
+        {u"原卡上的该次写卡是否已在电表上使用？", u"然后开户", u"然后开户", u"不开户"},
+        {u"丢失的卡是否已在电表上使用？", u"补卡在其后写入", u"补卡使用其写卡次数", u"不写补卡"},
+        {u"丢失的卡上是否已写入该次购电？", u"补卡重写该次购电量", u"补卡重写此前最近一次已确认的购电量", u"不写补卡"},
+    };
+    const auto& words = kWords[static_cast<int>(action)];
+    const QString reached = QString::fromUtf16(words.reached);
+    const QString settled = QString::fromUtf16(words.settled);
+    const QString voided = QString::fromUtf16(words.voided);
+    const QString stopped = QString::fromUtf16(words.stopped);
+    const QString state = open->GetStateWord();
+    const bool toolFailed = state == KvSaleToolFailedState();
+    const QString told = QStringLiteral("该电表最近一次写卡尚未确认（%1）：\n\n%2\n\n")
+                             .arg(OpenWriteKnownText(state), CSaleWriteEngine::UnpaidSaleText(*open));
+    const QString voids = QStringLiteral("该次写卡作废，%1").arg(voided);
+    const bool settles = CSaleWriteEngine::CanSettle(open->GetOpMode()) && !toolFailed;
+    QString choices;
+    if (settles)
+        choices = QStringLiteral("%1\n\n是：确认该次写卡并收款，%2；\n否：%3；\n取消：%4。")
+                      .arg(reached, settled, voids, stopped);
+    else if (toolFailed)
+        choices = QStringLiteral("写卡机报告失败的写卡不能仅凭确认按已写入结算；原卡如仍在，请先读该卡，"
+                                 "卡上确有该次写卡时读卡即结算。\n\n是：%1；\n否：%2。")
+                      .arg(voids, stopped);
+    else
+        choices = QStringLiteral("是：%1；\n否：%2。").arg(voids, stopped);
+    const int answer =
+        AskBoxStr(told + choices, this, settles ? MB_YESNOCANCEL | MB_ICONQUESTION : MB_YESNO | MB_ICONQUESTION);
+    if (answer == IDYES && settles) {
+        // Settled as at a read of its card: confirmed, its image taken, paid.
+        m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
+        CSaleSettlement settlement(*this);
+        const bool settled = settlement.Settle(std::move(open), UnpaidSaleCard::OfMeter);
+        // The history as the settlement (or another counter) left it.
+        m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
+        return settled && !settlement.SettledElsewhere();
+    }
+    if (answer != (settles ? IDNO : IDYES))
+        return false;
+    // From the state read: a write settled meanwhile is not voided here.
+    open->SetVoid();
+    return true;
 }
 
 // ---------------------------------------------------------------- write
@@ -417,12 +503,15 @@ void CCardWriteDlg::OnWriteCard()
     } else if (operation == kReplacement) {
         CPreLastWrtList images;
         const CPreLastWrt* image = images.LoadByMeterNo(meterNo);
-        if (image && image->GetOpMode() == QStringLiteral("返卡退费")) {
-            PromptBox(QStringLiteral("因上次是返卡退费操作，建议不要直接补卡充值！"), this);
-            writer.WriteReplacementCard(meterNo, result);
-        } else if (GetMainSysPara()->GetStringPara(QStringLiteral("bCompWrt")) == QStringLiteral("是")) {
+        const bool afterRefund = image && image->GetOpMode() == QStringLiteral("返卡退费");
+        if (!afterRefund && GetMainSysPara()->GetStringPara(QStringLiteral("bCompWrt")) == QStringLiteral("是")) {
             WriteReplacementWithTopUp();
-        } else {
+        } else if (!RefusedForOwedSale()) {
+            // The plain replacement card is a write of the meter as well: no
+            // more than the sale write does it run while a sale or a
+            // refund's payout of the meter is owed.
+            if (afterRefund)
+                PromptBox(QStringLiteral("因上次是返卡退费操作，建议不要直接补卡充值！"), this);
             writer.WriteReplacementCard(meterNo, result);
         }
         if (!m_stoppedForOwedSale)

@@ -154,13 +154,30 @@ private:
     // not there (an offer of an owed sale reads the history again).
     CWrtRecord* HistoryRow(int wrtIndex);
     void RunReplacementTopUp(SalePayment payment);
-    // A write of the meter whose card was written and never confirmed (a
-    // lost card's) is told before a replacement top-up goes on from the last
-    // write: settled when the lost card reached the meter, so that the
-    // replacement takes the number after it, else voided, so that the
-    // replacement takes its number. False when the cashier stops or the
-    // settlement does not end (nothing is written then).
-    bool SettleOrVoidOpenWrite();
+    // The writes that go on from the meter's last card image and so must
+    // first meet a write of the meter left open after it.
+    enum class OpenWriteAction
+    {
+        Opening,          // 电表开户: the history moves below the new account
+        ReplacementTopUp, // 补卡充值2: under the next write number
+        Resupply,         // 补卡补值2: the last purchase written again
+    };
+    // A write of the meter left open after its card image (its card, the
+    // lost or old one, may carry it) is named, with what is known of it,
+    // before `action` goes on from the image: settled (confirmed and paid)
+    // when the cashier says that card reached the meter, else voided. A
+    // write the card tool reported failed is never settled on the
+    // cashier's word: only voided, or a read of its card settles it. False
+    // when the cashier stops or the settlement does not end (nothing is
+    // written then).
+    bool SettleOrVoidOpenWrite(OpenWriteAction action);
+    // A write outside the write sequence refused while a sale of the meter
+    // is owed, as the sequence refuses it: the sale named and offered.
+    bool RefusedForOwedSale();
+    // After a refusal for an owed sale: the dialog stays open, the owed
+    // sales (but `voidsSale`) are offered, and once none is owed the card is
+    // to be read again.
+    void OfferOwedSalesAfterRefusal(int voidsSale);
     // The receipt's values from the write, the balance and the lists.
     void FillReceipt(const CWrtRecord& sale);
 

@@ -185,6 +185,10 @@ void CCardWriteDlg::FillReceipt(const CWrtRecord& sale)
 
 bool CCardWriteDlg::WriteOpenAccount(const QString&)
 {
+    // The opening moves every write of the meter below the new account,
+    // where no read can settle an open one any more.
+    if (!SettleOrVoidOpenWrite(OpenWriteAction::Opening))
+        return true;
     if (m_CardType == QStringLiteral("IC钥匙卡"))
         OpenIcAccount();
     else

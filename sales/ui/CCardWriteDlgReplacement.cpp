@@ -94,38 +94,9 @@ void CCardWriteDlg::ReplacementTopUpByMoney()
     RunReplacementTopUp(SalePayment::Money);
 }
 
-bool CCardWriteDlg::SettleOrVoidOpenWrite()
-{
-    std::unique_ptr<CWrtRecord> open = CSaleWriteEngine::FindOpenWrite(*m_pMeter, m_LastWrt);
-    if (!open)
-        return true;
-    const QString told = QStringLiteral("该电表最近一次写卡尚未确认（卡已写入，但写卡未能记入数据库）：\n\n") +
-                         CSaleWriteEngine::UnpaidSaleText(*open);
-    const bool settles = CSaleWriteEngine::CanSettle(open->GetOpMode());
-    const int answer =
-        settles ? AskBoxStr(told + QStringLiteral("\n\n丢失的卡是否已在电表上使用？\n\n"
-                                                  "是：确认该次写卡并收款，补卡在其后写入；\n"
-                                                  "否：该次写卡作废，补卡使用其写卡次数；\n取消：不写补卡。"),
-                            this, MB_YESNOCANCEL | MB_ICONQUESTION)
-                : AskBoxStr(told + QStringLiteral("\n\n该次写卡将作废，补卡使用其写卡次数。继续吗？"), this);
-    if (answer == IDYES && settles) {
-        // Settled as at a read of the card: confirmed, its image taken, paid.
-        CSaleSettlement settlement(*this);
-        const bool settled = settlement.Settle(std::move(open));
-        // The history as the settlement (or another counter) left it.
-        m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
-        return settled && !settlement.SettledElsewhere();
-    }
-    if (answer != (settles ? IDNO : IDYES))
-        return false;
-    // From the state read: a write settled meanwhile is not voided here.
-    open->SetVoid();
-    return true;
-}
-
 void CCardWriteDlg::RunReplacementTopUp(SalePayment payment)
 {
-    if (!SettleOrVoidOpenWrite())
+    if (!SettleOrVoidOpenWrite(OpenWriteAction::ReplacementTopUp))
         return;
     SaleWriteDescriptor d;
     d.opMode = kTopUp;
@@ -157,6 +128,10 @@ void CCardWriteDlg::RunReplacementTopUp(SalePayment payment)
 
 void CCardWriteDlg::ResupplyLastPurchase(int flag)
 {
+    // Written over an open write, the copy would move the card image past
+    // it, where no read can settle it any more.
+    if (!SettleOrVoidOpenWrite(OpenWriteAction::Resupply))
+        return;
     const CWrtRecord* last = CheckedLastWrite();
     if (!last)
         return;

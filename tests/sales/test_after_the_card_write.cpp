@@ -1139,7 +1139,7 @@ TEST_F(UnsettledWriteTest, ARemotePaymentIsHeldOnlyWhileAReadCanSettleItsSale)
         engine.Run(CSaleWriteEngine::TopUp(SalePayment::Remote));
     }
     const int unwritten = 100001000;
-    ASSERT_EQ(State(unwritten), QStringLiteral("未知错误"));
+    ASSERT_EQ(State(unwritten), QStringLiteral("写卡机报错"));
     ASSERT_EQ(sim.Card(1).count, 4);
     ASSERT_EQ(Count(QStringLiteral("select * from WrtRemotePay where WrtIndex = %1").arg(unwritten)), 1);
 
@@ -1186,7 +1186,7 @@ TEST_F(UnsettledWriteTest, ARemotePaymentIsHeldOnlyWhileAReadCanSettleItsSale)
         engine.Run(CSaleWriteEngine::TopUp(SalePayment::Energy));
     }
     ASSERT_EQ(State(unwritten + 1), QStringLiteral("收讫"));
-    EXPECT_EQ(State(unwritten), QStringLiteral("未知错误"));
+    EXPECT_EQ(State(unwritten), QStringLiteral("写卡机报错"));
     CRecordingMessageSink told;
     int payIndex = -1;
     double amount = 0;

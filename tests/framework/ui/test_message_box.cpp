@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
@@ -22,7 +23,7 @@ ButtonTexts Buttons(QMessageBox& box)
 TEST(KvMessageBoxSink, ButtonsOfEachStyleCarryTheProgramsTexts)
 {
     const QString yes = QStringLiteral("是(&Y)"), no = QStringLiteral("否(&N)"), ok = QStringLiteral("确定"),
-                  cancel = QStringLiteral("取消");
+                  cancel = QStringLiteral("取消(&C)");
     struct Case
     {
         int style;
@@ -44,16 +45,28 @@ TEST(KvMessageBoxSink, ButtonsOfEachStyleCarryTheProgramsTexts)
 }
 
 // Shows a real box through the sink; a timer presses the button with the given
-// text (or Escape when it is empty). A second timer closes any box still open,
-// so the test can never block.
-int AnswerShownBox(int style, const QString& press)
+// text (or Escape when it is empty), or the key with Alt when one is given. A
+// second timer closes any box still open, so the test can never block: the
+// answer is then 0, whatever button closed it.
+int AnswerShownBox(int style, const QString& press, Qt::Key altKey = Qt::Key_unknown)
 {
     auto* poll = new QTimer;
     poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, press] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, press, altKey] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
+        if (altKey != Qt::Key_unknown) {
+            // A button's key works in the active window only: the key waits
+            // until the box is that window.
+            if (QApplication::activeWindow() != box) {
+                box->activateWindow();
+                return;
+            }
+            poll->stop();
+            QTest::keyClick(box, altKey, Qt::AltModifier);
+            return;
+        }
         poll->stop();
         if (press.isEmpty()) {
             box->close(); // the window's close button: the box's escape button answers
@@ -66,8 +79,10 @@ int AnswerShownBox(int style, const QString& press)
     poll->start();
     QTimer guard;
     guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] {
+    bool unanswered = false;
+    QObject::connect(&guard, &QTimer::timeout, [&unanswered] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        unanswered = true;
         if (box && !box->buttons().isEmpty())
             box->buttons().first()->click();
     });
@@ -75,7 +90,7 @@ int AnswerShownBox(int style, const QString& press)
     CKvMessageBoxSink sink;
     const int answer = sink.Show(nullptr, QStringLiteral("请选择"), QStringLiteral("是否继续？"), style);
     delete poll;
-    return answer;
+    return unanswered ? 0 : answer;
 }
 
 TEST(KvMessageBoxSink, ShownBoxAnswersWithTheCallersNumbers)
@@ -87,9 +102,17 @@ TEST(KvMessageBoxSink, ShownBoxAnswersWithTheCallersNumbers)
         int answer;
     };
     for (const Case& c : {Case{MB_YESNO | MB_ICONQUESTION, "是(&Y)", IDYES},
-                          Case{MB_YESNO | MB_ICONQUESTION, "否(&N)", IDNO}, Case{MB_YESNOCANCEL, "取消", IDCANCEL},
+                          Case{MB_YESNO | MB_ICONQUESTION, "否(&N)", IDNO}, Case{MB_YESNOCANCEL, "取消(&C)", IDCANCEL},
                           Case{MB_OKCANCEL, "确定", IDOK}, Case{MB_OKCANCEL, "", IDCANCEL}, Case{MB_OK, "", IDOK}})
         EXPECT_EQ(AnswerShownBox(c.style, QString::fromUtf8(c.press)), c.answer) << c.style << " " << c.press;
+}
+
+// A question of three answers is answered from the keyboard alone: each
+// button has its key, the Cancel too (not only Escape, which closes as well).
+TEST(KvMessageBoxSink, EachAnswerOfAQuestionHasItsKey)
+{
+    for (const auto& [key, answer] : {std::pair{Qt::Key_Y, IDYES}, {Qt::Key_N, IDNO}, {Qt::Key_C, IDCANCEL}})
+        EXPECT_EQ(AnswerShownBox(MB_YESNOCANCEL | MB_ICONQUESTION, QString(), key), answer) << key;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "CSysPara.h"
 #include "KvDialogScript.h"
 #include "KvModalScript.h"
+#include "KvSaleOpenState.h"
 #include "KvSalesCommands.h"
 #include "MeterCardTest.h"
 
@@ -218,6 +219,64 @@ TEST_F(AccountOpeningTest, ABlankCardReadForAMeterWithAnOwedSaleOffersItAsTheMet
         EXPECT_TRUE(write.Exhausted());
         EXPECT_TRUE(Sales().endsWith(QString::fromUtf8(c.written))) << Sales().toStdString();
         EXPECT_FALSE(dialog.isVisible());
+    }
+}
+
+// The meter's last cash sale (4 of 60 kWh, 31.20) was left without an
+// answer from the card tool: its old card may carry it. The opening moves
+// the meter's history below the new account, where no read can settle it,
+// so it is named first with what is known of it: the card used in the meter
+// (Yes) settles it, paid, before the opening; not used (No) voids it; Cancel
+// opens nothing. No pending row is left below the new account.
+TEST_F(AccountOpeningTest, AnOpeningMeetsTheOpenWriteOfItsMeterFirst)
+{
+    const struct
+    {
+        const char* name;
+        int answer;
+        const char* sales;
+        int payments; // of the open write
+    } cases[] = {
+        {"used in the meter", IDYES, "-101:正常充值:收讫,-100:正常充值:收讫,0:开户:收讫", 1},
+        {"never used", IDNO, "-100:正常充值:收讫,-99:正常充值:作废,0:开户:收讫", 0},
+        {"cancelled", IDCANCEL, "3:正常充值:收讫,4:正常充值:无应答信号", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"WrtRecord", "ClientPay", "PreLastWrt", "HandReadBase"})
+            exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        AddReadingBase(-1);
+        AddImage(kMeter, 3, 50, 150);
+        AddSale(100000001, 1, kMeter, 3, 50, 26);
+        AddSale(100000002, 1, kMeter, 4, 60, 31.2, QStringLiteral("01"), QString());
+        exec(QStringLiteral("update WrtRecord set State = '无应答信号' where WrtIndex = 100000002"));
+
+        CDialogScript script;
+        if (c.answer == IDYES)
+            script.Confirm(); // the open write's payment
+        if (c.answer != IDCANCEL)
+            script.Confirm({{1029, QStringLiteral("100")}}).Confirm(); // the opening's purchase and payment
+        for (const int answer : {int(IDOK), c.answer})                 // the blank card, the question
+            sink.QueueAnswer(answer);
+        OpenAccount();
+        EXPECT_TRUE(script.Exhausted()) << sink.Texts().join(u'|').toStdString();
+        ASSERT_FALSE(sink.Texts().isEmpty());
+        const QString question = sink.Texts().first();
+        EXPECT_TRUE(question.startsWith(
+            QStringLiteral("该电表最近一次写卡尚未确认（写卡机没有应答，原卡可能已写入，也可能没有写入）：\n\n"
+                           "写卡时间：2026-12-05 10:00:00\n\n写卡次数：4\n\n写卡量：60\n\n该次售电金额：31.20元")))
+            << question.toStdString();
+        EXPECT_TRUE(question.endsWith(QStringLiteral("是：确认该次写卡并收款，然后开户；\n否：该次写卡作废，然后开户；"
+                                                     "\n取消：不开户。")))
+            << question.toStdString();
+        EXPECT_EQ(sink.Texts().filter(QStringLiteral("该卡上")), QStringList());
+        EXPECT_EQ(Sales(), QString::fromUtf8(c.sales));
+        EXPECT_EQ(fresh.Count("select * from ClientPay where WrtIndex = 100000002"), c.payments);
+        EXPECT_EQ(
+            fresh.Count(
+                QStringLiteral("select * from WrtRecord w where %1").arg(KvSaleUnsettleableWhere(QStringLiteral("w")))),
+            0);
+        EXPECT_EQ(sim.Card(1).code, c.answer == IDCANCEL ? QStringLiteral("00") : QStringLiteral("01"));
     }
 }
 

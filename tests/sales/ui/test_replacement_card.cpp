@@ -9,6 +9,8 @@
 #include "CReissueCaseDlg.h"
 #include "CSysPara.h"
 #include "KvDialogScript.h"
+#include "KvModalScript.h"
+#include "KvSaleOpenState.h"
 #include "MeterCardTest.h"
 
 #include <QRadioButton>
@@ -81,6 +83,34 @@ protected:
                            "from (select * from WrtRecord order by WrtIndex)");
     }
     QString Image() { return fresh.Value("select WrtNum || ',' || WrtValue || ',' || OpMode from PreLastWrt"); }
+
+    // A replacement top-up of 100 kWh whose card write the card tool answers
+    // with `reply` (forced once the blank card was read): the breakdown
+    // agreed, a read-back where one is offered declined.
+    void ReplaceWithReply(const QString& reply)
+    {
+        CDialogScript script;
+        script.Then(Background(kSupplied)).Then([this, reply](QWidget* input) {
+            sim.QueueReply(reply);
+            CModalScript::Type(input, 1029, QStringLiteral("100"));
+            CModalScript::Click(input, 1000);
+        });
+        for (const int answer : {int(IDOK), int(IDYES), int(IDNO)}) // the blank card, the breakdown, no read-back
+            sink.QueueAnswer(answer);
+        Replace();
+        EXPECT_TRUE(script.Exhausted()) << sink.Texts().join(u'|').toStdString();
+    }
+    // A pending write 4 of 60 kWh (31.20) after the paid write 3 of 50 and
+    // the card image of 3: the lost card's, left under `state`.
+    void AddOpenWrite(const QString& state)
+    {
+        Reset();
+        AddWrite(100000001, 3, 50, QStringLiteral("正常充值"));
+        AddWrite(100000002, 4, 60, QStringLiteral("补卡充值2"), 210, 90, 120);
+        exec(KvFormatSql("update WrtRecord set State = '%s' where WrtIndex = 100000002", state));
+        exec(QStringLiteral("delete from ClientPay where WrtIndex = 100000002"));
+        AddImage(kMeter, 3, 50, 150);
+    }
 
     CCliPreList m_meters;
     CClientList m_users;
@@ -317,39 +347,47 @@ TEST_F(ReplacementCardTest, TheRestoreTakesNoMoneyForTheTopUpItVoidsInEveryOrder
 }
 
 // The lost card carried write 4 (60 kWh), written and never confirmed. A
-// replacement top-up tells the cashier of it first: the card used in the
-// meter settles it (confirmed, paid) and the replacement takes write 5; not
-// used voids it and the replacement takes write 4; Cancel writes nothing.
+// replacement with a purchase tells the cashier of it first, whichever
+// purchase: a new top-up (补卡充值2) or the last purchase again (补卡补值2).
+// The card used in the meter settles it (confirmed, paid): the top-up takes
+// write 5, the re-supply writes it again. Not used voids it: the top-up takes
+// write 4, the re-supply writes the write before it again. Cancel writes
+// nothing. No pending row is left behind the image where no read could
+// settle it.
 TEST_F(ReplacementCardTest, AReplacementTopUpTellsOfTheLostCardsOpenWriteAndSettlesOrVoidsIt)
 {
     const struct
     {
         const char* name;
+        int background;
+        const char* state; // the open write's
         int answer;
         const char* command; // the last card command
         QString writes;
         const char* image;
     } cases[] = {
-        {"used in the meter", IDYES, "0 1 1 1 14 00001234 005 0100 200A 030 20",
+        {"top-up, used in the meter", kSupplied, "待写", IDYES, "0 1 1 1 14 00001234 005 0100 200A 030 20",
          "3:50:正常充值:收讫,4:60:补卡充值2:收讫,5:100:补卡充值2:收讫", "5,100,补卡充值2"},
-        {"never used", IDNO, "0 1 1 1 14 00001234 004 0100 200A 030 20",
+        {"top-up, never used", kSupplied, "待写", IDNO, "0 1 1 1 14 00001234 004 0100 200A 030 20",
          "3:50:正常充值:收讫,4:60:补卡充值2:作废,4:100:补卡充值2:收讫", "4,100,补卡充值2"},
-        {"cancelled", IDCANCEL, "0 1 1 1 01", "3:50:正常充值:收讫,4:60:补卡充值2:待写", "3,50,正常充值"},
+        {"top-up, cancelled", kSupplied, "待写", IDCANCEL, "0 1 1 1 01", "3:50:正常充值:收讫,4:60:补卡充值2:待写",
+         "3,50,正常充值"},
+        {"re-supply, on the lost card", kNotSupplied, "无应答信号", IDYES, "0 1 1 1 14 00001234 004 0060 200A 030 20",
+         "3:50:正常充值:收讫,4:60:补卡充值2:收讫,4:60:补卡补值2:补值成功", "4,60,补卡补值2"},
+        {"re-supply, never on it", kNotSupplied, "无应答信号", IDNO, "0 1 1 1 14 00001234 003 0050 200A 030 20",
+         "3:50:正常充值:收讫,4:60:补卡充值2:作废,3:50:补卡补值2:补值成功", "3,50,补卡补值2"},
+        {"re-supply, cancelled", kNotSupplied, "无应答信号", IDCANCEL, "0 1 1 1 01",
+         "3:50:正常充值:收讫,4:60:补卡充值2:无应答信号", "3,50,正常充值"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
-        AddWrite(100000001, 3, 50, QStringLiteral("正常充值"));
-        AddWrite(100000002, 4, 60, QStringLiteral("补卡充值2"), 210, 90, 120);
-        exec(QStringLiteral("update WrtRecord set State = '待写' where WrtIndex = 100000002"));
-        exec(QStringLiteral("delete from ClientPay where WrtIndex = 100000002"));
-        AddImage(kMeter, 3, 50, 150);
+        AddOpenWrite(QString::fromUtf8(c.state));
 
         CDialogScript script;
-        script.Then(Background(kSupplied));
+        script.Then(Background(c.background));
         if (c.answer == IDYES)
             script.Confirm(); // the open write's payment
-        if (c.answer != IDCANCEL)
+        if (c.answer != IDCANCEL && c.background == kSupplied)
             script.Confirm({{1029, QStringLiteral("100")}}).Confirm(); // the replacement's purchase and payment
         for (const int answer : {int(IDOK), c.answer})                 // the blank card read, the open write
             sink.QueueAnswer(answer);
@@ -364,6 +402,130 @@ TEST_F(ReplacementCardTest, AReplacementTopUpTellsOfTheLostCardsOpenWriteAndSett
         EXPECT_EQ(CardCommands().last(), QString::fromUtf8(c.command));
         EXPECT_EQ(Writes(), c.writes);
         EXPECT_EQ(Image(), QString::fromUtf8(c.image));
+        EXPECT_EQ(
+            fresh.Count(
+                QStringLiteral("select * from WrtRecord w where %1").arg(KvSaleUnsettleableWhere(QStringLiteral("w")))),
+            0);
+    }
+}
+
+// What the question says of the lost card's open write follows the card
+// tool's answer to it. A write the tool reported failed (ERROR) is told so
+// and is not settled on the cashier's word: Yes voids it, the new top-up
+// takes its number, and only the new top-up is charged. A write whose answer
+// never came (TIMEOUT!, not read back) may or may not be on the card: Yes
+// settles it, and the settlement's own box speaks of the meter's lost card,
+// never of the blank one in the reader. Cancel has its key.
+TEST_F(ReplacementCardTest, TheOpenWriteQuestionSaysWhatTheCardToolAnsweredAndWhatEachAnswerDoes)
+{
+    const struct
+    {
+        const char* reply;
+        const char* state; // the open write's row after the first replacement
+        const char* known; // what the question says of it
+        int style;         // the question's buttons
+        QString writes;    // after Yes to the question and the second replacement
+        const char* paid;  // what the household paid for writes 4 and 5
+    } cases[] = {
+        {"ERROR:串口故障", "写卡机报错", "（写卡机报告该次写卡失败，原卡上应没有该次写卡）", MB_YESNO,
+         "3:50:正常充值:收讫,4:100:补卡充值2:作废,4:100:补卡充值2:收讫", "52.00"},
+        {"TIMEOUT!", "无应答信号", "（写卡机没有应答，原卡可能已写入，也可能没有写入）", MB_YESNOCANCEL,
+         "3:50:正常充值:收讫,4:100:补卡充值2:收讫,5:100:补卡充值2:收讫", "104.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        Reset();
+        AddWrite(100000001, 3, 50, QStringLiteral("正常充值"));
+        AddImage(kMeter, 3, 50, 150);
+        ReplaceWithReply(QString::fromUtf8(c.reply));
+        ASSERT_EQ(Writes(), QStringLiteral("3:50:正常充值:收讫,4:100:补卡充值2:") + QString::fromUtf8(c.state));
+
+        const bool settles = c.style == MB_YESNOCANCEL;
+        CDialogScript script;
+        script.Then(Background(kSupplied));
+        if (settles)
+            script.Confirm(); // the open write's payment
+        script.Confirm({{1029, QStringLiteral("100")}}).Confirm();
+        for (const int answer : {int(IDOK), int(IDYES)}) // the blank card, the question
+            sink.QueueAnswer(answer);
+        Replace();
+        EXPECT_TRUE(script.Exhausted()) << sink.Texts().join(u'|').toStdString();
+        ASSERT_FALSE(sink.Messages().empty());
+        const auto& question = sink.Messages().front();
+        EXPECT_TRUE(question.text.startsWith(QStringLiteral("该电表最近一次写卡尚未确认") + QString::fromUtf8(c.known)))
+            << question.text.toStdString();
+        EXPECT_EQ(question.style & 0x0F, c.style);
+        EXPECT_EQ(question.text.contains(QStringLiteral("是：确认该次写卡并收款")), settles);
+        EXPECT_TRUE(question.text.contains(QStringLiteral("是：该次写卡作废，补卡使用其写卡次数")) ||
+                    question.text.contains(QStringLiteral("否：该次写卡作废，补卡使用其写卡次数")))
+            << question.text.toStdString();
+        EXPECT_EQ(sink.Texts().filter(QStringLiteral("该卡上")), QStringList()) << "the reader holds the blank card";
+        EXPECT_EQ(sink.Texts().filter(QStringLiteral("该电表原卡上的该次写卡将确认为已写入")).size(), settles ? 1 : 0)
+            << sink.Texts().join(u'|').toStdString();
+        EXPECT_EQ(Writes(), c.writes);
+        EXPECT_EQ(fresh.Value("select printf('%.2f', sum(TotFee)) from ClientPay where WrtNum > 3"),
+                  QString::fromUtf8(c.paid));
+    }
+}
+
+// A replacement card without a purchase (after a refund, or where
+// replacements carry none) is a write of the meter too: while the refund's
+// payout is owed it is refused as the box says, naming the payout, and the
+// payout is offered; paid, the card is read again and the replacement
+// written after the advice.
+TEST_F(ReplacementCardTest, APlainReplacementWaitsForTheRefundsOpenPayout)
+{
+    const QString refused = QStringLiteral("该电表有一次退费尚未付款，付款前不能再向该电表写卡或返卡退费！");
+    for (const bool pay : {false, true}) {
+        SCOPED_TRACE(pay ? "paid out at the write" : "declined");
+        Reset();
+        AddWrite(100000001, 3, 50, QStringLiteral("正常充值"));
+        AddWrite(100000002, 3, 0, QStringLiteral("返卡退费"));
+        exec(QStringLiteral("update WrtRecord set State = '写卡成功', Fee = -26 where WrtIndex = 100000002"));
+        exec(QStringLiteral("delete from ClientPay where WrtIndex = 100000002"));
+        AddImage(kMeter, 3, 50, 150, QStringLiteral("返卡退费"));
+
+        CCardWriteDlg dialog(nullptr, QStringLiteral("写补卡"));
+        dialog.m_pMeter = m_meters.FindCurrentByMeterNo(kMeter);
+        dialog.m_pClient = m_users.FindByClientNo(QStringLiteral("C001"));
+        dialog.show();
+        PutCard(QStringLiteral("00"), QStringLiteral("00000000"), 0, 0, 0, 0, 0);
+        sink.QueueAnswer(IDNO); // the payout offered at the read: not yet
+        MouseClick(Button(dialog, 1135));
+        ASSERT_TRUE(Button(dialog, 1132)->isEnabled());
+
+        sink.Clear();
+        const int commands = CardCommands().size();
+        {
+            CDialogScript payout;
+            if (pay)
+                payout.Confirm();
+            for (const int answer : {int(IDOK), pay ? int(IDYES) : int(IDNO)}) // the refusal, the offer
+                sink.QueueAnswer(answer);
+            MouseClick(Button(dialog, 1132));
+            EXPECT_TRUE(payout.Exhausted());
+        }
+        ASSERT_FALSE(sink.Texts().isEmpty());
+        EXPECT_TRUE(sink.Texts().first().startsWith(refused)) << sink.Texts().first().toStdString();
+        EXPECT_TRUE(sink.Texts().first().contains(QStringLiteral("该次退费应退款：26.00元")))
+            << sink.Texts().first().toStdString();
+        EXPECT_EQ(sink.Texts().filter(QStringLiteral("因上次是返卡退费操作")), QStringList());
+        EXPECT_EQ(CardCommands().size(), commands) << "no card written";
+        EXPECT_EQ(sim.Card(1).code, QStringLiteral("00"));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(Button(dialog, 1132)->isEnabled());
+        ASSERT_EQ(fresh.Count("select * from ClientPay where WrtIndex = 100000002"), pay ? 1 : 0);
+        if (!pay)
+            continue;
+        EXPECT_EQ(sink.Texts().last(), QStringLiteral("请重新读卡"));
+
+        MouseClick(Button(dialog, 1135));
+        sink.Clear();
+        MouseClick(Button(dialog, 1132));
+        EXPECT_EQ(sink.Texts().value(0), QStringLiteral("因上次是返卡退费操作，建议不要直接补卡充值！"));
+        EXPECT_TRUE(CardCommands().last().startsWith(QStringLiteral("0 1 1 1 04 00001234")))
+            << CardCommands().last().toStdString();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
 }
 

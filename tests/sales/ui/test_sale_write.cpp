@@ -450,7 +450,7 @@ TEST_F(SaleWriteTest, TheCardToolsAnswerDecidesThePendingRow)
         // A read-back the tool fails is not a failed write.
         {"TORN", {IDYES, IDOK, IDNO}, "未知错误", false, QStringLiteral("是否继续读卡？"), "ERROR:卡座内无卡"},
         // The tool said it failed: its words, and no talk of a written card.
-        {"ERROR:串口故障", {}, "未知错误", false, toolFailed},
+        {"ERROR:串口故障", {}, "写卡机报错", false, toolFailed},
         // A card that reads back written is paid for and gets its receipt.
         {"ALARM!", {IDYES}, "收讫", true, {}},
         {"RAW OK! write", {IDYES}, "收讫", true, unknown},

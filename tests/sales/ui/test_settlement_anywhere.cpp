@@ -160,14 +160,26 @@ protected:
         // run writes the sale anew.
         // The offer of a sale owed names where it is: on the card read, or on
         // the meter (a blank card read); told alike otherwise.
-        for (const QString& text : sink.Texts())
-            if (text.contains(QStringLiteral("是否确认该次写卡并收款？")) ||
-                text.contains(QStringLiteral("是否现在收款？")) || text.startsWith(QStringLiteral("应找零")) ||
-                text.contains(QStringLiteral("远程付款")))
-                t.boxes << QString(text)
-                               .replace(QRegularExpression(QStringLiteral("写卡时间：[0-9: -]+")),
-                                        QStringLiteral("写卡时间："))
-                               .replace(QStringLiteral("该电表有一次售电"), QStringLiteral("该卡上有一次售电"));
+        // A write settled from the replacement's question is the meter's
+        // old card's, which the cashier said reached the meter: its box says
+        // so and asks only for the money.
+        const QString ofOldCard =
+            QStringLiteral("该电表原卡上的该次写卡将确认为已写入（不是读卡器中的卡），并按以下金额收款。");
+        for (const QString& text : sink.Texts()) {
+            if (!text.contains(QStringLiteral("是否确认该次写卡并收款？")) &&
+                !text.contains(QStringLiteral("是否现在收款？")) && !text.startsWith(QStringLiteral("应找零")) &&
+                !text.contains(QStringLiteral("远程付款")))
+                continue;
+            QString box =
+                QString(text)
+                    .replace(QRegularExpression(QStringLiteral("写卡时间：[0-9: -]+")), QStringLiteral("写卡时间："))
+                    .replace(QStringLiteral("该电表有一次售电"), QStringLiteral("该卡上有一次售电"));
+            if (box.startsWith(ofOldCard))
+                box.replace(ofOldCard,
+                            QStringLiteral("该卡上有一次写卡尚未结算：卡已写入，但没有记入数据库，也没有收款。"))
+                    .replace(QStringLiteral("是否现在收款？"), QStringLiteral("是否确认该次写卡并收款？"));
+            t.boxes << box;
+        }
         return t;
     }
 

@@ -458,8 +458,9 @@ TEST_F(ReplacementCardTest, AnOwedTopUpIsNotTakenAtTheBlankReadOnlyToBeHandedBac
         const QStringList refusals = sink.Texts().filter(QStringLiteral("该电表有一次售电尚未收款，收款前"));
         EXPECT_EQ(refusals.size(), refused ? 1 : 0) << sink.Texts().join(u'|').toStdString();
         EXPECT_EQ(sink.Texts().filter(QStringLiteral("返还用户")), QStringList());
-        if (!refused)
-            EXPECT_EQ(fresh.Value("select ThisBalance from CliBalance"), "12.5");
+        if (!refused) {
+            EXPECT_DOUBLE_EQ(fresh.Value("select ThisBalance from CliBalance").toDouble(), 12.50);
+        }
     }
 }
 

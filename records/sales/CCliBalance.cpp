@@ -32,6 +32,12 @@ void CCliBalance::SetInvoiceNoOf(const CClientPay& pay)
                                QStringLiteral("向数据库更新用户余额时发生错误!"));
 }
 
+void CCliBalance::AddToBalance(double amount)
+{
+    m_ThisBalance += amount;
+    InsertUnlessUpdated(*this, m_ClientNo, updateRow());
+}
+
 bool CCliBalance::SameBalanceAs(const CCliBalance& other) const
 {
     // Compared as the row stores them ("%f"): a balance computed here and one

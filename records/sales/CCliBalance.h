@@ -27,6 +27,12 @@ public:
     // payment of the household (at another counter) has taken the row over,
     // and its figures stay as they are.
     void SetInvoiceNoOf(const CClientPay& pay);
+    // Money put on (or, negative, taken off) the balance without a payment of
+    // its own, such as what a voided sale had taken from it: the row's last
+    // payment stays as it is. Only on a row read held (LoadHeld) in the
+    // caller's transaction, so that the sum is made on the value stored; a
+    // user without a row gets one.
+    void AddToBalance(double amount);
 
     // Whether the row holds the balance this record was read with: the same
     // latest payment and the same balance as stored.

@@ -352,7 +352,14 @@ void CCardWriteDlg::SettleUnsettledWrite(const QStringList& fields)
         // the write, so its payment is offered at the read already.
         const QString operation = Operation();
         if (fields.value(1) == QLatin1String("00") && (operation == kOpenAccount || operation == kReplacement)) {
+            // A replacement's top-up that never reached the meter is voided
+            // by the restore the cashier may pick next: its money is not
+            // taken here only to be handed back then. Any other replacement
+            // refuses for it and offers its payment.
             QList<int> offered;
+            if (operation == kReplacement)
+                if (const int voidable = OwedTopUpARestoreVoids())
+                    offered << voidable;
             OfferUnpaidSales(offered, UnpaidSaleCard::OfMeter);
         }
         return;

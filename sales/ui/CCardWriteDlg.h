@@ -72,6 +72,9 @@ public:
     // The last write (flag 1), or the one before a failed 补卡充值2 (flag 0,
     // which is voided), written again unpaid as 补卡补值2.
     void ResupplyLastPurchase(int flag);
+    // The meter's last write when it is an owed 补卡充值2 under the card
+    // image's write number, which the restore (background 2) voids; else 0.
+    int OwedTopUpARestoreVoids();
     // The purchase of a replacement's top-up when sales are not in kWh: by
     // money when BuyUnit is "元", else kWh with the subsidy kept within them.
     int InputReplacementPurchase(PurchaseFigures& figures);

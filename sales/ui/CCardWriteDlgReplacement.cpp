@@ -5,16 +5,19 @@
 #include "CCardWriteDlg.h"
 
 #include "CCardWriter.h"
+#include "CCliBalance.h"
 #include "CCliPre.h"
-#include "CClientPay.h"
 #include "CClient.h"
+#include "CClientPay.h"
 #include "CKvException.h"
 #include "CReissueCaseDlg.h"
 #include "CSaleSettlement.h"
 #include "CSysPara.h"
 #include "KvDialogRunner.h"
 #include "KvMessage.h"
+#include "KvSaleArithmetic.h"
 #include "KvSaleWriteMembers.h"
+#include "KvUtil.h"
 #include "SysGlobals.h"
 
 namespace {
@@ -27,6 +30,63 @@ const QString kResupply = QStringLiteral("补卡补值2");
 int WriteReplacementTopUpCard(CCardWriter& writer, const CWrtRecord& row, QString& result)
 {
     return writer.WriteReplacementRecharge(row.GetMeterNo(), row.GetWrtNum(), row.GetWrtValue(), result);
+}
+
+// What the voided top-up's payment took from the household: the part of the
+// charge its balance bore (LastBalance - ThisBalance; negative where change
+// was kept on the balance) and the cash the drawer kept for the rest.
+struct VoidedTopUpMoney
+{
+    double balance = 0;
+    double cash = 0;
+};
+
+VoidedTopUpMoney MoneyOfVoidedTopUp(const CClientPay& pay)
+{
+    VoidedTopUpMoney money;
+    money.balance = RoundToCents(pay.GetLastBalance() - pay.GetThisBalance());
+    money.cash = RoundToCents(pay.GetTotFee() - money.balance);
+    return money;
+}
+
+// The household's balance row, held, gets back what the voided top-up took
+// from it, in the transaction that stores the void; the dialog's copy follows
+// (put back with the rest of the sale's records when it rolls back).
+void GiveVoidedTopUpBalanceBack(SaleWriteContext& c, int voidedIndex)
+{
+    CClientPayList payments;
+    const CClientPay* pay = payments.LoadByWrtIndex(voidedIndex);
+    if (!pay)
+        return;
+    const double used = MoneyOfVoidedTopUp(*pay).balance;
+    if (RoundAmountValue(used * 100) == 0)
+        return;
+    CCliBalance& balance = c.host->SaleBalance();
+    CCliBalance held;
+    if (!CCliBalanceList::LoadHeld(balance.GetClientNo(), held))
+        held.SetClientNo(balance.GetClientNo());
+    held.AddToBalance(used);
+    balance = held;
+    balance.SetState(CKvPersistance::StateStored);
+}
+
+// The hand-back of a voided top-up that was paid: its cash named with its
+// amount, and the balance it used told as given back.
+QString VoidedTopUpMoneyText(const VoidedTopUpMoney& money)
+{
+    const auto amount = [](double value) { return QString::asprintf("%0.2f", value); };
+    const double cash = RoundAmountValue(money.cash * 100);
+    const double balance = RoundAmountValue(money.balance * 100);
+    QString text;
+    if (cash > 0)
+        text = QStringLiteral("请将上次补卡充值所收现金%1元返还用户！").arg(amount(money.cash));
+    else if (balance != 0)
+        text = QStringLiteral("上次补卡充值已作废，");
+    if (balance > 0)
+        text += QStringLiteral("用户余额已退回%1元。").arg(amount(money.balance));
+    else if (balance < 0)
+        text += QStringLiteral("上次补卡充值存入用户余额的%1元已从余额中扣回。").arg(amount(-money.balance));
+    return text;
 }
 
 } // namespace
@@ -178,7 +238,12 @@ void CCardWriteDlg::ResupplyLastPurchase(int flag)
     };
     d.cardWrite = &WriteReplacementTopUpCard;
     if (failedIndex)
-        d.beforeConfirm = [](SaleWriteContext& c) { c.voided->SetVoid(); };
+        d.beforeConfirm = [failedIndex](SaleWriteContext& c) {
+            // The balance row first, as a payment holds it before the rows
+            // of its sale.
+            GiveVoidedTopUpBalanceBack(c, failedIndex);
+            c.voided->SetVoid();
+        };
 
     RunSaleWrite(d);
     if (!failedIndex)
@@ -188,8 +253,31 @@ void CCardWriteDlg::ResupplyLastPurchase(int flag)
     CWrtRecordList stored;
     const CWrtRecord* failed = stored.LoadByWrtIndex(failedIndex);
     CClientPayList payments;
-    if (failed && failed->GetStateWord() == QStringLiteral("作废") && payments.LoadByWrtIndex(failedIndex))
-        PromptBox(QStringLiteral("请将上次补卡充值所收款项返还用户！"), this);
+    const CClientPay* pay = payments.LoadByWrtIndex(failedIndex);
+    if (failed && failed->GetStateWord() == QStringLiteral("作废") && pay) {
+        const QString told = VoidedTopUpMoneyText(MoneyOfVoidedTopUp(*pay));
+        if (!told.isEmpty())
+            PromptBox(told, this);
+    }
+}
+
+int CCardWriteDlg::OwedTopUpARestoreVoids()
+{
+    if (!m_pClient || GetMainSysPara()->GetStringPara(QStringLiteral("bCompWrt")) != QStringLiteral("是") ||
+        m_LastWrt.GetOpMode() != kTopUp)
+        return 0;
+    // The restore's own checks: the history's last write is the top-up under
+    // the card image's write number.
+    m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
+    const auto* last = static_cast<const CWrtRecord*>(m_WrtRecords.GetTail());
+    if (!last || last->GetOpMode() != kTopUp || last->GetWrtNum() != m_LastWrt.GetWrtNum())
+        return 0;
+    CWrtRecordList owed;
+    CSaleWriteEngine::LoadUnpaidWrites(*m_pMeter, owed);
+    for (int i = 0; i < owed.GetCount(); ++i)
+        if (owed.At(i)->GetWrtIndex() == last->GetWrtIndex())
+            return last->GetWrtIndex();
+    return 0;
 }
 
 CWrtRecord* CCardWriteDlg::HistoryRow(int wrtIndex)

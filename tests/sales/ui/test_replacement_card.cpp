@@ -62,8 +62,8 @@ protected:
             exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
     }
 
-    // 写补卡 on a blank card: the read, then the write button.
-    std::unique_ptr<CCardWriteDlg> Replace()
+    // 写补卡 with a blank card read, its texts left in the sink.
+    std::unique_ptr<CCardWriteDlg> ReadBlankCard()
     {
         auto dialog = std::make_unique<CCardWriteDlg>(nullptr, QStringLiteral("写补卡"));
         dialog->m_pMeter = m_meters.FindCurrentByMeterNo(kMeter);
@@ -72,6 +72,12 @@ protected:
         PutCard(QStringLiteral("00"), QStringLiteral("00000000"), 0, 0, 0, 0, 0);
         MouseClick(Button(*dialog, 1135));
         EXPECT_TRUE(Button(*dialog, 1132)->isEnabled());
+        return dialog;
+    }
+    // 写补卡 on a blank card: the read, then the write button.
+    std::unique_ptr<CCardWriteDlg> Replace()
+    {
+        auto dialog = ReadBlankCard();
         sink.Clear();
         MouseClick(Button(*dialog, 1132));
         return dialog;
@@ -247,7 +253,7 @@ TEST_F(ReplacementCardTest, BackgroundTwoFollowsTheLastReplacement)
     EXPECT_EQ(Writes(), "2:40:正常充值:收讫,3:50:补卡充值2:作废,2:40:补卡补值2:补值成功");
     EXPECT_EQ(CardCommands().last(), QStringLiteral("0 1 1 1 14 00001234 002 0040 200A 030 20"));
     EXPECT_EQ(Image(), "2,40,补卡补值2");
-    EXPECT_EQ(sink.Texts().last(), QStringLiteral("请将上次补卡充值所收款项返还用户！"));
+    EXPECT_EQ(sink.Texts().last(), QStringLiteral("请将上次补卡充值所收现金26.00元返还用户！"));
     EXPECT_EQ(fresh.Count("select * from ClientPay"), 2) << "the money is returned by hand";
 }
 
@@ -268,7 +274,7 @@ TEST_F(ReplacementCardTest, TheRestoreTakesNoMoneyForTheTopUpItVoidsInEveryOrder
         int readAnswer;    // 0: no read; else the answer to the offer at a read of the meter's card
         int refusalAnswer; // 0: the restore is not refused; else the answer to the offer after the refusal
         QString writes;    // the history afterwards
-        bool handBack;     // "请将上次补卡充值所收款项返还用户！"
+        bool handBack;     // "请将上次补卡充值所收现金26.00元返还用户！"
         int payments;      // ClientPay rows afterwards
     } cases[] = {
         {"top-up paid", true, true, 0, 0, restored, true, 2},
@@ -307,16 +313,17 @@ TEST_F(ReplacementCardTest, TheRestoreTakesNoMoneyForTheTopUpItVoidsInEveryOrder
                 payment.Confirm();
             sink.QueueAnswer(c.readAnswer);
             MouseClick(Button(reader, 1135));
-            EXPECT_TRUE(payment.Exhausted());
+            EXPECT_TRUE(payment.Exhausted()) << sink.Texts().join(u'|').toStdString();
             ASSERT_EQ(sink.Texts().filter(QStringLiteral("该卡上有一次售电尚未收款")).size(), 1)
                 << sink.Texts().join(u'|').toStdString();
         }
 
         CDialogScript script;
         script.Then(Background(kNoCommunication));
-        // A sale still owed is offered at the read of the blank card already:
-        // declined there, before the background is chosen.
-        const bool owedAtTheRead = !c.olderPaid || (!c.topUpPaid && c.readAnswer != IDYES);
+        // An older sale still owed is offered at the read of the blank card
+        // already: declined there, before the background is chosen. The
+        // top-up, which a restore voids, is not.
+        const bool owedAtTheRead = !c.olderPaid;
         if (owedAtTheRead)
             for (const int answer : {int(IDOK), int(IDNO), int(IDOK)}) // the blank card read, its offer, not paid
                 sink.QueueAnswer(answer);
@@ -330,7 +337,7 @@ TEST_F(ReplacementCardTest, TheRestoreTakesNoMoneyForTheTopUpItVoidsInEveryOrder
         EXPECT_TRUE(script.Exhausted()) << sink.Texts().join(u'|').toStdString();
         EXPECT_EQ(Writes(), c.writes);
         EXPECT_EQ(fresh.Count("select * from ClientPay"), c.payments);
-        EXPECT_EQ(sink.Texts().contains(QStringLiteral("请将上次补卡充值所收款项返还用户！")), c.handBack)
+        EXPECT_EQ(sink.Texts().contains(QStringLiteral("请将上次补卡充值所收现金26.00元返还用户！")), c.handBack)
             << sink.Texts().join(u'|').toStdString();
         const QStringList refusals = sink.Texts().filter(QStringLiteral("该电表有一次售电尚未收款，收款前"));
         if (c.refusalAnswer) {
@@ -342,6 +349,117 @@ TEST_F(ReplacementCardTest, TheRestoreTakesNoMoneyForTheTopUpItVoidsInEveryOrder
         } else {
             EXPECT_EQ(refusals, QStringList());
             EXPECT_EQ(Image(), "2,40,补卡补值2");
+        }
+    }
+}
+
+// The restore of a paid 补卡充值2 of 100 kWh (52.00): the balance the top-up
+// used (LastBalance - ThisBalance of its payment) goes back to the
+// household's row in the restore's transaction, added to the row as it is
+// then; the cash the drawer kept (TotFee less that) is named to be handed
+// back. The voided sale keeps its payment, the row its last payment.
+TEST_F(ReplacementCardTest, TheRestoreGivesThePaidTopUpsBalanceBackAndNamesItsCash)
+{
+    const struct
+    {
+        const char* name;
+        double lastBalance;  // the top-up's payment: the balance before it
+        double realPay;      // the cash kept for it
+        double thisBalance;  // the balance it left
+        bool paidMeanwhile;  // another counter's payment leaves 5.00 while the background is chosen
+        double balanceAfter; // CliBalance.ThisBalance afterwards
+        QString told;
+    } cases[] = {
+        {"balance and cash", 12.50, 39.50, 0, false, 12.50,
+         "请将上次补卡充值所收现金39.50元返还用户！用户余额已退回12.50元。"},
+        {"cash only", 0, 52.00, 0, false, 0, "请将上次补卡充值所收现金52.00元返还用户！"},
+        {"balance only", 60.00, 0, 8.00, false, 60.00, "上次补卡充值已作废，用户余额已退回52.00元。"},
+        {"change kept on the balance", 0, 60.00, 8.00, false, 0,
+         "请将上次补卡充值所收现金60.00元返还用户！上次补卡充值存入用户余额的8.00元已从余额中扣回。"},
+        {"the row changed after the read", 12.50, 39.50, 0, true, 17.50,
+         "请将上次补卡充值所收现金39.50元返还用户！用户余额已退回12.50元。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        AddWrite(100000001, 2, 40, QStringLiteral("正常充值"), 100, 60, 40);
+        AddWrite(100000002, 3, 100, QStringLiteral("补卡充值2"));
+        exec(KvFormatSql("update ClientPay set TotFee = 52, RealPay = %f, LastBalance = %f, ThisBalance = %f "
+                         "where WrtIndex = 100000002",
+                         c.realPay, c.lastBalance, c.thisBalance));
+        exec(KvFormatSql("insert into CliBalance values('C001', 100000502, 3, 52, %f, '现金', %f, %f, '')", c.realPay,
+                         c.thisBalance, c.lastBalance));
+        AddImage(kMeter, 3, 100, 150, QStringLiteral("补卡充值2"));
+
+        CDialogScript script;
+        script.Then([this, &c](QWidget* chooser) {
+            if (c.paidMeanwhile)
+                exec(QStringLiteral("update CliBalance set PayIndex = 100000999, ThisBalance = 5, LastBalance = 0"));
+            Background(kNoCommunication)(chooser);
+        });
+        auto dialog = Replace();
+        EXPECT_TRUE(script.Exhausted()) << sink.Texts().join(u'|').toStdString();
+
+        EXPECT_EQ(Writes(), "2:40:正常充值:收讫,3:100:补卡充值2:作废,2:40:补卡补值2:补值成功");
+        EXPECT_EQ(sink.Texts().last(), c.told) << sink.Texts().join(u'|').toStdString();
+        EXPECT_DOUBLE_EQ(fresh.Value("select ThisBalance from CliBalance").toDouble(), c.balanceAfter);
+        EXPECT_EQ(fresh.Value("select PayIndex from CliBalance"), c.paidMeanwhile ? "100000999" : "100000502");
+        // The meter dialog takes the balance from this dialog.
+        EXPECT_DOUBLE_EQ(dialog->SaleBalance().GetThisBalance(), c.balanceAfter);
+        EXPECT_EQ(fresh.Value("select TotFee || ',' || RealPay from ClientPay where WrtIndex = 100000002"),
+                  QStringLiteral("52.0,%1").arg(QString::number(c.realPay, 'f', 1)));
+    }
+}
+
+// The 补卡充值2 owed (written, unpaid) at the read of the blank card of a
+// replacement with a purchase: its payment is not offered there, as the
+// restore voids it, which then takes and hands back nothing. A new top-up or
+// the last purchase again is refused for it and offers its payment.
+TEST_F(ReplacementCardTest, AnOwedTopUpIsNotTakenAtTheBlankReadOnlyToBeHandedBack)
+{
+    const struct
+    {
+        const char* name;
+        int background;
+        QString writes; // the history afterwards
+        int payments;   // ClientPay rows afterwards
+    } cases[] = {
+        {"restore", kNoCommunication, "2:40:正常充值:收讫,3:50:补卡充值2:作废,2:40:补卡补值2:补值成功", 1},
+        {"new top-up", kSupplied, "2:40:正常充值:收讫,3:50:补卡充值2:收讫", 2},
+        {"last purchase again", kNotSupplied, "2:40:正常充值:收讫,3:50:补卡充值2:收讫", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        AddWrite(100000001, 2, 40, QStringLiteral("正常充值"), 100, 60, 40);
+        AddWrite(100000002, 3, 50, QStringLiteral("补卡充值2"));
+        exec(QStringLiteral("update WrtRecord set State = '写卡成功' where WrtIndex = 100000002"));
+        exec(QStringLiteral("delete from ClientPay where WrtIndex = 100000002"));
+        AddBalance(QStringLiteral("C001"), 12.50, 0);
+        AddImage(kMeter, 3, 50, 150, QStringLiteral("补卡充值2"));
+
+        sink.Clear();
+        auto dialog = ReadBlankCard();
+        EXPECT_EQ(sink.Texts().filter(QStringLiteral("尚未收款")), QStringList());
+
+        CDialogScript script;
+        script.Then(Background(c.background));
+        const bool refused = c.background != kNoCommunication;
+        if (refused) {
+            script.Confirm();                                // the payment offered after the refusal
+            for (const int answer : {int(IDOK), int(IDYES)}) // the refusal, its offer
+                sink.QueueAnswer(answer);
+        }
+        sink.Clear();
+        MouseClick(Button(*dialog, 1132));
+        EXPECT_TRUE(script.Exhausted()) << sink.Texts().join(u'|').toStdString();
+        EXPECT_EQ(Writes(), c.writes);
+        EXPECT_EQ(fresh.Count("select * from ClientPay"), c.payments);
+        const QStringList refusals = sink.Texts().filter(QStringLiteral("该电表有一次售电尚未收款，收款前"));
+        EXPECT_EQ(refusals.size(), refused ? 1 : 0) << sink.Texts().join(u'|').toStdString();
+        EXPECT_EQ(sink.Texts().filter(QStringLiteral("返还用户")), QStringList());
+        if (!refused) {
+            EXPECT_DOUBLE_EQ(fresh.Value("select ThisBalance from CliBalance").toDouble(), 12.50);
         }
     }
 }

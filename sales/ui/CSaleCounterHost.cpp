@@ -2,6 +2,7 @@
 
 #include "CPayConfirmDlg.h"
 #include "KvDialogRunner.h"
+#include "KvMessage.h"
 #include "KvSaleDialogSteps.h"
 #include "KvUtil.h"
 

@@ -371,12 +371,17 @@ void CCardWriteDlg::SettleUnsettledWrite(const QStringList& fields)
     // Settled as at a read of the sales dialog, its fees linked with it.
     if (row && m_pClient) {
         offered << row->GetWrtIndex();
-        m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
+        FillWriteHistory();
         CSaleSettlement(*this).Settle(std::move(row));
     }
     // A sale recorded as written and never paid is owed whichever dialog
     // reads the meter's card: its fees were linked when it was confirmed.
     OfferUnpaidSales(offered, UnpaidSaleCard::InReader);
+}
+
+void CCardWriteDlg::FillWriteHistory()
+{
+    m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
 }
 
 bool CCardWriteDlg::OfferUnpaidSales(QList<int>& offered, UnpaidSaleCard card)
@@ -385,7 +390,7 @@ bool CCardWriteDlg::OfferUnpaidSales(QList<int>& offered, UnpaidSaleCard card)
     if (!m_pClient)
         return false;
     return CSaleWriteEngine::OfferUnpaidWrites(*m_pMeter, offered, [this, card](std::unique_ptr<CWrtRecord> row) {
-        m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
+        FillWriteHistory();
         return CSaleSettlement(*this).Pay(std::move(row), card);
     });
 }
@@ -465,11 +470,13 @@ bool CCardWriteDlg::SettleOrVoidOpenWrite(OpenWriteAction action)
         AskBoxStr(told + choices, this, settles ? MB_YESNOCANCEL | MB_ICONQUESTION : MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES && settles) {
         // Settled as at a read of its card: confirmed, its image taken, paid.
-        m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
+        FillWriteHistory();
         CSaleSettlement settlement(*this);
         const bool settled = settlement.Settle(std::move(open), UnpaidSaleCard::OfMeter);
-        // The history as the settlement (or another counter) left it.
-        m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
+        // A settlement the engine saw to its end read the history again; one
+        // given up at its confirmation left the row appended to it.
+        if (!settled)
+            FillWriteHistory();
         return settled && !settlement.SettledElsewhere();
     }
     if (answer != (settles ? IDNO : IDYES))

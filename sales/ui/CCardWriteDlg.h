@@ -103,11 +103,13 @@ public:
     // The dialog's own writes list no fees (none links them); a sale of
     // another kind links those it holds.
     void LinkFeesToSale(const CWrtRecord& sale) override;
-    // Nothing shows the balance or the history here: the members hold them
-    // as the write left them, and the callers read the history again.
+    // A display step: the dialog shows no balance; the balance member holds
+    // it as the write left it, for the meter dialog to take afterwards.
     void ShowBalance(double) override {}
     void PrintReceipt(CWrtRecord& sale, CClientPay& pay) override;
-    void FillWriteHistory() override {}
+    // The meter's history read again, as the sales dialog reads its own: the
+    // next write or settlement of this dialog goes on from it.
+    void FillWriteHistory() override;
 
     CKvExtList2* GetPriceList() const { return m_priceList; }
     CKvExtList2* GetArchiveList() const { return m_archiveList; }

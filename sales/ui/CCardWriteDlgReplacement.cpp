@@ -96,7 +96,7 @@ void CCardWriteDlg::WriteReplacementWithTopUp()
     CReissueCaseDlg chooser(this);
     if (RunOperatorDialog(chooser) != IDOK)
         return;
-    m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
+    FillWriteHistory();
     switch (chooser.m_nCase) {
     case CReissueCaseDlg::NotSupplied:
         ResupplyLastPurchase(1);
@@ -268,7 +268,7 @@ int CCardWriteDlg::OwedTopUpARestoreVoids()
         return 0;
     // The restore's own checks: the history's last write is the top-up under
     // the card image's write number.
-    m_WrtRecords.LoadMeterHistory(m_pClient->GetClientNo(), m_pMeter->GetMeterNo());
+    FillWriteHistory();
     const auto* last = static_cast<const CWrtRecord*>(m_WrtRecords.GetTail());
     if (!last || last->GetOpMode() != kTopUp || last->GetWrtNum() != m_LastWrt.GetWrtNum())
         return 0;

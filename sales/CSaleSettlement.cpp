@@ -93,18 +93,26 @@ CSaleSettlement::CSaleSettlement(ISaleWriteHost& host) : m_host(host) {}
 
 bool CSaleSettlement::Settle(std::unique_ptr<CWrtRecord> row, UnpaidSaleCard card)
 {
-    const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
-    CSaleWriteEngine engine(m_host);
-    const bool settled = engine.Settle(std::move(row), written, card);
-    m_settledElsewhere = engine.SettledElsewhere();
-    return settled || m_settledElsewhere;
+    return RunEngine(std::move(row), [card](CSaleWriteEngine& engine, std::unique_ptr<CWrtRecord> sale,
+                                            const SaleWriteDescriptor& written) {
+        return engine.Settle(std::move(sale), written, card);
+    });
 }
 
 bool CSaleSettlement::Pay(std::unique_ptr<CWrtRecord> row, UnpaidSaleCard card)
 {
+    return RunEngine(std::move(row), [card](CSaleWriteEngine& engine, std::unique_ptr<CWrtRecord> sale,
+                                            const SaleWriteDescriptor& written) {
+        return engine.PayWritten(std::move(sale), written, card);
+    });
+}
+
+bool CSaleSettlement::RunEngine(std::unique_ptr<CWrtRecord> row, const EngineStep& step)
+{
+    // Settled as the write kind that wrote the sale would have confirmed it.
     const SaleWriteDescriptor written = SettledWrite(row->GetOpMode());
     CSaleWriteEngine engine(m_host);
-    const bool paid = engine.PayWritten(std::move(row), written, card);
+    const bool done = step(engine, std::move(row), written);
     m_settledElsewhere = engine.SettledElsewhere();
-    return paid || m_settledElsewhere;
+    return done || m_settledElsewhere;
 }

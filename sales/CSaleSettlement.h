@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,10 @@ public:
     bool SettledElsewhere() const { return m_settledElsewhere; }
 
 private:
+    using EngineStep = std::function<bool(CSaleWriteEngine&, std::unique_ptr<CWrtRecord>, const SaleWriteDescriptor&)>;
+    // The engine's step on the row under its write kind's descriptor.
+    bool RunEngine(std::unique_ptr<CWrtRecord> row, const EngineStep& step);
+
     ISaleWriteHost& m_host;
     bool m_settledElsewhere = false;
 };

@@ -623,8 +623,8 @@ bool CSaleWriteEngine::OfferUnpaidWrites(const CCliPre& meter, QList<int>& offer
 
 QString CSaleWriteEngine::UnpaidSaleText(const CWrtRecord& row, double balance)
 {
-    return KvSaleFiguresText(row.GetWrtTime(), row.GetWrtNum(), row.GetWrtValue(), row.GetOpMode(),
-                             row.GetFee() + row.GetPrePay() + row.GetSubFee() + row.GetFixFee(), balance);
+    return KvSaleFiguresText(row.GetWrtTime(), row.GetWrtNum(), row.GetWrtValue(), row.GetOpMode(), row.GetCharged(),
+                             balance);
 }
 
 bool CSaleWriteEngine::RefusedForUnpaidSale()

@@ -518,7 +518,7 @@ void SettledRefundAmounts(SaleWriteContext& c)
     SaleAmounts& a = c.amounts;
     a = SaleAmounts();
     a.fee = row.GetFee();
-    a.total = a.due = KvRefundDueOn(row.GetFee() + row.GetPrePay() + row.GetSubFee() + row.GetFixFee(), c.balance);
+    a.total = a.due = KvRefundDueOn(row.GetCharged(), c.balance);
     a.newBalance = 0;
     c.duePaid = a.due;
 }

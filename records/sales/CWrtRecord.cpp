@@ -314,8 +314,9 @@ void CWrtRecordList::DeleteByCliPreIndex(int cliPreIndex)
     CAdoConnection* db = GetMainDatabase();
     const QString words = QStringLiteral("从数据库删除售电记录时发生错误！");
     CAdoTransaction transaction(*db);
-    KvReleaseFeesOfUnpaidSales(KvFormatSql(QStringLiteral("CliPreIndex = %d"), cliPreIndex));
-    DeleteRemotePaysOfSales(KvFormatSql(QStringLiteral("CliPreIndex = %d"), cliPreIndex));
+    const QString meterRow = KvFormatSql(QStringLiteral("CliPreIndex = %d"), cliPreIndex);
+    KvReleaseFeesOfUnpaidSales(meterRow);
+    DeleteRemotePaysOfSales(meterRow);
     db->Execute(KvFormatSql(QStringLiteral("delete from ClientPay where WrtIndex in "
                                            "\t\t\t(select WrtIndex from WrtRecord where CliPreIndex = %d)"),
                             cliPreIndex),

@@ -91,6 +91,8 @@ public:
     double GetPrePay() const { return m_PrePay; }
     double GetSubFee() const { return m_SubFee; }
     double GetFixFee() const { return m_FixFee; }
+    // What the sale charges: its energy charge, withholding and fees.
+    double GetCharged() const { return m_Fee + m_PrePay + m_SubFee + m_FixFee; }
     QString GetOpMode() const { return m_OpMode; }
     QString GetStateWord() const { return m_State; }
     QString GetOperatorNo() const { return m_OperatorNo; }

@@ -19,7 +19,6 @@
 #include "CPreLastWrt.h"
 #include "CPreModel.h"
 #include "CSaleDlg.h"
-#include "CSaleWriteEngine.h"
 #include "CWrtPrice.h"
 #include "CWrtRecord.h"
 #include "CurrentOperator.h"

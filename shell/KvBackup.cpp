@@ -61,18 +61,10 @@ QString keptDatabasePath(const QString& folder, const QString& stamp)
     return path;
 }
 
-bool hasTable(CAdoConnection& db, const QString& table)
-{
-    CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
-    rs->Open(KvFormatSql(QStringLiteral("select count(*) as n from sqlite_master where type = 'table' and name = '%s'"),
-                         table));
-    return rs->GetFieldInt(QStringLiteral("n")) > 0;
-}
-
 // Whether a table exists and how many rows it holds (-1: no such table).
 int rowCount(CAdoConnection& db, const QString& table)
 {
-    if (!hasTable(db, table))
+    if (!DatabaseHasTable(db, table))
         return -1;
     CAdoLease<CAdoRecordset> rs(db.AcquireRecordset());
     rs->Open(QStringLiteral("select count(*) as n from %1").arg(table));
@@ -103,7 +95,7 @@ bool holdsTheProgramsTables(CAdoConnection& db)
 // it lacks none, and for a network counter, whose file holds no sales.
 QString salesTheCandidateLacks(CAdoConnection& db, const QString& candidate)
 {
-    if (KvIsNetworkEdition() || !hasTable(db, QStringLiteral("WrtRecord")))
+    if (KvIsNetworkEdition() || !DatabaseHasTable(db, QStringLiteral("WrtRecord")))
         return QString();
     db.Execute(KvFormatSql(QStringLiteral("attach database '%s' as candidate"), candidate), QString());
     QStringList lines;
@@ -235,7 +227,7 @@ bool RestoreDatabase(const QString& source, QString* failure, const KvRestoreQue
     if (samePath(source, live))
         return fail(QStringLiteral("所选文件就是正在使用的数据库文件，不能用它恢复。"));
     // The chosen file itself is never opened: the check runs on a copy, which
-    // then moves into place by a rename.
+    // the restore then copies into the open database.
     const QString staged = live + QStringLiteral(".restoring");
     RemoveUnfinishedCopies();
     if (!CopyFileReplace(source, staged)) {
@@ -252,12 +244,22 @@ bool RestoreDatabase(const QString& source, QString* failure, const KvRestoreQue
     // Sales the backup lacks are gone from the queries and the receipt list
     // after the restore: they are named, and the restore waits for a yes.
     QString lacking;
+    // A database that cannot be read is what a restore mends: what it would
+    // drop is then not named, but asked for all the same.
+    bool lackingNamed = true;
     if (agree) {
         try {
             lacking = salesTheCandidateLacks(*GetLocalDatabase(), staged);
         } catch (const CKvException& e) {
-            removeDatabaseFile(staged);
-            return fail(e.text());
+            lackingNamed = false;
+            if (!agree(QStringLiteral("当前数据库中的售电记录无法读出，不能列出恢复后将删除的记录：\n%1\n\n"
+                                      "被替换的数据库将保留为：\n%2\n\n是否继续恢复？")
+                           .arg(e.text(), QDir::toNativeSeparators(kept)))) {
+                removeDatabaseFile(staged);
+                if (failure)
+                    failure->clear();
+                return false;
+            }
         }
         if (!lacking.isEmpty() && !agree(QStringLiteral("当前数据库中的以下记录不在所选备份中，恢复后将从数据库中删除，"
                                                         "售电查询、收据发票等处不再有这些记录：\n\n%1\n\n"
@@ -282,7 +284,7 @@ bool RestoreDatabase(const QString& source, QString* failure, const KvRestoreQue
         // replaced (the kept copy, made under the file's write lock) lacks
         // nothing more of the backup than when the question was asked.
         const auto asNamed = [&] {
-            if (agree && keptLacks(kept, staged) != lacking)
+            if (agree && lackingNamed && keptLacks(kept, staged) != lacking)
                 throw CKvException(QStringLiteral("询问之后，其他程序又在数据库中记录了售电或收款，本次没有恢复。"
                                                   "请重新恢复，以便确认将被删除的全部记录。"));
         };
@@ -293,8 +295,10 @@ bool RestoreDatabase(const QString& source, QString* failure, const KvRestoreQue
         }
     }
     removeDatabaseFile(staged);
-    if (!reason.isEmpty())
-        removeDatabaseFile(kept);
+    // The restore's own step failed after the copy was kept: the copy stays,
+    // named, as what the database held before it.
+    if (!reason.isEmpty() && QFileInfo::exists(kept))
+        reason += QStringLiteral("\n恢复前的数据库保留为：%1").arg(QDir::toNativeSeparators(kept));
     GetLocalDatabase()->Close();
     if (GetMainDatabase() != GetLocalDatabase())
         GetMainDatabase()->Close();

@@ -666,7 +666,10 @@ namespace {
 // Copies the database of `source` into the new file `targetPath` through
 // SQLite's online backup (a consistent image, pages of the write-ahead log
 // included), then checks the copy; throws the reason of a failure.
-void copyDatabaseInto(sqlite3* source, const QString& targetPath)
+// `checked`: the copy is checked as a backup is before anybody trusts it; a
+// copy kept as the evidence of what a restore replaced is kept as it is,
+// damaged pages and all (a damaged file is what a restore mends).
+void copyDatabaseInto(sqlite3* source, const QString& targetPath, bool checked = true)
 {
     // A copy that cannot be written is the target's fault, not the database
     // file's: it is told in those words.
@@ -705,7 +708,7 @@ void copyDatabaseInto(sqlite3* source, const QString& targetPath)
     }
     // The online backup copies pages as they are: a page the file has lost
     // is copied lost. The copy is checked before anybody trusts it.
-    const QString damage = quickCheckProblem(target);
+    const QString damage = checked ? quickCheckProblem(target) : QString();
     sqlite3_close(target);
     if (!damage.isEmpty())
         throw CKvException(CDbEngine::FailureText(CSqliteEngine::FailureReason(SQLITE_CORRUPT), damage));
@@ -758,18 +761,25 @@ void CSqliteEngine::restoreFrom(const QString& sourcePath, const QString& keptPa
         try {
             const Handle reader(openHandle(m_path, SQLITE_OPEN_READWRITE), &sqlite3_close);
             sqlite3_busy_timeout(reader.get(), kBusyWaitMs);
-            copyDatabaseInto(reader.get(), keptPath);
+            copyDatabaseInto(reader.get(), keptPath, false);
             if (beforeCommit)
                 beforeCommit();
         } catch (...) {
             sqlite3_backup_finish(restore);
+            // Nothing was replaced: the copy of what stays is no evidence.
+            QFile::remove(keptPath);
+            QFile::remove(keptPath + QStringLiteral("-journal"));
             throw;
         }
         rc = sqlite3_backup_step(restore, -1);
     }
     sqlite3_backup_finish(restore);
     if (rc != SQLITE_DONE) {
+        // A failure of the restore's own step keeps the copy of the database
+        // it was replacing (the caller names it).
         const int code = sqlite3_extended_errcode(m_db) != SQLITE_OK ? sqlite3_extended_errcode(m_db) : rc;
-        throw CKvException(FailureText(FailureReason(code), QString::fromUtf8(sqlite3_errstr(rc))));
+        const QString message = sqlite3_extended_errcode(m_db) != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                                                            : QString::fromUtf8(sqlite3_errstr(rc));
+        throw CKvException(FailureText(FailureReason(code), message));
     }
 }

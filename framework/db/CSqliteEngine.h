@@ -73,12 +73,13 @@ public:
     // every connection open on it, in this program or another, reads the
     // restored rows from its next statement on, and none goes on writing
     // into a file set aside. The database as it was is first copied to the
-    // new file `keptPath` (checked as a backup is), with the file's write
+    // new file `keptPath` (as it is, unchecked), with the file's write
     // lock already held: no other program's write comes between the copy
     // and the restore. `beforeCommit`, when given, runs once the copy is
     // kept, the lock still held; a throw from it abandons the restore. A
-    // failure throws its reason and changes nothing (a source of another
-    // page size may have been rebuilt in this one's).
+    // failure throws its reason; one before the restore's own step changes
+    // nothing and removes the copy, one of that step keeps it (a source of
+    // another page size may have been rebuilt in this one's).
     void restoreFrom(const QString& sourcePath, const QString& keptPath,
                      const std::function<void()>& beforeCommit = {});
 

@@ -347,6 +347,49 @@ TEST_F(BackupTest, ARestoreNamesTheSalesAndPaymentsTheBackupLacksAndAsksFirst)
     EXPECT_EQ(valueIn(kept, QStringLiteral("select sum(RealPay) from ClientPay")), QStringLiteral("36.4"));
 }
 
+// A database whose sale table can no longer be read is what a restore
+// mends: what it would drop cannot be named, so the administrator is told so
+// and asked, and the restore goes through; the damaged database is kept as
+// it was, unchecked.
+TEST_F(BackupTest, ADatabaseWhoseSalesCannotBeReadIsRestoredAfterTheQuestion)
+{
+    if (KvIsNetworkEdition())
+        GTEST_SKIP() << "a network counter's file holds no sales";
+    ASSERT_TRUE(BackupDatabase(db(), backupPath()));
+    for (int i = 1; i <= 200; ++i)
+        db().Execute(QStringLiteral("insert into WrtRecord (WrtIndex, MeterNo, CliPreIndex, WrtNum, WrtValue, Fee, "
+                                    "OpMode, State, OperatorNo, WrtTime) values (%1, '00001234', 1, %2, 20, 10, "
+                                    "'正常充值', '收讫', 'qz', CDate('2026-12-10 09:00:00'))")
+                         .arg(100000000 + i)
+                         .arg(i),
+                     QString());
+    const int root =
+        valueIn(GetLocalDatabasePath(), QStringLiteral("select rootpage from sqlite_master where name = 'WrtRecord'"))
+            .toInt();
+    const int pageSize = valueIn(GetLocalDatabasePath(), QStringLiteral("PRAGMA page_size")).toInt();
+    ASSERT_GT(root, 1);
+    GetLocalDatabase()->Close(); // the last connection: the log is checkpointed into the file
+    {
+        QFile file(GetLocalDatabasePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(qint64(root - 1) * pageSize));
+        file.write(QByteArray(pageSize, '\0')); // the sale table's root, as a failing disk leaves it
+    }
+    OpenProgramDatabase();
+
+    QStringList asked;
+    QString failure;
+    ASSERT_TRUE(RestoreDatabase(backupPath(), &failure, [&asked](const QString& question) {
+        asked << question;
+        return true;
+    })) << failure.toStdString();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("当前数据库中的售电记录无法读出，不能列出恢复后将删除的记录")))
+        << asked.first().toStdString();
+    EXPECT_EQ(valueIn(GetLocalDatabasePath(), QStringLiteral("select count(*) from WrtRecord")), QStringLiteral("0"));
+    EXPECT_EQ(QFileInfo(GetLocalDatabasePath()).dir().entryList({QStringLiteral("*.replaced.db")}).size(), 1);
+}
+
 // The restore through the open database holds the file's write lock from
 // before the replaced database is copied aside until the restored one is
 // committed: no other program's write lands between the two, or in neither.

@@ -145,11 +145,17 @@ void COperatorListDlg::OnDelete()
     // Asked again inside the deletion, with the operator's row held: a sale
     // another program stored under the code while the question was open keeps
     // its operator, and one it stores now waits for the deletion and is refused.
-    {
+    try {
         CAdoTransaction transaction(*GetMainDatabase());
-        const QString lateRefusal = COperator::ExistsHeld(op->GetOperatorNo(), true)
-                                        ? OperatorReferenceRefusal(op->GetOperatorNo())
-                                        : QString();
+        // Deleted by another program since the list was read: nothing is
+        // deleted here, and the list shows the operators as they are.
+        if (!COperator::ExistsHeld(op->GetOperatorNo(), true)) {
+            transaction.Rollback();
+            refill();
+            PromptBox(QStringLiteral("该操作员已被其他工作站删除！"), this);
+            return;
+        }
+        const QString lateRefusal = OperatorReferenceRefusal(op->GetOperatorNo());
         if (!lateRefusal.isEmpty()) {
             transaction.Rollback();
             PromptBox(lateRefusal, this);
@@ -157,6 +163,10 @@ void COperatorListDlg::OnDelete()
         }
         m_operators.Remove(op);
         transaction.Commit();
+    } catch (...) {
+        // The list dropped the operator with its row: read again as stored.
+        refill();
+        throw;
     }
     refill();
 }

@@ -301,34 +301,62 @@ TEST_F(OperatorDialogTest, DeleteIsRefusedWhileRowsCarryTheCode)
 // its own transaction and is refused, told as at the start.
 TEST_F(OperatorDialogTest, ASaleStoredWhileTheDeletionIsAskedKeepsItsOperator)
 {
-    addOperator("vx", {101});
-    class CSaleWhileAsked : public CRecordingMessageSink
+    // What another program does while the question is open, and what this
+    // deletion then says and leaves.
+    const struct
     {
-    public:
-        explicit CSaleWhileAsked(CAdoConnection& db) : m_db(db) {}
-        int Show(QObject* parent, const QString& caption, const QString& text, int style) override
+        const char* name;
+        QStringList meanwhile;
+        const char* told;
+        int operatorRows; // the operator's row and permission afterwards
+        bool listed;
+    } cases[] = {
+        {"a sale stored under the operator",
+         {"insert into WrtRecord(WrtIndex, OperatorNo) values(100000001, 'vx')"},
+         "已有该操作员的写卡记录，不能删除该操作员！",
+         1,
+         true},
+        // Nothing is deleted here, and nothing is reported as deleted.
+        {"the operator deleted there",
+         {"delete from Permission where OperatorNo = 'vx'", "delete from Operator where OperatorNo = 'vx'"},
+         "该操作员已被其他工作站删除！",
+         0,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"WrtRecord", "Permission", "Operator"})
+            db().Execute(QStringLiteral("delete from %1 where OperatorNo = 'vx'").arg(QString::fromLatin1(table)),
+                         QString());
+        addOperator("vx", {101});
+        class CChangeWhileAsked : public CRecordingMessageSink
         {
-            if (text == QStringLiteral("请确认是否删除该操作员？"))
-                m_db.Execute(QStringLiteral("insert into WrtRecord(WrtIndex, OperatorNo) values(100000001, 'vx')"),
-                             QString());
-            return CRecordingMessageSink::Show(parent, caption, text, style);
-        }
+        public:
+            CChangeWhileAsked(CAdoConnection& db, const QStringList& sql) : m_db(db), m_sql(sql) {}
+            int Show(QObject* parent, const QString& caption, const QString& text, int style) override
+            {
+                if (text == QStringLiteral("请确认是否删除该操作员？"))
+                    for (const QString& statement : m_sql)
+                        m_db.Execute(statement, QString());
+                return CRecordingMessageSink::Show(parent, caption, text, style);
+            }
 
-    private:
-        CAdoConnection& m_db;
-    } saleWhileAsked(db());
+        private:
+            CAdoConnection& m_db;
+            QStringList m_sql;
+        } changeWhileAsked(db(), c.meanwhile);
 
-    COperatorListDlg dialog;
-    dialog.EnsureInitialised();
-    dialog.GetList()->SelectRow(rowOf(dialog, QStringLiteral("vx")));
-    saleWhileAsked.QueueAnswer(IDYES);
-    CModalScript::Click(&dialog, 1026);
+        COperatorListDlg dialog;
+        dialog.EnsureInitialised();
+        dialog.GetList()->SelectRow(rowOf(dialog, QStringLiteral("vx")));
+        changeWhileAsked.QueueAnswer(IDYES);
+        CModalScript::Click(&dialog, 1026);
 
-    EXPECT_EQ(saleWhileAsked.Texts(),
-              (QStringList{"请确认是否删除该操作员？", "已有该操作员的写卡记录，不能删除该操作员！"}));
-    EXPECT_EQ(fresh.Count(QStringLiteral("select * from Operator where OperatorNo = 'vx'")), 1);
-    EXPECT_EQ(fresh.Count(QStringLiteral("select * from Permission where OperatorNo = 'vx'")), 1);
-    EXPECT_GE(rowOf(dialog, QStringLiteral("vx")), 0);
+        EXPECT_EQ(changeWhileAsked.Texts(), (QStringList{"请确认是否删除该操作员？", QString::fromUtf8(c.told)}));
+        EXPECT_EQ(fresh.Count(QStringLiteral("select * from Operator where OperatorNo = 'vx'")), c.operatorRows);
+        EXPECT_EQ(fresh.Count(QStringLiteral("select * from Permission where OperatorNo = 'vx'")), c.operatorRows);
+        EXPECT_EQ(rowOf(dialog, QStringLiteral("vx")) >= 0, c.listed);
+    }
 }
 
 TEST_F(OperatorDialogTest, TheNetworkEditionsEditorOffersTheWorkstationsAndStoresTheChosenOne)

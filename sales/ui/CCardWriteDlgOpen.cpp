@@ -168,13 +168,16 @@ void CCardWriteDlg::FillReceipt(const CWrtRecord& sale)
     header.printTime = GetServerTime();
     header.priceName = m_priceList->GetItemCount() > 0 ? m_priceList->GetItemText(0, 0) : QString();
     // A sale of the sales dialog settled here prints the fees it holds as
-    // that dialog prints them; the dialog's own writes collect none, and
-    // leave 代收费 empty.
+    // that dialog prints them; the dialog's own writes collect none (a write
+    // voided under their write number may still hold its own), and leave
+    // 代收费 empty.
+    const bool collectsFees = SettledWrite(sale.GetOpMode()).linkFees;
     CSaleFeesOfWrite fees;
-    fees.Load(m_pClient->GetClientNo(), sale);
+    if (collectsFees)
+        fees.Load(m_pClient->GetClientNo(), sale);
     header.manualFees = fees.ManualFeesTotal();
     QStringList common = SaleReceiptCommon(header);
-    if (!SettledWrite(sale.GetOpMode()).linkFees)
+    if (!collectsFees)
         common[kReceiptManualFees] = QString();
     auto* receipt = static_cast<CReceiptDocument*>(m_pPrintJob);
     FillSaleReceipt(receipt->Values(), common, KvReceiptPriceRows(m_priceList), fees.ReceiptSubRows(),

@@ -49,16 +49,20 @@ QList<QStringList> CSaleFeesOfWrite::ReceiptSubRows() const
     // sales dialog lists it.
     CCliSubList subMeters;
     subMeters.LoadCurrentByMeterNo(m_meterNo);
+    // The prices valid today, read once for every reading.
     CPriceVerList prices;
+    if (subReads.GetCount() > 0)
+        prices.LoadValidToday();
     for (int i = 0; i < subReads.GetCount(); ++i) {
         const CSubRead* reading = subReads.At(i);
         QString priceName;
         for (int j = 0; j < subMeters.GetCount(); ++j) {
             const CCliSub* sub = subMeters.At(j);
-            const CPriceVer* price =
-                sub->GetSubNo() == reading->GetSubNo() ? prices.FindValidTodayByPriceNo(sub->GetPriceNo()) : nullptr;
-            if (price)
+            if (sub->GetSubNo() != reading->GetSubNo())
+                continue;
+            if (const CPriceVer* price = prices.FindLoadedByPriceNo(sub->GetPriceNo()))
                 priceName = price->GetPriceName();
+            break;
         }
         rows << SaleReceiptSubRow(reading->GetSubNo(), priceName,
                                   SaleReadingCells(reading->GetLastRead(), reading->GetThisRead(),

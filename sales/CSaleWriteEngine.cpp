@@ -554,12 +554,6 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
     }
     if (!StartSettlement(*row, written, earlier))
         return false;
-    // The fees the sale took with its pending row are its own, whichever
-    // dialog settles it and whatever that dialog lists.
-    if (written.linkFees) {
-        m_settledFees = std::make_unique<CSaleFeesOfWrite>();
-        m_settledFees->Load(m_host.SaleClient().GetClientNo(), *row);
-    }
     // Asked of the meter, the cashier has said already that its other card
     // reached the meter: what is left is the money.
     const bool asked =
@@ -572,6 +566,13 @@ bool CSaleWriteEngine::Settle(std::unique_ptr<CWrtRecord> row, const SaleWriteDe
                             QStringLiteral("是否现在收款？"), QStringLiteral("是否现在退款？"));
     if (!asked)
         return false;
+    // The fees the sale took with its pending row are its own, whichever
+    // dialog settles it and whatever that dialog lists: read once the
+    // cashier has agreed, for the confirmation to link.
+    if (written.linkFees) {
+        m_settledFees = std::make_unique<CSaleFeesOfWrite>();
+        m_settledFees->Load(m_host.SaleClient().GetClientNo(), *row);
+    }
     m_host.SaleHistory().AppendRecord(row.release());
 
     if (!ConfirmWrittenCard())
